@@ -1,0 +1,23 @@
+# Every dependency comes from Debian packages; scripts/setup.sh installs them.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(Bullet REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+include(GoogleTest)
+
+# Bullet's config exports variables, not targets.
+add_library(hr_bullet INTERFACE)
+target_include_directories(hr_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(hr_bullet INTERFACE ${BULLET_LIBRARIES})
+
+# Header-only libraries.
+add_library(hr_stb INTERFACE)
+target_include_directories(hr_stb SYSTEM INTERFACE /usr/include/stb)
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+add_library(hr_httplib INTERFACE)
+target_include_directories(hr_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
+target_link_libraries(hr_httplib INTERFACE Threads::Threads)

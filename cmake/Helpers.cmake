@@ -1,0 +1,34 @@
+# hr_add_subdirs(DIR): add DIR if it has a CMakeLists.txt, else each child of DIR that has one.
+function(hr_add_subdirs dir)
+  set(base "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  if(EXISTS "${base}/CMakeLists.txt")
+    add_subdirectory("${base}")
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${base}" "${base}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${base}/${child}" AND EXISTS "${base}/${child}/CMakeLists.txt")
+      add_subdirectory("${base}/${child}" "${CMAKE_CURRENT_BINARY_DIR}/${dir}/${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# hr_library(NAME SOURCES ... DEPS ...): a static library whose headers are included from the
+# repository root ("engine/core/GameObject.h").
+function(hr_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  target_compile_definitions(${name} PUBLIC HR_ASSETS_DIR="${HR_ASSETS_DIR}")
+endfunction()
+
+# hr_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
+function(hr_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

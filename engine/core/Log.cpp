@@ -1,0 +1,86 @@
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+std::FILE*& stream() {
+    static std::FILE* s = stderr;
+    return s;
+}
+
+Log::Sink& sink() {
+    static Log::Sink s;
+    return s;
+}
+
+} // namespace
+
+std::string_view logLevelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::info(std::string_view text) { write(LogLevel::Info, text); }
+void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
+void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+
+void Log::write(LogLevel level, std::string_view text) {
+    if (sink()) {
+        sink()(level, text);
+        return;
+    }
+    std::string_view name = logLevelName(level);
+    std::fprintf(stream(), "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(text.size()), text.data());
+    std::fflush(stream());
+}
+
+void Log::setStream(std::FILE* s) { stream() = s ? s : stderr; }
+
+Log::Sink Log::setSink(Sink s) {
+    Sink previous = std::move(sink());
+    sink() = std::move(s);
+    return previous;
+}
+
+LogCapture::LogCapture(bool echo) : echo_(echo) {
+    previous_ = Log::setSink([this](LogLevel level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+        if (echo_) {
+            if (previous_) {
+                previous_(level, text);
+            } else {
+                std::string_view name = logLevelName(level);
+                std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
+                             static_cast<int>(text.size()), text.data());
+            }
+        }
+    });
+}
+
+LogCapture::~LogCapture() { Log::setSink(std::move(previous_)); }
+
+bool LogCapture::contains(std::string_view text) const {
+    for (const Line& l : lines_)
+        if (l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool LogCapture::contains(LogLevel level, std::string_view text) const {
+    for (const Line& l : lines_)
+        if (l.level == level && l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::size_t LogCapture::count(LogLevel level) const {
+    std::size_t n = 0;
+    for (const Line& l : lines_)
+        if (l.level == level) ++n;
+    return n;
+}
+
+} // namespace engine

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds and starts the game; arguments go to the executable (for example --headless --exec FILE).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target hashroom
+exec build/release/app/hashroom/hashroom "$@"
