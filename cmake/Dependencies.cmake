@@ -14,10 +14,11 @@ add_library(hr_bullet INTERFACE)
 target_include_directories(hr_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
 target_link_libraries(hr_bullet INTERFACE ${BULLET_LIBRARIES})
 
-# Header-only libraries.
+# Header-only library.
 add_library(hr_stb INTERFACE)
 target_include_directories(hr_stb SYSTEM INTERFACE /usr/include/stb)
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+
+# Debian's cpp-httplib is a compiled library built with TLS, zlib and brotli: take its flags from pkg-config.
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(hr_httplib INTERFACE)
-target_include_directories(hr_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(hr_httplib INTERFACE Threads::Threads)
+target_link_libraries(hr_httplib INTERFACE PkgConfig::CPP_HTTPLIB Threads::Threads)

@@ -1,0 +1,48 @@
+#include "app/hashroom/AppOptions.h"
+
+#include <charconv>
+
+namespace hashroom {
+
+std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args, std::string* error) {
+    AppOptions options;
+    auto fail = [error](std::string text) -> std::optional<AppOptions> {
+        if (error) *error = std::move(text);
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool takesValue = arg == "--data-dir" || arg == "--exec" || arg == "--seed";
+        if (takesValue && i + 1 >= args.size()) return fail("option " + arg + " needs a value");
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
+        } else if (arg == "--data-dir") {
+            options.dataDir = args[++i];
+        } else if (arg == "--exec") {
+            options.execFile = args[++i];
+        } else if (arg == "--seed") {
+            const std::string& value = args[++i];
+            uint32_t seed = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+            if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+                return fail("--seed needs a whole number from 0 to 4294967295, not \"" + value + "\"");
+            options.seed = seed;
+        } else {
+            return fail("unknown option \"" + arg + "\"");
+        }
+    }
+    return options;
+}
+
+std::string AppOptions::usage() {
+    return "usage: hashroom [--headless] [--data-dir DIR] [--exec FILE] [--seed N] [--strict]\n"
+           "  --headless      no window; the clock moves only while a console script waits\n"
+           "  --data-dir DIR  keep saves and preferences in DIR\n"
+           "  --exec FILE     run the console script FILE (default: console commands from stdin)\n"
+           "  --seed N        seed the random generator\n"
+           "  --strict        stop at the first console error and exit with status 1\n";
+}
+
+} // namespace hashroom

@@ -1,0 +1,24 @@
+#pragma once
+// Command-line options of the hashroom executable.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hashroom {
+
+struct AppOptions {
+    bool headless = false;
+    bool strict = false;
+    std::string dataDir;            // "" = the default data folder
+    std::string execFile;           // "" = read console commands from stdin
+    std::optional<uint32_t> seed;   // none = seeded from the system
+
+    /// Reads `args` (without the program name); nullopt with `error` set on an unknown or incomplete option.
+    static std::optional<AppOptions> parse(const std::vector<std::string>& args, std::string* error);
+    /// The usage text printed on bad options.
+    static std::string usage();
+};
+
+} // namespace hashroom

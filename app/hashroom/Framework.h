@@ -1,0 +1,10 @@
+#pragma once
+// Start-up of the studio framework (save data, settings, services), run once the Engine exists
+// and the scenes are registered.
+
+namespace hashroom {
+
+/// Creates the framework's objects and loads the saved progress.
+void startFramework();
+
+} // namespace hashroom

@@ -1,0 +1,13 @@
+#include "app/hashroom/Scenes.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+
+namespace hashroom {
+
+void registerScenes(engine::SceneManager& scenes) {
+    scenes.registerScene("Empty", [](engine::Scene&) {});
+    // Game scenes are registered here as they are written.
+}
+
+} // namespace hashroom

@@ -1,0 +1,40 @@
+#include "engine/audio/AudioClip.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+AudioClip::AudioClip(std::string name, float length, int channels, int frequency)
+    : name_(std::move(name)), length_(length > 0 ? length : 0), channels_(channels > 0 ? channels : 1),
+      frequency_(frequency > 0 ? frequency : 44100) {}
+
+std::shared_ptr<AudioClip> AudioClip::create(std::string name, float length) {
+    return std::make_shared<AudioClip>(std::move(name), length);
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
+    std::optional<std::string> text = Resources::loadText(path);
+    if (!text) {
+        Log::warning("AudioClip: no clip asset at \"" + std::string(path) + "\"");
+        return nullptr;
+    }
+    std::string_view base = path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
+    return fromJson(*text, std::string(base));
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromJson(std::string_view json, std::string fallbackName) {
+    nlohmann::json j = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    if (!j.is_object() || !j.contains("length") || !j["length"].is_number()) {
+        Log::warning("AudioClip '" + fallbackName + "': the asset needs a numeric \"length\"");
+        return nullptr;
+    }
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : fallbackName;
+    int channels = j.contains("channels") && j["channels"].is_number_integer() ? j["channels"].get<int>() : 2;
+    int frequency = j.contains("frequency") && j["frequency"].is_number_integer() ? j["frequency"].get<int>() : 44100;
+    return std::make_shared<AudioClip>(std::move(name), j["length"].get<float>(), channels, frequency);
+}
+
+} // namespace engine

@@ -1,0 +1,284 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/ComponentAccess.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/routines/RoutineScheduler.h"
+#include "engine/routines/TimedCalls.h"
+
+#include <algorithm>
+#include <random>
+
+namespace engine {
+namespace {
+
+// Engines alive, innermost last; the last one is the running engine.
+std::vector<Engine*>& engines() {
+    static std::vector<Engine*>* list = new std::vector<Engine*>;
+    return *list;
+}
+
+enum Which { kUpdate, kLateUpdate, kFixedUpdate };
+
+struct DepthScope {
+    explicit DepthScope(int& d) : depth(d) { ++depth; }
+    ~DepthScope() { --depth; }
+    int& depth;
+};
+
+} // namespace
+
+Engine::Engine(Options options) : options_(std::move(options)) {
+    clock_ = options_.clock ? options_.clock : std::make_shared<ManualClock>();
+    manual_ = dynamic_cast<ManualClock*>(clock_.get());
+    time_.startReal = time_.lastReal = clock_->now();
+    Random::seed(options_.seed ? options_.seed : std::random_device{}());
+    routines_ = std::make_unique<RoutineScheduler>();
+    timedCalls_ = std::make_unique<TimedCalls>();
+    engines().push_back(this);
+    scenes_ = std::make_unique<SceneManager>();
+}
+
+Engine::~Engine() {
+    shuttingDown_ = true;
+    // Tear the world down while this engine is still the one Engine::get() returns.
+    auto& list = engines();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end() && it + 1 != list.end()) {
+        list.erase(it);
+        list.push_back(this);
+    }
+    scenes_->unloadAll();
+    destroyQueue_.clear();
+    freeGraveyard(true);
+    routines_->clear();
+    timedCalls_->clear();
+    hooks_.clear();
+    while (!services_.empty()) services_.pop_back();
+    freeGraveyard(true);
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+Engine& Engine::get() {
+    if (engines().empty()) {
+        Log::warning("Engine: none running; starting a default headless engine");
+        new Engine();  // lives for the rest of the process
+    }
+    return *engines().back();
+}
+
+bool Engine::exists() { return !engines().empty(); }
+
+void Engine::step(double realDelta) {
+    if (inStep_) {
+        Log::error("Engine::step called while a frame runs; ignored");
+        return;
+    }
+    inStep_ = true;
+    sampleClock(realDelta);
+    scenes_->applyPending();
+    startPending();
+    fixedSteps();
+    runHooks(Phase::PreUpdate);
+    updateAll(kUpdate);
+    routines_->resumeFrame();
+    timedCalls_->run();
+    runHooks(Phase::PostRoutines);
+    updateAll(kLateUpdate);
+    runHooks(Phase::PostLateUpdate);
+    routines_->resumeEndOfFrame();
+    flushDestroyQueue();
+    freeGraveyard();
+    inStep_ = false;
+}
+
+void Engine::stepFrames(int n, double dt) {
+    for (int i = 0; i < n; ++i) step(dt);
+}
+
+void Engine::runFor(double realSeconds, double dt) {
+    if (dt <= 0) dt = 1.0 / 60;
+    double start = clock_->now();
+    for (;;) {
+        double left = realSeconds - (clock_->now() - start);
+        if (left <= 1e-9) break;
+        step(std::min(dt, left));
+    }
+}
+
+bool Engine::runUntil(std::function<bool()> cond, double maxSeconds, double dt) {
+    if (!cond) return false;
+    if (dt <= 0) dt = 1.0 / 60;
+    double start = clock_->now();
+    while (!cond()) {
+        if (clock_->now() - start >= maxSeconds - 1e-9) return cond();
+        step(dt);
+    }
+    return true;
+}
+
+void Engine::sampleClock(double realDelta) {
+    if (manual_) manual_->advance(realDelta);
+    double now = clock_->now();
+    double real = std::max(0.0, now - time_.lastReal);
+    time_.lastReal = now;
+    time_.unscaledDeltaTime = real;
+    time_.unscaledTime = now - time_.startReal;
+    time_.deltaTime = real * time_.timeScale;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+}
+
+std::vector<ObjectId> Engine::collectComponents() {
+    std::vector<ObjectId> ids;
+    scenes_->forEachObject([&](GameObject& o) {
+        for (const auto& c : o.components()) ids.push_back(c->id());
+        return true;
+    });
+    return ids;
+}
+
+void Engine::startPending() {
+    for (ObjectId id : collectComponents()) {
+        auto* c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
+        if (c && c->isActiveAndEnabled()) ComponentAccess::ensureStarted(*c);
+    }
+}
+
+void Engine::fixedSteps() {
+    const double step = FrameTime::kFixedDeltaTime;
+    time_.fixedAccumulator += time_.deltaTime;
+    int steps = 0;
+    while (time_.fixedAccumulator + 1e-9 >= step && steps < FrameTime::kMaxFixedStepsPerFrame) {
+        time_.fixedAccumulator -= step;
+        ++steps;
+        time_.fixedTime += step;
+        time_.inFixedStep = true;
+        updateAll(kFixedUpdate);
+        runHooks(Phase::Physics);
+        time_.inFixedStep = false;
+    }
+    // Too far behind: drop the backlog rather than spiral.
+    if (steps == FrameTime::kMaxFixedStepsPerFrame && time_.fixedAccumulator >= step) time_.fixedAccumulator = 0;
+}
+
+void Engine::updateAll(int which) {
+    // Over a copy: updates may add or destroy components.
+    for (ObjectId id : collectComponents()) {
+        auto* c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!ComponentAccess::started(*c)) {
+            ComponentAccess::ensureStarted(*c);
+            c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
+            if (!c || !c->isActiveAndEnabled()) continue;
+        }
+        switch (which) {
+        case kUpdate: ComponentAccess::update(*c); break;
+        case kLateUpdate: ComponentAccess::lateUpdate(*c); break;
+        case kFixedUpdate: ComponentAccess::fixedUpdate(*c); break;
+        }
+    }
+}
+
+void Engine::addHook(Phase phase, std::string name, Hook hook) {
+    for (HookEntry& h : hooks_)
+        if (h.name == name) {
+            h.phase = phase;
+            h.hook = std::move(hook);
+            return;
+        }
+    hooks_.push_back({phase, std::move(name), std::move(hook)});
+}
+
+void Engine::removeHook(std::string_view name) {
+    std::erase_if(hooks_, [&](const HookEntry& h) { return h.name == name; });
+}
+
+bool Engine::hasHook(std::string_view name) const {
+    return std::any_of(hooks_.begin(), hooks_.end(), [&](const HookEntry& h) { return h.name == name; });
+}
+
+void Engine::runHooks(Phase phase) {
+    std::vector<std::pair<std::string, Hook>> run;
+    for (const HookEntry& h : hooks_)
+        if (h.phase == phase && h.hook) run.emplace_back(h.name, h.hook);
+    for (auto& [name, hook] : run) {
+        if (!hasHook(name)) continue;  // removed by an earlier hook
+        DepthScope d(callbackDepth_);
+        hook();
+    }
+}
+
+void Engine::sendApplicationPause(bool paused) {
+    for (ObjectId id : collectComponents()) {
+        auto* c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
+        if (c && c->isActiveAndEnabled()) ComponentAccess::applicationPause(*c, paused);
+    }
+}
+
+void Engine::quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    for (ObjectId id : collectComponents()) {
+        auto* c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
+        if (c && c->isActiveAndEnabled()) ComponentAccess::applicationQuit(*c);
+    }
+}
+
+void Engine::queueDestroy(ObjectId id) { destroyQueue_.push_back(id); }
+
+void Engine::flushDestroyQueue() {
+    // onDestroy may queue more; those go in the same flush.
+    for (int round = 0; round < 16 && !destroyQueue_.empty(); ++round) {
+        std::vector<ObjectId> queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (ObjectId id : queue) {
+            Object* o = ObjectRegistry::instance().resolve(id);
+            if (!o) continue;  // already gone (e.g. with its parent)
+            if (auto* g = dynamic_cast<GameObject*>(o))
+                GameObject::destroyImmediate(Handle<GameObject>(g));
+            else if (auto* c = dynamic_cast<Component*>(o))
+                GameObject::destroyImmediate(*c);
+        }
+    }
+}
+
+void Engine::bury(std::unique_ptr<GameObject> obj) {
+    if (obj) graveObjects_.push_back(std::move(obj));
+}
+
+void Engine::bury(std::unique_ptr<Component> c) {
+    if (c) graveComponents_.push_back(std::move(c));
+}
+
+void Engine::freeGraveyard(bool force) {
+    if (callbackDepth_ > 0 && !force) return;
+    for (int round = 0; round < 16 && (!graveObjects_.empty() || !graveComponents_.empty()); ++round) {
+        auto objects = std::move(graveObjects_);
+        auto components = std::move(graveComponents_);
+        graveObjects_.clear();
+        graveComponents_.clear();
+        components.clear();
+        objects.clear();
+    }
+}
+
+void* Engine::findServiceRaw(std::type_index t) {
+    for (ServiceEntry& s : services_)
+        if (s.type == t) return s.ptr.get();
+    return nullptr;
+}
+
+void Engine::setServiceRaw(std::type_index t, std::shared_ptr<void> p) {
+    for (ServiceEntry& s : services_)
+        if (s.type == t) {
+            std::shared_ptr<void> old = std::move(s.ptr);
+            s.ptr = std::move(p);
+            return;
+        }
+    services_.push_back({t, std::move(p)});
+}
+
+} // namespace engine

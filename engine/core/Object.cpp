@@ -1,0 +1,11 @@
+#include "engine/core/Object.h"
+
+#include "engine/core/ObjectRegistry.h"
+
+namespace engine {
+
+Object::Object() : id_(ObjectRegistry::instance().add(this)) {}
+
+Object::~Object() { ObjectRegistry::instance().remove(id_); }
+
+} // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// Decoded image: 8-bit RGBA rows, top row first.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct Texture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    std::string name;
+
+    /// Decodes PNG or JPEG bytes; nullptr when they are not an image.
+    static std::shared_ptr<Texture> decode(std::string_view bytes, std::string name = {});
+    /// Loads and decodes an image file; nullptr when missing or not an image.
+    static std::shared_ptr<Texture> loadFile(const std::string& path);
+};
+
+} // namespace engine

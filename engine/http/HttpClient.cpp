@@ -1,0 +1,213 @@
+#include "engine/http/HttpClient.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/http/HttpRequestState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+CURLM* asMulti(void* p) { return static_cast<CURLM*>(p); }
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto& state = *static_cast<HttpRequestState*>(user);
+    const size_t length = size * count;
+    // libcurl cannot stop an answer of unknown length at a size, so count here and fail the write.
+    if (state.response.size() + length > state.maxBytes) {
+        state.overLimit = true;
+        return 0;
+    }
+    state.response.append(data, length);
+    return length;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto& state = *static_cast<HttpRequestState*>(user);
+    const size_t length = size * count;
+    std::string_view line(data, length);
+    if (line.rfind("HTTP/", 0) == 0) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+            line.remove_suffix(1);
+        state.statusLine = std::string(line);
+    }
+    return length;
+}
+
+} // namespace
+
+HttpClient::HttpClient() {
+    globalInit();
+    multi_ = curl_multi_init();
+    if (!multi_) Log::error("http: libcurl could not create a transfer handle; requests will fail");
+}
+
+HttpClient::~HttpClient() {
+    abortAll();
+    if (multi_) curl_multi_cleanup(asMulti(multi_));
+}
+
+HttpClient& HttpClient::current() {
+    if (Engine::exists()) {
+        Engine& engine = Engine::get();
+        if (HttpClient* client = engine.findService<HttpClient>()) return *client;
+        auto owned = std::make_unique<HttpClient>();
+        HttpClient* client = owned.get();
+        engine.setService(std::move(owned));
+        engine.addHook(Engine::Phase::PreUpdate, std::string(kHookName), [client] { client->poll(); });
+        return *client;
+    }
+    static HttpClient standalone;
+    return standalone;
+}
+
+void HttpClient::start(const std::shared_ptr<HttpRequestState>& statePtr) {
+    HttpRequestState& state = *statePtr;
+    state.sent = true;
+    CURL* easy = multi_ ? curl_easy_init() : nullptr;
+    if (!easy) {
+        state.done = true;
+        state.result = HttpResult::ConnectionError;
+        state.error = "Could not start the transfer";
+        return;
+    }
+    state.easy = easy;
+    state.client = this;
+
+    curl_easy_setopt(easy, CURLOPT_URL, state.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl can decode
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &state);
+
+    // Bounded waits: a dead host fails at connect, a stalled answer after the stall limit.
+    const auto connectMs = static_cast<long>(std::ceil(state.connectTimeout * 1000.0));
+    const auto stallSeconds = static_cast<long>(std::max(1.0, std::ceil(state.stallTimeout)));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, connectMs));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    // A known length over the limit fails before any byte is read; 0 would mean "no limit".
+    if (state.maxBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.maxBytes));
+
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : state.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    if (state.method == HttpRequest::Method::Post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state.body.c_str());
+        // No "Expect: 100-continue" round trip for larger forms.
+        headers = curl_slist_append(headers, "Expect:");
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    state.headerList = headers;
+    if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+    if (curl_multi_add_handle(asMulti(multi_), easy) != CURLM_OK) {
+        release(state);
+        state.done = true;
+        state.result = HttpResult::ConnectionError;
+        state.error = "Could not start the transfer";
+        return;
+    }
+    active_.push_back(statePtr);
+}
+
+void HttpClient::poll() {
+    if (active_.empty() || !multi_) return;
+    int running = 0;
+    curl_multi_perform(asMulti(multi_), &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(asMulti(multi_), &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        HttpRequestState* state = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &state);
+        if (state) finish(*state, message->data.result);
+    }
+}
+
+void HttpClient::waitForActivity(int maxMilliseconds) {
+    if (active_.empty() || !multi_ || maxMilliseconds <= 0) return;
+    int ready = 0;
+    curl_multi_poll(asMulti(multi_), nullptr, 0, maxMilliseconds, &ready);
+}
+
+void HttpClient::abortAll() {
+    while (!active_.empty()) cancel(*active_.back());
+}
+
+void HttpClient::finish(HttpRequestState& state, int curlCode) {
+    auto keep = take(state); // holds the state while its handles may all be gone
+    const auto code = static_cast<CURLcode>(curlCode);
+    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &state.responseCode);
+    if (state.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+        state.result = HttpResult::DataProcessingError;
+        state.error = "Answer is larger than the limit of " + std::to_string(state.maxBytes) + " bytes";
+    } else if (code == CURLE_BAD_CONTENT_ENCODING) {
+        state.result = HttpResult::DataProcessingError;
+        state.error = state.errorBuffer[0] ? state.errorBuffer : curl_easy_strerror(code);
+    } else if (code != CURLE_OK) {
+        state.result = HttpResult::ConnectionError;
+        state.error = state.errorBuffer[0] ? state.errorBuffer : curl_easy_strerror(code);
+    } else if (state.responseCode >= 400) {
+        state.result = HttpResult::ProtocolError;
+        state.error = state.statusLine.empty() ? "HTTP " + std::to_string(state.responseCode) : state.statusLine;
+    } else {
+        state.result = HttpResult::Success;
+    }
+    release(state);
+    state.done = true;
+}
+
+void HttpClient::cancel(HttpRequestState& state) {
+    auto keep = take(state);
+    if (!keep) return;
+    release(state);
+    state.done = true;
+    state.aborted = true;
+    state.result = HttpResult::ConnectionError;
+    state.error = "Request aborted";
+}
+
+std::shared_ptr<HttpRequestState> HttpClient::take(HttpRequestState& state) {
+    auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& p) { return p.get() == &state; });
+    if (it == active_.end()) return nullptr;
+    auto kept = std::move(*it);
+    active_.erase(it);
+    return kept;
+}
+
+void HttpClient::release(HttpRequestState& state) {
+    if (state.easy) {
+        if (multi_) curl_multi_remove_handle(asMulti(multi_), state.easy);
+        curl_easy_cleanup(state.easy);
+        state.easy = nullptr;
+    }
+    if (state.headerList) {
+        curl_slist_free_all(state.headerList);
+        state.headerList = nullptr;
+    }
+    state.client = nullptr;
+}
+
+} // namespace engine

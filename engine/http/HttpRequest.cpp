@@ -1,0 +1,158 @@
+#include "engine/http/HttpRequest.h"
+
+#include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpRequestState.h"
+
+namespace engine {
+
+namespace {
+const std::string kEmpty;
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+} // namespace
+
+std::string_view httpResultName(HttpResult result) {
+    switch (result) {
+    case HttpResult::InProgress: return "InProgress";
+    case HttpResult::Success: return "Success";
+    case HttpResult::ConnectionError: return "ConnectionError";
+    case HttpResult::ProtocolError: return "ProtocolError";
+    case HttpResult::DataProcessingError: return "DataProcessingError";
+    }
+    return "Unknown";
+}
+
+HttpRequest HttpRequest::get(std::string url) {
+    auto state = std::make_shared<HttpRequestState>();
+    state->method = Method::Get;
+    state->url = std::move(url);
+    return HttpRequest(std::move(state));
+}
+
+HttpRequest HttpRequest::post(std::string url, const Form& form) {
+    auto state = std::make_shared<HttpRequestState>();
+    state->method = Method::Post;
+    state->url = std::move(url);
+    state->body = encodeForm(form);
+    return HttpRequest(std::move(state));
+}
+
+std::string HttpRequest::percentEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (isUnreserved(c)) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string HttpRequest::encodeForm(const Form& form) {
+    std::string out;
+    for (const auto& [name, value] : form) {
+        if (!out.empty()) out += '&';
+        out += percentEncode(name);
+        out += '=';
+        out += percentEncode(value);
+    }
+    return out;
+}
+
+HttpRequest& HttpRequest::setTimeouts(double connectSeconds, double stallSeconds) {
+    if (!state_) return *this;
+    if (state_->sent) {
+        Log::warning("http: timeouts of a sent request cannot change: " + state_->url);
+        return *this;
+    }
+    // A zero or negative limit would mean "wait forever" to libcurl; keep the defaults instead.
+    if (connectSeconds > 0) state_->connectTimeout = connectSeconds;
+    if (stallSeconds > 0) state_->stallTimeout = stallSeconds;
+    return *this;
+}
+
+HttpRequest& HttpRequest::setMaxBytes(std::size_t maxBytes) {
+    if (!state_) return *this;
+    if (state_->sent) {
+        Log::warning("http: size limit of a sent request cannot change: " + state_->url);
+        return *this;
+    }
+    state_->maxBytes = maxBytes;
+    return *this;
+}
+
+HttpRequest& HttpRequest::setHeader(std::string name, std::string value) {
+    if (!state_) return *this;
+    if (state_->sent) {
+        Log::warning("http: headers of a sent request cannot change: " + state_->url);
+        return *this;
+    }
+    state_->headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+void HttpRequest::send() {
+    if (!state_) {
+        Log::error("http: an empty request cannot be sent");
+        return;
+    }
+    send(HttpClient::current());
+}
+
+void HttpRequest::send(HttpClient& client) {
+    if (!state_) {
+        Log::error("http: an empty request cannot be sent");
+        return;
+    }
+    if (state_->sent || state_->done) {
+        Log::warning("http: request already sent: " + state_->url);
+        return;
+    }
+    client.start(state_);
+}
+
+void HttpRequest::abort() {
+    if (!state_ || state_->done) return;
+    if (state_->client) {
+        state_->client->cancel(*state_);
+        return;
+    }
+    state_->done = true;
+    state_->aborted = true;
+    state_->result = HttpResult::ConnectionError;
+    state_->error = "Request aborted";
+}
+
+bool HttpRequest::isSent() const { return state_ && state_->sent; }
+bool HttpRequest::isDone() const { return state_ && state_->done; }
+bool HttpRequest::isAborted() const { return state_ && state_->aborted; }
+HttpResult HttpRequest::result() const { return state_ ? state_->result : HttpResult::InProgress; }
+long HttpRequest::responseCode() const { return state_ ? state_->responseCode : 0; }
+const std::string& HttpRequest::text() const { return state_ ? state_->response : kEmpty; }
+const std::string& HttpRequest::error() const { return state_ ? state_->error : kEmpty; }
+const std::string& HttpRequest::url() const { return state_ ? state_->url : kEmpty; }
+const std::string& HttpRequest::body() const { return state_ ? state_->body : kEmpty; }
+HttpRequest::Method HttpRequest::method() const { return state_ ? state_->method : Method::Get; }
+
+std::vector<std::uint8_t> HttpRequest::bytes() const {
+    if (!state_) return {};
+    return {state_->response.begin(), state_->response.end()};
+}
+
+WaitUntil waitFor(HttpRequest request) {
+    if (!request.valid()) return WaitUntil{[] { return true; }};
+    if (!request.isSent() && !request.isDone()) request.send();
+    return WaitUntil{[request] { return request.isDone(); }};
+}
+
+} // namespace engine

@@ -1,0 +1,426 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/ComponentAccess.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/time/Time.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <string>
+
+namespace engine {
+
+using namespace bulletmath;
+
+namespace {
+
+// Long enough for any room; Bullet loses precision on endless rays.
+constexpr float kMaxRayLength = 10000.0f;
+
+std::string nextHookName() {
+    static std::atomic<int> counter{0};
+    return "engine.physics." + std::to_string(++counter);
+}
+
+// The collider behind a collision object, or behind one child of a body's compound shape.
+Collider* colliderOf(const btCollisionObject* obj, const btCollisionShape* shape, int childIndex) {
+    if (!shape) shape = obj->getCollisionShape();
+    if (shape->isCompound()) {
+        auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
+        shape = compound->getChildShape(childIndex);
+    }
+    return static_cast<Collider*>(shape->getUserPointer());
+}
+
+bool queryable(const btBroadphaseProxy* proxy) {
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return obj && obj->getUserIndex() != kHidden;
+}
+
+// Keeps the nearest hit whose collider passes the layer mask and the trigger rule.
+struct NearestRay : btCollisionWorld::RayResultCallback {
+    uint32_t mask;
+    bool includeTriggers;
+    Collider* hit = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    NearestRay(uint32_t m, bool triggers) : mask(m), includeTriggers(triggers) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return queryable(proxy); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = colliderOf(r.m_collisionObject, nullptr, child);
+        if (!c || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        if (c->isTrigger() && !includeTriggers) return m_closestHitFraction;
+        int layer = c->gameObject().layer();
+        if (layer < 0 || layer > 31 || !(mask & (1u << layer))) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        hit = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+// Collects the colliders touching or inside one trigger's object.
+struct TriggerOverlaps : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    std::vector<Collider*> hits;
+
+    explicit TriggerOverlaps(const btCollisionObject* s) : self(s) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self && queryable(proxy);
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObjectWrapper* other = selfFirst ? w1 : w0;
+        Collider* c = static_cast<Collider*>(other->getCollisionShape()->getUserPointer());
+        if (!c) c = colliderOf(other->getCollisionObject(), nullptr, selfFirst ? index1 : index0);
+        if (c && std::find(hits.begin(), hits.end(), c) == hits.end()) hits.push_back(c);
+        return 0;
+    }
+};
+
+} // namespace
+
+PhysicsWorld::PairKey PhysicsWorld::keyOf(const Collider& a, const Collider& b) {
+    uint64_t x = a.id().value(), y = b.id().value();
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+
+PhysicsWorld::PhysicsWorld()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())),
+      hookName_(nextHookName()) {
+    world_->setGravity(btVector3(0, -9.81f, 0));
+    if (Engine::exists()) Engine::get().addHook(Engine::Phase::Physics, hookName_, [this] { step(Time::fixedDeltaTime()); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (Engine::exists()) Engine::get().removeHook(hookName_);
+    // Components may outlive the world during shutdown; leave them holding nothing of it.
+    for (Collider* c : colliders_) {
+        dropStandalone(*c);
+        c->body_ = nullptr;
+        c->world_ = nullptr;
+    }
+    for (Rigidbody* b : bodies_) {
+        if (b->body_ && b->body_->isInWorld()) world_->removeRigidBody(b->body_.get());
+        b->body_.reset();
+        b->compound_.reset();
+        b->world_ = nullptr;
+    }
+    colliders_.clear();
+    bodies_.clear();
+}
+
+Vec3 PhysicsWorld::gravity() const { return fromBt(world_->getGravity()); }
+
+void PhysicsWorld::setGravity(Vec3 g) {
+    world_->setGravity(toBt(g));
+    for (Rigidbody* b : bodies_) b->applySettings();
+}
+
+int PhysicsWorld::bulletObjectCount() const { return world_->getNumCollisionObjects(); }
+
+void PhysicsWorld::step(float dt) {
+    if (!(dt > 0)) return;
+    syncFromTransforms();
+    world_->stepSimulation(dt, 0);
+    writeBack();
+    // Triggers test against where everything is now, bodies included.
+    syncStandalone();
+    world_->updateAabbs();
+    updateTriggers();
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                                bool includeTriggers) {
+    Vec3 dir = direction.normalized();
+    if (dir == Vec3::zero() || !(maxDistance > 0)) return std::nullopt;
+    float length = std::min(maxDistance, kMaxRayLength);
+    // Game code may have moved objects since the last step.
+    syncFromTransforms();
+    world_->updateAabbs();
+    NearestRay cb(layerMask, includeTriggers);
+    world_->rayTest(toBt(origin), toBt(origin + dir * length), cb);
+    if (!cb.hit) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = Handle<Collider>(cb.hit);
+    hit.gameObject = cb.hit->gameObject().handle();
+    hit.distance = float(cb.m_closestHitFraction) * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = fromBt(cb.normal).normalized();
+    return hit;
+}
+
+// ---- membership ----
+
+void PhysicsWorld::ensureShape(Collider& c) {
+    Vec3 scale = c.transform().lossyScale();
+    if (c.shape_ && c.appliedScale_ == scale) return;
+    c.appliedScale_ = scale;
+    c.shape_ = c.makeShape(scale);
+    c.shape_->setUserPointer(&c);
+}
+
+Rigidbody* PhysicsWorld::carrierFor(const Collider& c) const {
+    if (c.isTrigger_) return nullptr;
+    Rigidbody* b = c.gameObject().getComponent<Rigidbody>();
+    return (b && b->world_ == this) ? b : nullptr;
+}
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.world_ == this) return;
+    if (c.world_) c.world_->remove(c, false);
+    c.world_ = this;
+    colliders_.push_back(&c);
+    ensureShape(c);
+    if (Rigidbody* b = carrierFor(c))
+        b->rebuildShape();
+    else
+        makeStandalone(c);
+}
+
+void PhysicsWorld::remove(Collider& c, bool reportExits) {
+    if (c.world_ != this) return;
+    bool solid = !c.isTrigger_;
+    dropStandalone(c);
+    Rigidbody* body = c.body_;
+    c.body_ = nullptr;
+    c.world_ = nullptr;
+    std::erase(colliders_, &c);
+    if (body) body->rebuildShape();
+    c.shape_.reset();
+    if (solid) wakeBodies();
+    if (!reportExits) return;
+
+    // Its overlaps end now. Each side hears it while its object stays in play, so an object
+    // being deactivated or destroyed is not called back on its way out.
+    std::vector<TriggerPair> ended;
+    uint64_t self = c.id().value();
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->first.first == self || it->first.second == self) {
+            ended.push_back(it->second);
+            it = pairs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    Handle<Collider> me(&c);
+    auto inPlay = [](Collider* x) { return x && x->gameObject().activeInHierarchy() && !x->isMarkedForDestroy(); };
+    for (const TriggerPair& p : ended) {
+        Handle<Collider> other = p.a.id() == c.id() ? p.b : p.a;
+        if (Collider* o = other.get(); inPlay(o)) notifyObject(o->gameObject().handle(), me, false, nullptr);
+        if (Collider* still = me.get(); inPlay(still) && other.get())
+            notifyObject(still->gameObject().handle(), other, false, nullptr);
+    }
+}
+
+void PhysicsWorld::add(Rigidbody& b) {
+    if (b.world_ == this) return;
+    if (b.world_) b.world_->remove(b);
+    b.world_ = this;
+    bodies_.push_back(&b);
+    b.compound_ = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, b.compound_.get());
+    b.body_ = std::make_unique<btRigidBody>(info);
+    b.body_->setUserPointer(&b);
+    Transform& t = b.transform();
+    b.body_->setWorldTransform(pose(t.position(), t.rotation()));
+    b.body_->setInterpolationWorldTransform(b.body_->getWorldTransform());
+    b.writtenPosition_ = t.position();
+    b.writtenRotation_ = t.rotation();
+    b.rebuildShape();
+}
+
+void PhysicsWorld::remove(Rigidbody& b) {
+    if (b.world_ != this) return;
+    if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
+    for (int i = 0; i < b.compound_->getNumChildShapes(); ++i)
+        if (auto* c = static_cast<Collider*>(b.compound_->getChildShape(i)->getUserPointer())) c->body_ = nullptr;
+    b.body_.reset();
+    b.compound_.reset();
+    b.world_ = nullptr;
+    std::erase(bodies_, &b);
+    // Its colliders stay in the world as static ones.
+    for (Collider* c : b.gameObject().getComponents<Collider>())
+        if (c->world_ == this && !c->object_) makeStandalone(*c);
+}
+
+void PhysicsWorld::makeStandalone(Collider& c) {
+    ensureShape(c);
+    c.object_ = std::make_unique<btCollisionObject>();
+    btCollisionObject& obj = *c.object_;
+    obj.setCollisionShape(c.shape_.get());
+    obj.setUserPointer(&c);
+    obj.setUserIndex(kQueryable);
+    if (c.isTrigger_) obj.setCollisionFlags(obj.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    c.appliedPosition_ = c.worldCenter();
+    c.appliedRotation_ = c.transform().rotation();
+    obj.setWorldTransform(pose(c.appliedPosition_, c.appliedRotation_));
+    // Triggers pair with nothing in the broadphase; they are tested on their own after each step.
+    if (c.isTrigger_)
+        world_->addCollisionObject(&obj, 0, 0);
+    else
+        world_->addCollisionObject(&obj, btBroadphaseProxy::StaticFilter,
+                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+}
+
+void PhysicsWorld::dropStandalone(Collider& c) {
+    if (!c.object_) return;
+    world_->removeCollisionObject(c.object_.get());
+    c.object_.reset();
+}
+
+// ---- stepping ----
+
+void PhysicsWorld::syncFromTransforms() {
+    for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) {
+        Transform& t = b->transform();
+        Vec3 scale = t.lossyScale();
+        for (int i = 0; i < b->compound_->getNumChildShapes(); ++i) {
+            auto* c = static_cast<Collider*>(b->compound_->getChildShape(i)->getUserPointer());
+            if (c && !(c->appliedScale_ == scale)) {
+                b->rebuildShape();
+                break;
+            }
+        }
+        Vec3 p = t.position();
+        Quat q = t.rotation();
+        if (b->isKinematic_) {
+            // Only the world transform: Bullet derives the kinematic velocity from the move.
+            b->body_->setWorldTransform(pose(p, q));
+        } else if (!(p == b->writtenPosition_) || !(q == b->writtenRotation_)) {
+            b->body_->setWorldTransform(pose(p, q));
+            b->body_->setInterpolationWorldTransform(b->body_->getWorldTransform());
+            b->body_->activate(true);
+            b->writtenPosition_ = p;
+            b->writtenRotation_ = q;
+        }
+    }
+    syncStandalone();
+}
+
+void PhysicsWorld::syncStandalone() {
+    bool solidMoved = false;
+    for (Collider* c : std::vector<Collider*>(colliders_)) {
+        if (!c->object_) continue;
+        if (!(c->appliedScale_ == c->transform().lossyScale())) {
+            dropStandalone(*c);
+            makeStandalone(*c);
+            solidMoved = solidMoved || !c->isTrigger_;
+            continue;
+        }
+        Vec3 p = c->worldCenter();
+        Quat q = c->transform().rotation();
+        if (p == c->appliedPosition_ && q == c->appliedRotation_) continue;
+        c->appliedPosition_ = p;
+        c->appliedRotation_ = q;
+        c->object_->setWorldTransform(pose(p, q));
+        world_->updateSingleAabb(c->object_.get());
+        solidMoved = solidMoved || !c->isTrigger_;
+    }
+    if (solidMoved) wakeBodies();
+}
+
+void PhysicsWorld::writeBack() {
+    for (Rigidbody* b : bodies_) {
+        if (b->isKinematic_ || !b->body_->isActive()) continue;
+        const btTransform& tr = b->body_->getWorldTransform();
+        Transform& t = b->transform();
+        t.setPosition(fromBt(tr.getOrigin()));
+        t.setRotation(fromBt(tr.getRotation()));
+        // Read back what the transform holds, so the next step sees no move from code.
+        b->writtenPosition_ = t.position();
+        b->writtenRotation_ = t.rotation();
+    }
+}
+
+void PhysicsWorld::wakeBodies() {
+    for (Rigidbody* b : bodies_)
+        if (!b->isKinematic_ && b->body_) b->body_->activate(true);
+}
+
+// ---- triggers ----
+
+void PhysicsWorld::updateTriggers() {
+    std::map<PairKey, TriggerPair> found;
+    for (Collider* t : colliders_) {
+        if (!t->isTrigger_ || !t->object_) continue;
+        TriggerOverlaps cb(t->object_.get());
+        world_->contactTest(t->object_.get(), cb);
+        for (Collider* o : cb.hits) {
+            if (o == t || &o->gameObject() == &t->gameObject()) continue;
+            found.try_emplace(keyOf(*t, *o), TriggerPair{Handle<Collider>(t), Handle<Collider>(o)});
+        }
+    }
+    std::vector<TriggerPair> exited;
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (found.count(it->first)) {
+            ++it;
+        } else {
+            exited.push_back(it->second);
+            it = pairs_.erase(it);
+        }
+    }
+    for (const TriggerPair& p : exited) reportTrigger(p, false, nullptr);
+    for (auto& [key, p] : found) {
+        if (pairs_.count(key)) continue;
+        // An earlier handler may have switched one of them off.
+        Collider* a = p.a.get();
+        Collider* b = p.b.get();
+        if (!a || !b || a->world_ != this || b->world_ != this) continue;
+        pairs_.emplace(key, p);
+        reportTrigger(p, true, &key);
+    }
+}
+
+void PhysicsWorld::reportTrigger(const TriggerPair& p, bool enter, const PairKey* key) {
+    Collider* a = p.a.get();
+    Collider* b = p.b.get();
+    if (!a || !b) return;
+    Handle<GameObject> ga = a->gameObject().handle();
+    Handle<GameObject> gb = b->gameObject().handle();
+    notifyObject(ga, p.b, enter, key);
+    notifyObject(gb, p.a, enter, key);
+}
+
+void PhysicsWorld::notifyObject(Handle<GameObject> target, Handle<Collider> other, bool enter, const PairKey* key) {
+    GameObject* go = target.get();
+    if (!go) return;
+    // Handlers may add or destroy components, so walk a snapshot.
+    std::vector<Handle<Component>> comps;
+    for (const auto& c : go->components()) comps.push_back(c->handle());
+    for (Handle<Component>& h : comps) {
+        if (key && !pairs_.count(*key)) return;  // a handler already ended this overlap
+        Component* comp = h.get();
+        Collider* o = other.get();
+        if (!o || !target.get()) return;
+        if (!comp) continue;
+        if (enter)
+            ComponentAccess::triggerEnter(*comp, *o);
+        else
+            ComponentAccess::triggerExit(*comp, *o);
+    }
+}
+
+} // namespace engine

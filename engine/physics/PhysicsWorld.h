@@ -1,0 +1,103 @@
+#pragma once
+// The engine's physics service: one Bullet dynamics world per Engine. Made on first use through
+// Engine::service<PhysicsWorld>(); it steps itself in the Physics phase of every fixed step.
+// Each step: colliders and kinematic bodies take their transforms' poses, the world advances,
+// dynamic bodies write their poses back, then trigger enters and exits are reported.
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/physics/RaycastHit.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class GameObject;
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    Vec3 gravity() const;
+    void setGravity(Vec3 g);
+
+    /// Advances the world by `dt` seconds (the engine calls it once per fixed step).
+    void step(float dt);
+    /// See Physics::raycast.
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                      bool includeTriggers);
+
+    /// Colliders in the world.
+    std::size_t colliderCount() const { return colliders_.size(); }
+    /// Rigid bodies in the world.
+    std::size_t bodyCount() const { return bodies_.size(); }
+    /// Objects in the Bullet world (standalone colliders plus bodies).
+    int bulletObjectCount() const;
+    /// Trigger overlaps currently reported as entered.
+    std::size_t triggerPairCount() const { return pairs_.size(); }
+    /// The Bullet world itself (engine-internal).
+    btDiscreteDynamicsWorld& bullet() { return *world_; }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+
+    struct TriggerPair {
+        Handle<Collider> a;
+        Handle<Collider> b;
+    };
+    using PairKey = std::pair<uint64_t, uint64_t>;
+
+    void add(Collider& c);
+    // Takes the collider out; reports the exits of its trigger overlaps when `reportExits`.
+    void remove(Collider& c, bool reportExits);
+    void add(Rigidbody& b);
+    void remove(Rigidbody& b);
+    // Gives a collider its own static Bullet object (triggers, colliders without a body).
+    void makeStandalone(Collider& c);
+    void dropStandalone(Collider& c);
+    // The object's Rigidbody in this world that should carry `c`, or nullptr.
+    Rigidbody* carrierFor(const Collider& c) const;
+
+    // Builds the collider's shape for its object's current scale (if not built for it already).
+    void ensureShape(Collider& c);
+    static PairKey keyOf(const Collider& a, const Collider& b);
+
+    void syncFromTransforms();
+    void syncStandalone();
+    void writeBack();
+    void updateTriggers();
+    void wakeBodies();
+    // Tells both objects of the pair; with `key`, stops once a handler has ended the overlap.
+    void reportTrigger(const TriggerPair& p, bool enter, const PairKey* key);
+    void notifyObject(Handle<GameObject> target, Handle<Collider> other, bool enter, const PairKey* key);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::map<PairKey, TriggerPair> pairs_;
+    std::string hookName_;
+};
+
+} // namespace engine

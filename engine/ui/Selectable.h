@@ -1,0 +1,24 @@
+#pragma once
+// Base of the controls a player operates (buttons, fields, drop-downs, sliders, toggles).
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Selectable : public Component {
+public:
+    /// The control's own switch.
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool on) { interactable_ = on; }
+    /// Own switch and every canvas group above allowing input.
+    bool isInteractable() const;
+
+protected:
+    /// What a player action needs: interactable, enabled and active in the hierarchy.
+    bool acceptsInput() const;
+
+private:
+    bool interactable_ = true;
+};
+
+} // namespace engine

@@ -1,0 +1,17 @@
+#include "engine/ui/Toggle.h"
+
+namespace engine {
+
+void Toggle::setIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    onValueChanged.raise(isOn_);
+}
+
+bool Toggle::press() {
+    if (!acceptsInput()) return false;
+    setIsOn(!isOn_);
+    return true;
+}
+
+} // namespace engine

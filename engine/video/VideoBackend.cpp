@@ -1,0 +1,7 @@
+#include "engine/video/VideoBackend.h"
+
+namespace engine {
+
+VideoBackend::~VideoBackend() = default;
+
+} // namespace engine

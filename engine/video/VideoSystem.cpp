@@ -1,0 +1,57 @@
+#include "engine/video/VideoSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/time/Time.h"
+#include "engine/video/HeadlessVideoBackend.h"
+#include "engine/video/VideoPlayer.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace engine {
+
+namespace {
+std::string nextHookName() {
+    static std::atomic<int> counter{0};
+    return "engine.video." + std::to_string(++counter);
+}
+} // namespace
+
+VideoSystem::VideoSystem() : backend_(std::make_unique<HeadlessVideoBackend>()), hookName_(nextHookName()) {
+    if (Engine::exists())
+        Engine::get().addHook(Engine::Phase::PreUpdate, hookName_,
+                              [this] { update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+}
+
+VideoSystem::~VideoSystem() {
+    if (Engine::exists()) Engine::get().removeHook(hookName_);
+    for (VideoPlayer* p : players_) p->system_ = nullptr;
+}
+
+void VideoSystem::setBackend(std::unique_ptr<VideoBackend> backend) {
+    if (backend) backend_ = std::move(backend);
+}
+
+void VideoSystem::update(double gameDelta, double realDelta) {
+    // Handlers may destroy players (or make new ones), so walk handles to a snapshot.
+    std::vector<Handle<VideoPlayer>> players;
+    for (VideoPlayer* p : players_) players.emplace_back(p);
+    for (Handle<VideoPlayer>& h : players) {
+        VideoPlayer* p = h.get();
+        if (p && p->system_ == this && p->isActiveAndEnabled()) p->tick(gameDelta, realDelta);
+    }
+}
+
+void VideoSystem::add(VideoPlayer& p) {
+    if (p.system_ == this) return;
+    p.system_ = this;
+    players_.push_back(&p);
+}
+
+void VideoSystem::remove(VideoPlayer& p) {
+    if (p.system_ != this) return;
+    std::erase(players_, &p);
+    p.system_ = nullptr;
+}
+
+} // namespace engine

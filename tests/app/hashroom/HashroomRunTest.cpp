@@ -1,0 +1,128 @@
+// Runs the built game executable as CI does and checks its exit status and output.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::vector<std::string> lines;  // stdout
+};
+
+std::string shellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class AppHashroom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("hashroom_app_test_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "data");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path writeScript(const std::string& text) {
+        fs::path script = folder / "script.txt";
+        std::ofstream(script, std::ios::binary) << text;
+        return script;
+    }
+
+    // Runs the game with `args` (already quoted for the shell); stderr is dropped.
+    RunResult runGame(const std::string& args) {
+        std::string command = shellQuoted(HASHROOM_BINARY) + " " + args + " 2>/dev/null";
+        RunResult result;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return result;
+        std::string out;
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        int raw = ::pclose(pipe);
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+        return result;
+    }
+
+    std::string headless() const { return "--headless --data-dir " + shellQuoted((folder / "data").string()); }
+
+    static bool has(const RunResult& r, const std::string& line) {
+        for (const auto& l : r.lines)
+            if (l == line) return true;
+        return false;
+    }
+
+    fs::path folder;
+};
+
+} // namespace
+
+TEST_F(AppHashroom, RunsAScriptHeadlessAndExitsZero) {
+    fs::path script = writeScript("# smoke test\n"
+                                  "scene Empty\n"
+                                  "\n"
+                                  "frames 2\n"
+                                  "bogus thing\n"
+                                  "wait 1.5\n"
+                                  "quit\n"
+                                  "scene Nowhere\n");
+    RunResult r = runGame(headless() + " --seed 7 --exec " + shellQuoted(script.string()));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has(r, "[error] line 5: unknown command \"bogus\"")) << ::testing::PrintToString(r.lines);
+    for (const auto& line : r.lines) {
+        EXPECT_TRUE(line.rfind("[info] ", 0) == 0 || line.rfind("[warning] ", 0) == 0 ||
+                    line.rfind("[error] ", 0) == 0)
+            << line;
+        EXPECT_EQ(line.find("Nowhere"), std::string::npos) << "ran past quit: " << line;
+    }
+}
+
+TEST_F(AppHashroom, ExitStatusFollowsTheRunnerRules) {
+    struct Case {
+        const char* what;
+        std::string args;
+        int status;
+        std::string line;  // expected on stdout ("" = stdout empty)
+    };
+    fs::path script = writeScript("scene Empty\nscene Nowhere\nquit\n");
+    const std::string exec = " --exec " + shellQuoted(script.string());
+    const std::vector<Case> cases = {
+        {"errors do not fail a run", headless() + exec, 0,
+         "[error] line 2: scene: no scene named \"Nowhere\" is registered"},
+        {"strict fails on the first error", headless() + " --strict" + exec, 1,
+         "[error] line 2: scene: no scene named \"Nowhere\" is registered"},
+        {"unreadable script", headless() + " --exec " + shellQuoted((folder / "missing.txt").string()), 2,
+         "[error] cannot read script \"" + (folder / "missing.txt").string() + "\""},
+        {"unknown option", headless() + " --fast", 2, ""},
+        {"option without its value", headless() + " --seed", 2, ""},
+        {"bad seed", headless() + " --seed many" + exec, 2, ""},
+        {"stdin console", headless() + " < " + shellQuoted(script.string()), 0,
+         "[error] line 2: scene: no scene named \"Nowhere\" is registered"},
+        {"no desktop backend yet", "--data-dir " + shellQuoted((folder / "data").string()) + " < " +
+                                       shellQuoted(script.string()),
+         0, "[warning] desktop backend not available in this build; running headless"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = runGame(c.args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.line.empty())
+            EXPECT_TRUE(r.lines.empty()) << ::testing::PrintToString(r.lines);
+        else
+            EXPECT_TRUE(has(r, c.line)) << ::testing::PrintToString(r.lines);
+    }
+}

@@ -1,0 +1,80 @@
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+class Marker : public Component {};
+
+class CoreHandle : public ::testing::Test {
+protected:
+    Engine engine;
+};
+
+} // namespace
+
+TEST_F(CoreHandle, DeferredDestroyKeepsHandlesUntilEndOfFrame) {
+    Handle<GameObject> parent = GameObject::create("Parent");
+    Handle<GameObject> child = GameObject::create("Child", parent);
+    Handle<Marker> marker = child->addComponent<Marker>().handleAs<Marker>();
+
+    GameObject::destroy(parent);
+    EXPECT_TRUE(parent);
+    EXPECT_TRUE(child);
+    EXPECT_TRUE(marker);
+    EXPECT_TRUE(parent->isMarkedForDestroy());
+    EXPECT_TRUE(child->isMarkedForDestroy());
+
+    engine.step(1.0 / 60);
+    EXPECT_FALSE(parent);
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(marker);
+    EXPECT_EQ(parent.get(), nullptr);
+}
+
+TEST_F(CoreHandle, ImmediateDestroyEmptiesHandlesAtOnce) {
+    Handle<GameObject> parent = GameObject::create("Parent");
+    Handle<GameObject> child = GameObject::create("Child", parent);
+    Handle<Marker> marker = child->addComponent<Marker>().handleAs<Marker>();
+
+    GameObject::destroyImmediate(parent);
+    EXPECT_FALSE(parent);
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(marker);
+    // A queued destroy of something already gone is skipped.
+    GameObject::destroy(child);
+    engine.step(1.0 / 60);
+}
+
+TEST_F(CoreHandle, SlotReuseDoesNotRevive) {
+    Handle<GameObject> a = GameObject::create("A");
+    ObjectId old = a.id();
+    GameObject::destroyImmediate(a);
+    Handle<GameObject> b = GameObject::create("B");
+    EXPECT_FALSE(a);
+    EXPECT_NE(b.id(), old);
+    EXPECT_EQ(Handle<GameObject>::fromId(b.id()).get(), b.get());
+}
+
+TEST_F(CoreHandle, ComponentDestroyLeavesObject) {
+    Handle<GameObject> obj = GameObject::create("Obj");
+    Marker& m = obj->addComponent<Marker>();
+    Handle<Marker> h = m.handleAs<Marker>();
+    GameObject::destroy(m);
+    EXPECT_TRUE(h);
+    engine.step(1.0 / 60);
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(obj);
+    EXPECT_EQ(obj->getComponent<Marker>(), nullptr);
+}
+
+TEST_F(CoreHandle, AsCastsOrReadsEmpty) {
+    Handle<GameObject> obj = GameObject::create("Obj");
+    Handle<Component> c = obj->addComponent<Marker>().handle();
+    EXPECT_TRUE(c.as<Marker>());
+    EXPECT_FALSE(c.as<GameObject>());
+}

@@ -1,0 +1,170 @@
+#include "LocalServer.h"
+
+#include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kOneMiB = std::size_t{1} << 20;
+
+class HttpRequestTest : public ::testing::Test {
+protected:
+    // Polls like a frame loop would; the deadline only keeps a broken build from hanging.
+    bool runUntilDone(const HttpRequest& request) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!request.isDone() && std::chrono::steady_clock::now() < deadline) {
+            client.waitForActivity(20);
+            client.poll();
+        }
+        return request.isDone();
+    }
+
+    test::LocalServer server;
+    HttpClient client;
+};
+
+TEST_F(HttpRequestTest, PostSendsFieldsInOrderPercentEncoded) {
+    HttpRequest request = HttpRequest::post(server.url("/echo"), {{"a", "1"},
+                                                                  {"b", "x y"},
+                                                                  {"c", "&"},
+                                                                  {"Signature", "k+/=?%"},
+                                                                  {"\xc3\xbc", "-._~"},
+                                                                  {"empty", ""}});
+    request.send(client);
+    ASSERT_TRUE(runUntilDone(request));
+    ASSERT_EQ(request.result(), HttpResult::Success) << request.error();
+    EXPECT_EQ(request.responseCode(), 200);
+    EXPECT_EQ(request.text(), "application/x-www-form-urlencoded|"
+                              "a=1&b=x%20y&c=%26&Signature=k%2B%2F%3D%3F%25&%C3%BC=-._~&empty=");
+    EXPECT_TRUE(request.error().empty());
+}
+
+TEST_F(HttpRequestTest, GetAnswersAsTextAndBytes) {
+    HttpRequest text = HttpRequest::get(server.url("/moved")); // follows the redirect
+    HttpRequest binary = HttpRequest::get(server.url("/bytes"));
+    text.send(client);
+    binary.send(client);
+    ASSERT_TRUE(runUntilDone(text));
+    ASSERT_TRUE(runUntilDone(binary));
+
+    EXPECT_EQ(text.result(), HttpResult::Success) << text.error();
+    EXPECT_EQ(text.text(), "hello");
+    ASSERT_EQ(binary.result(), HttpResult::Success) << binary.error();
+    const std::string expected = test::LocalServer::binaryBody();
+    EXPECT_EQ(binary.text(), expected);
+    EXPECT_EQ(binary.bytes(), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+    EXPECT_EQ(client.activeCount(), 0u);
+}
+
+TEST_F(HttpRequestTest, FailuresEndInTheirResultClass) {
+    struct Case {
+        const char* name;
+        std::string url;
+        std::size_t maxBytes;
+        HttpResult result;
+        long code;
+        const char* body;       // nullptr: not checked
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"not found", server.url("/status/404"), kOneMiB, HttpResult::ProtocolError, 404, "body of 404",
+         "HTTP/1.1 404 Not Found"},
+        {"server error", server.url("/status/500"), kOneMiB, HttpResult::ProtocolError, 500, "body of 500",
+         "HTTP/1.1 500 Internal Server Error"},
+        {"known length over the limit", server.url("/big"), kOneMiB, HttpResult::DataProcessingError, 200, nullptr,
+         "limit of 1048576 bytes"},
+        {"endless answer", server.url("/endless"), kOneMiB, HttpResult::DataProcessingError, 200, nullptr,
+         "limit of 1048576 bytes"},
+        {"bad content encoding", server.url("/badgzip"), kOneMiB, HttpResult::DataProcessingError, 200, nullptr, ""},
+        {"refused", "http://127.0.0.1:" + std::to_string(test::LocalServer::closedPort()) + "/text", kOneMiB,
+         HttpResult::ConnectionError, 0, "", ""},
+        {"not http", "ftp://127.0.0.1/file", kOneMiB, HttpResult::ConnectionError, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = HttpRequest::get(c.url);
+        request.setMaxBytes(c.maxBytes).setTimeouts(2, 2);
+        request.send(client);
+        ASSERT_TRUE(runUntilDone(request));
+        EXPECT_EQ(request.result(), c.result) << httpResultName(request.result()) << ": " << request.error();
+        EXPECT_EQ(request.responseCode(), c.code);
+        if (c.body) {
+            EXPECT_EQ(request.text(), c.body);
+        }
+        EXPECT_LE(request.text().size(), c.maxBytes);
+        EXPECT_FALSE(request.error().empty());
+        EXPECT_NE(request.error().find(c.errorPart), std::string::npos) << request.error();
+    }
+    EXPECT_EQ(client.activeCount(), 0u);
+}
+
+TEST_F(HttpRequestTest, StalledAnswerIsAConnectionErrorAfterTheStallLimit) {
+    HttpRequest request = HttpRequest::get(server.url("/stall"));
+    request.setTimeouts(2, 1);
+    request.send(client);
+    ASSERT_TRUE(runUntilDone(request));
+    EXPECT_EQ(request.result(), HttpResult::ConnectionError);
+    EXPECT_NE(request.error().find("too slow"), std::string::npos) << request.error();
+}
+
+TEST_F(HttpRequestTest, AbortEndsTheRequestAtOnce) {
+    HttpRequest running = HttpRequest::get(server.url("/stall"));
+    running.send(client);
+    for (int i = 0; i < 5; ++i) client.poll();
+    HttpRequest copy = running;
+    copy.abort();
+    EXPECT_TRUE(running.isDone());
+    EXPECT_TRUE(running.isAborted());
+    EXPECT_EQ(running.result(), HttpResult::ConnectionError);
+    EXPECT_EQ(running.error(), "Request aborted");
+    EXPECT_EQ(client.activeCount(), 0u);
+    running.abort(); // twice is harmless
+    client.poll();
+
+    LogCapture log;
+    HttpRequest unsent = HttpRequest::get(server.url("/text"));
+    unsent.abort();
+    unsent.send(client);
+    EXPECT_TRUE(unsent.isAborted());
+    EXPECT_EQ(client.activeCount(), 0u);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "http: request already sent"));
+}
+
+TEST_F(HttpRequestTest, RequestsOutliveTheirOwnersAndTheirClient) {
+    {
+        HttpRequest dropped = HttpRequest::post(server.url("/echo"), {{"a", "1"}});
+        dropped.send(client);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (client.activeCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        client.waitForActivity(20);
+        client.poll();
+    }
+    EXPECT_EQ(client.activeCount(), 0u);
+
+    HttpRequest orphan = HttpRequest::get(server.url("/stall"));
+    {
+        HttpClient shortLived;
+        orphan.send(shortLived);
+        shortLived.poll();
+    }
+    EXPECT_TRUE(orphan.isDone());
+    EXPECT_EQ(orphan.result(), HttpResult::ConnectionError);
+    orphan.abort();
+
+    HttpRequest empty;
+    LogCapture log;
+    empty.send(client);
+    EXPECT_FALSE(empty.isDone());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "http: an empty request cannot be sent"));
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// A real HTTP server on 127.0.0.1 (random free port) with the answers the HTTP tests need:
+//   POST /echo          "<content type>|<raw body>"
+//   GET  /text          "hello";  /moved redirects to /text
+//   GET  /bytes         binary with NUL bytes (binaryBody())
+//   GET  /status/404|500  error status with a body
+//   GET  /big           2 MiB with a known length
+//   GET  /endless       chunks of 64 KiB until the client goes away
+//   GET  /badgzip       claims gzip, is not
+//   GET  /stall         sends "partial", then nothing until release()
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace engine::test {
+
+class LocalServer {
+public:
+    LocalServer();
+    ~LocalServer();
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    /// "http://127.0.0.1:<port>" + path.
+    std::string url(const std::string& path) const;
+    /// Lets stalled and endless answers end.
+    void release();
+
+    static std::string binaryBody();
+    /// A port on 127.0.0.1 where nothing listens.
+    static int closedPort();
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::atomic<bool> isReleased_{false};
+};
+
+} // namespace engine::test

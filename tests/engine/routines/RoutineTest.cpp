@@ -1,0 +1,238 @@
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/routines/Routine.h"
+#include "engine/routines/RoutineScheduler.h"
+#include "engine/time/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Counts how many frames of a routine are alive (destructors must run when it ends).
+struct Guard {
+    int* alive;
+    explicit Guard(int* a) : alive(a) { ++*alive; }
+    ~Guard() { --*alive; }
+};
+
+class Worker : public Component {
+public:
+    Lines log;
+    int ownAlive = 0, ownTicks = 0;
+    int* alive = &ownAlive;
+    int* ticks = &ownTicks;
+
+    Routine loopGame(float seconds) {
+        Guard g(alive);
+        while (true) {
+            co_await WaitSeconds{seconds};
+            ++*ticks;
+        }
+    }
+    Routine loopReal(float seconds) {
+        Guard g(alive);
+        while (true) {
+            co_await WaitRealSeconds{seconds};
+            ++*ticks;
+        }
+    }
+    Routine named(std::string name, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            log.push_back(name + std::to_string(i));
+            co_await NextFrame{};
+        }
+    }
+    Routine child(std::string name) {
+        Guard g(alive);
+        log.push_back(name + ".begin");
+        co_await NextFrame{};
+        log.push_back(name + ".end");
+    }
+    Routine parent() {
+        log.push_back("parent.begin");
+        co_await child("a");
+        co_await child("b");
+        log.push_back("parent.end");
+    }
+    Routine phases() {
+        log.push_back("start f" + std::to_string(Time::frameCount()));
+        co_await EndOfFrame{};
+        log.push_back("endOfFrame f" + std::to_string(Time::frameCount()));
+        co_await NextFrame{};
+        log.push_back("next f" + std::to_string(Time::frameCount()));
+    }
+
+protected:
+    void lateUpdate() override { log.push_back("lateUpdate"); }
+};
+
+class RoutineRun : public ::testing::Test {
+protected:
+    RoutineRun() : obj(GameObject::create("Worker")), w(obj->addComponent<Worker>()) {}
+
+    Engine engine;
+    Handle<GameObject> obj;
+    Worker& w;
+};
+
+} // namespace
+
+TEST_F(RoutineRun, GameWaitsStretchWithTimeScaleRealWaitsDoNot) {
+    struct Case {
+        const char* name;
+        bool realTime;
+        float scale;
+        int ticksAfterFourSeconds;
+    };
+    const Case cases[] = {
+        {"game time, normal", false, 1, 2},
+        {"game time, paused panel", false, 0.01f, 0},
+        {"game time, double speed", false, 2, 4},
+        {"real time, normal", true, 1, 2},
+        {"real time, paused panel", true, 0.01f, 2},
+        {"real time, stopped", true, 0, 2},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Time::setTimeScale(tc.scale);
+        w.ownTicks = 0;
+        RoutineHandle h = w.startRoutine(tc.realTime ? w.loopReal(2) : w.loopGame(2));
+        engine.runFor(4.0);
+        EXPECT_EQ(w.ownTicks, tc.ticksAfterFourSeconds);
+        w.stopRoutine(h);
+        EXPECT_FALSE(h.running());
+    }
+    EXPECT_EQ(w.ownAlive, 0);
+}
+
+TEST_F(RoutineRun, StartRunsSynchronouslyToFirstWaitThenInStartOrder) {
+    w.startRoutine(w.named("x", 2));
+    w.startRoutine(w.named("y", 2));
+    EXPECT_EQ(w.log, (Lines{"x0", "y0"}));
+    engine.step(1.0 / 60);
+    EXPECT_EQ(w.log, (Lines{"x0", "y0", "x1", "y1", "lateUpdate"}));
+    engine.step(1.0 / 60);
+    EXPECT_EQ(engine.routines().countFor(w.id()), 0u);
+}
+
+TEST_F(RoutineRun, ChildRoutinesResumeTheirParent) {
+    RoutineHandle h = w.startRoutine(w.parent());
+    engine.stepFrames(3);
+    EXPECT_EQ(w.log, (Lines{"parent.begin", "a.begin", "a.end", "b.begin", "lateUpdate", "b.end", "parent.end",
+                          "lateUpdate", "lateUpdate"}));
+    EXPECT_FALSE(h.running());
+    EXPECT_EQ(w.ownAlive, 0);
+}
+
+TEST_F(RoutineRun, EndOfFrameComesAfterLateUpdate) {
+    engine.step(1.0 / 60);
+    w.log.clear();
+    w.startRoutine(w.phases());
+    engine.stepFrames(2);
+    EXPECT_EQ(w.log, (Lines{"start f1", "lateUpdate", "endOfFrame f2", "next f3", "lateUpdate"}));
+}
+
+TEST(RoutineOwner, RoutinesEndWithTheirOwner) {
+    struct Case {
+        const char* name;
+        void (*end)(Handle<GameObject>, Worker&);
+        int framesStillRunning;  // frames the loops keep ticking after the request
+    };
+    const Case cases[] = {
+        {"stopAllRoutines", [](Handle<GameObject>, Worker& w) { w.stopAllRoutines(); }, 0},
+        {"deactivate", [](Handle<GameObject> o, Worker&) { o->setActive(false); }, 0},
+        {"destroyImmediate", [](Handle<GameObject> o, Worker&) { GameObject::destroyImmediate(o); }, 0},
+        {"destroy at end of frame", [](Handle<GameObject> o, Worker&) { GameObject::destroy(o); }, 1},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Engine engine;
+        int alive = 0, ticks = 0;
+        Handle<GameObject> obj = GameObject::create("Worker");
+        Worker& w = obj->addComponent<Worker>();
+        w.alive = &alive;
+        w.ticks = &ticks;
+        RoutineHandle game = w.startRoutine(w.loopGame(0));
+        RoutineHandle real = w.startRoutine(w.loopReal(0));
+        engine.stepFrames(2);
+        ASSERT_EQ(ticks, 4);
+        ASSERT_EQ(alive, 2);
+
+        tc.end(obj, w);
+        engine.stepFrames(3);
+        EXPECT_EQ(ticks, 4 + 2 * tc.framesStillRunning);
+        EXPECT_EQ(alive, 0);  // frames destroyed, locals destructed
+        EXPECT_FALSE(game.running());
+        EXPECT_FALSE(real.running());
+        EXPECT_EQ(engine.routines().count(), 0u);
+    }
+}
+
+TEST_F(RoutineRun, StartOnInactiveObjectIsRefused) {
+    obj->setActive(false);
+    LogCapture capture;
+    RoutineHandle h = w.startRoutine(w.named("x", 1));
+    EXPECT_FALSE(h.running());
+    EXPECT_TRUE(w.log.empty());
+    EXPECT_TRUE(capture.contains(LogLevel::Warning, "inactive"));
+}
+
+TEST_F(RoutineRun, StoppingItselfEndsAtItsNextWait) {
+    struct SelfStopper : Component {
+        RoutineHandle self;
+        int steps = 0;
+        Routine run() {
+            co_await NextFrame{};
+            ++steps;
+            stopRoutine(self);
+            ++steps;  // still runs: the routine ends at its next wait
+            co_await NextFrame{};
+            ++steps;
+        }
+    };
+    SelfStopper& s = obj->addComponent<SelfStopper>();
+    s.self = s.startRoutine(s.run());
+    engine.stepFrames(3);
+    EXPECT_EQ(s.steps, 2);
+    EXPECT_FALSE(s.self.running());
+}
+
+TEST_F(RoutineRun, ConditionsAndSharedOperations) {
+    bool open = false;
+    struct Op {
+        bool done = false;
+        bool isDone() const { return done; }
+    };
+    auto op = std::make_shared<Op>();
+    struct Waiter : Component {
+        Lines log;
+        Routine run(bool* open, std::shared_ptr<Op> op) {
+            co_await WaitUntil{[open] { return *open; }};
+            log.push_back("opened");
+            co_await WaitWhile{[open] { return *open; }};
+            log.push_back("closed");
+            co_await op;
+            log.push_back("done");
+        }
+    };
+    Waiter& waiter = obj->addComponent<Waiter>();
+    waiter.startRoutine(waiter.run(&open, op));
+    engine.stepFrames(3);
+    EXPECT_TRUE(waiter.log.empty());
+    open = true;
+    engine.step(1.0 / 60);
+    open = false;
+    engine.step(1.0 / 60);
+    EXPECT_EQ(waiter.log, (Lines{"opened", "closed"}));
+    op->done = true;
+    engine.step(1.0 / 60);
+    EXPECT_EQ(waiter.log, (Lines{"opened", "closed", "done"}));
+}
