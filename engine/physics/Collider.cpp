@@ -9,8 +9,8 @@
 namespace engine {
 
 Collider::~Collider() {
-    // A collider torn down without onDestroy (engine shutdown) must still leave Bullet.
-    if (world_) world_->remove(*this, false);
+    // Freed while still in the world (no onDisable ran): leave Bullet all the same.
+    if (world_) world_->forget(*this);
 }
 
 void Collider::setIsTrigger(bool trigger) {

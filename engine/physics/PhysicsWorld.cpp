@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <set>
 #include <string>
 
 namespace engine {
@@ -264,6 +263,28 @@ void PhysicsWorld::remove(Rigidbody& b) {
     // Its colliders stay in the world as static ones.
     for (Collider* c : b.gameObject().getComponents<Collider>())
         if (c->world_ == this && !c->object_) makeStandalone(*c);
+}
+
+void PhysicsWorld::forget(Collider& c) {
+    if (c.world_ != this) return;
+    dropStandalone(c);
+    if (c.body_ && c.body_->compound_) c.body_->compound_->removeChildShape(c.shape_.get());
+    c.body_ = nullptr;
+    c.world_ = nullptr;
+    std::erase(colliders_, &c);
+    uint64_t self = c.id().value();
+    std::erase_if(pairs_, [&](const auto& e) { return e.first.first == self || e.first.second == self; });
+}
+
+void PhysicsWorld::forget(Rigidbody& b) {
+    if (b.world_ != this) return;
+    if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
+    for (Collider* c : colliders_)
+        if (c->body_ == &b) c->body_ = nullptr;
+    b.body_.reset();
+    b.compound_.reset();
+    b.world_ = nullptr;
+    std::erase(bodies_, &b);
 }
 
 void PhysicsWorld::makeStandalone(Collider& c) {

@@ -70,6 +70,9 @@ private:
     void remove(Collider& c, bool reportExits);
     void add(Rigidbody& b);
     void remove(Rigidbody& b);
+    // Destructor paths: let go without touching the (possibly half torn down) object.
+    void forget(Collider& c);
+    void forget(Rigidbody& b);
     // Gives a collider its own static Bullet object (triggers, colliders without a body).
     void makeStandalone(Collider& c);
     void dropStandalone(Collider& c);

@@ -4,10 +4,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
-
-class Collider;
 
 struct RaycastHit {
     Handle<Collider> collider;      // the collider hit

@@ -9,6 +9,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+
 namespace engine {
 
 using namespace bulletmath;
@@ -18,7 +20,7 @@ Rigidbody::Rigidbody(float mass) : mass_(mass > 0 ? mass : 1.0f) {
 }
 
 Rigidbody::~Rigidbody() {
-    if (world_) world_->remove(*this);
+    if (world_) world_->forget(*this);
 }
 
 void Rigidbody::onEnable() {

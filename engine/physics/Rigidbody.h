@@ -52,7 +52,7 @@ public:
     /// World angular velocity in radians per second.
     Vec3 angularVelocity() const;
     void setAngularVelocity(Vec3 v);
-    /// Pushes the body through its centre; ignored while kinematic, as the engines do.
+    /// Pushes the body through its centre; ignored while kinematic (the transform drives it then).
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
     /// Shortcut for addForce(impulse, ForceMode::Impulse).
     void addImpulse(Vec3 impulse) { addForce(impulse, ForceMode::Impulse); }

@@ -201,8 +201,9 @@ template <class T> bool readJsonValue(const nlohmann::json& j, T& v, const json_
         list.reserve(j.size());
         long index = 0;
         for (const auto& e : j) {
-            list.emplace_back();
-            readJsonValue(e, list.back(), Path{&path, {}, index++});
+            typename U::value_type item{};
+            readJsonValue(e, item, Path{&path, {}, index++});
+            list.push_back(std::move(item));
         }
         v = std::move(list);
     } else if constexpr (IsStringMap<U>::value) {

@@ -1,6 +1,6 @@
 #include "framework/save/PB_SaveSystem.h"
 
-#include <array>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +14,7 @@
 #include "engine/storage/JsonWriter.h"
 #include "engine/storage/Sha256.h"
 #include "framework/core/SharedUtils.h"
+#include "framework/save/ListTextCache.h"
 #include "framework/save/SaveData.h"
 
 namespace {
@@ -66,42 +67,21 @@ void readValue(const nlohmann::json& j, std::string_view key, T& v) {
     }
 }
 
-// The values the hash does not cover: they are swapped into the hash text to make the file.
-enum Unprotected { Music, Sfx, Graphics, Gems, Hash, UnprotectedCount };
-
-std::optional<int> unprotectedIndex(std::string_view key) {
-    if (key == "MusicVolume") return Music;
-    if (key == "SFXVolume") return Sfx;
-    if (key == "GraphicsQuality") return Graphics;
-    if (key == "Gems") return Gems;
-    if (key == "hashOfSaveData") return Hash;
-    return std::nullopt;
-}
-
-struct Span {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
-
-// Writes a record; `spans` receives where each unprotected value's text sits.
-std::string writeRecord(const SaveData& record, std::array<Span, UnprotectedCount>* spans = nullptr,
-                        std::size_t reserve = 0) {
+// Writes a record as the file holds it.
+std::string writeRecord(const SaveData& record, std::size_t reserve) {
     std::string out;
     out.reserve(reserve);
     engine::JsonWriter w(out, true);
     w.beginObject();
     const_cast<SaveData&>(record).fields([&](std::string_view key, const auto& value) {
         w.key(key);
-        std::size_t begin = out.size();
         writeValue(w, value);
-        if (spans)
-            if (std::optional<int> i = unprotectedIndex(key)) (*spans)[*i] = {begin, out.size()};
     });
     w.endObject();
     return out;
 }
 
-// The text the writer gives one member value, in the same place an object member would have.
+// The text the writer gives one member value of the record.
 template <class T>
 std::string memberValueText(const T& value) {
     std::string out;
@@ -110,16 +90,93 @@ std::string memberValueText(const T& value) {
     w.key("k");
     std::size_t begin = out.size();
     writeValue(w, value);
-    std::string text = out.substr(begin);
-    w.endObject();
-    return text;
+    return out.substr(begin);
 }
 
-// Size of the last save, so the next one allocates once.
-std::size_t& lastSize() {
-    static std::size_t size = 0;
-    return size;
-}
+// Builds what SaveProgress needs from one pass of the writer. The copy is written with its two
+// big lists left empty; the lists' text comes from their caches; the hash runs over that text;
+// then the five values the hash does not cover are swapped for the live ones to make the file.
+// Byte for byte the same as writing the copy and the live record in full.
+class SaveTextBuilder {
+public:
+    struct Result {
+        std::string file;
+        std::string hash;
+    };
+
+    Result build(const SaveData& live) {
+        SaveData copy = SaveData::SaveObjectCreator();
+        std::string skeleton;
+        skeleton.reserve(4096);
+        std::vector<Swap> lists, unprotected;
+        std::size_t hashSwap = 0;
+        engine::JsonWriter w(skeleton, true);
+        w.beginObject();
+        copy.fields([&](std::string_view key, const auto& value) {
+            using V = std::remove_cvref_t<decltype(value)>;
+            w.key(key);
+            std::size_t begin = skeleton.size();
+            if constexpr (std::is_same_v<V, std::vector<std::shared_ptr<PcComponent>>>) {
+                w.beginArray();
+                w.endArray();
+                lists.push_back({begin, skeleton.size(), components_.text(value)});
+                return;
+            } else if constexpr (std::is_same_v<V, std::vector<std::shared_ptr<Rig>>>) {
+                w.beginArray();
+                w.endArray();
+                lists.push_back({begin, skeleton.size(), rigs_.text(value)});
+                return;
+            }
+            writeValue(w, value);
+            std::size_t end = skeleton.size();
+            if (key == "MusicVolume") unprotected.push_back({begin, end, memberValueText(live.MusicVolume)});
+            else if (key == "SFXVolume") unprotected.push_back({begin, end, memberValueText(live.SFXVolume)});
+            else if (key == "GraphicsQuality") unprotected.push_back({begin, end, memberValueText(live.GraphicsQuality)});
+            else if (key == "Gems") unprotected.push_back({begin, end, memberValueText(live.Gems)});
+            else if (key == "hashOfSaveData") {
+                hashSwap = unprotected.size();
+                unprotected.push_back({begin, end, {}}); // filled once the digest is known
+            }
+        });
+        w.endObject();
+
+        Result r;
+        engine::Sha256 sha;
+        forEachPiece(skeleton, lists, {}, [&](std::string_view piece) { sha.update(piece); });
+        r.hash = engine::Sha256::toHex(sha.finish());
+        unprotected[hashSwap].text = memberValueText(r.hash);
+        r.file.reserve(skeleton.size() + lists[0].text.size() + lists[1].text.size() + 256);
+        forEachPiece(skeleton, lists, unprotected, [&](std::string_view piece) { r.file.append(piece); });
+        return r;
+    }
+
+private:
+    // Text that replaces skeleton[begin, end).
+    struct Swap {
+        std::size_t begin, end;
+        std::string text;
+    };
+
+    // The skeleton cut at every swap, in text order.
+    template <class F>
+    static void forEachPiece(std::string_view skeleton, const std::vector<Swap>& a, const std::vector<Swap>& b,
+                             F&& emit) {
+        std::vector<const Swap*> swaps;
+        for (const Swap& s : a) swaps.push_back(&s);
+        for (const Swap& s : b) swaps.push_back(&s);
+        std::sort(swaps.begin(), swaps.end(), [](const Swap* x, const Swap* y) { return x->begin < y->begin; });
+        std::size_t at = 0;
+        for (const Swap* s : swaps) {
+            emit(skeleton.substr(at, s->begin - at));
+            emit(s->text);
+            at = s->end;
+        }
+        emit(skeleton.substr(at));
+    }
+
+    ListTextCache<PcComponent> components_;
+    ListTextCache<Rig> rigs_;
+};
 
 void resetProgress() {
     SaveData::Instance = std::make_shared<SaveData>();
@@ -130,9 +187,9 @@ void resetProgress() {
 
 } // namespace
 
-std::string PB_SaveSystem::ToJson(const SaveData& record) { return writeRecord(record, nullptr, lastSize()); }
+std::string PB_SaveSystem::ToJson(const SaveData& record) { return writeRecord(record, 1 << 16); }
 
-std::string PB_SaveSystem::SaveObjectJSON() { return writeRecord(SaveData::SaveObjectCreator(), nullptr, lastSize()); }
+std::string PB_SaveSystem::SaveObjectJSON() { return writeRecord(SaveData::SaveObjectCreator(), 1 << 16); }
 
 std::string PB_SaveSystem::HashGenerator(std::string_view text) { return engine::Sha256::hex(text); }
 
@@ -143,31 +200,13 @@ void PB_SaveSystem::SaveProgress() {
         engine::Log::error("Save skipped: there is no save record yet");
         return;
     }
-    SaveData& live = *SaveData::Instance;
-
-    // The file is the hash text with the five unprotected values put back, so the record is
-    // serialised once; the values' text comes from the same writer in the same position.
-    std::array<Span, UnprotectedCount> spans{};
-    std::string hashText = writeRecord(SaveData::SaveObjectCreator(), &spans, lastSize());
-    live.hashOfSaveData = HashGenerator(hashText);
-
-    std::array<std::string, UnprotectedCount> values{
-        memberValueText(live.MusicVolume), memberValueText(live.SFXVolume), memberValueText(live.GraphicsQuality),
-        memberValueText(live.Gems), memberValueText(live.hashOfSaveData)};
-    std::string file;
-    file.reserve(hashText.size() + 96);
-    std::size_t at = 0;
-    for (int i = 0; i < UnprotectedCount; ++i) {
-        file.append(hashText, at, spans[i].begin - at);
-        file.append(values[i]);
-        at = spans[i].end;
-    }
-    file.append(hashText, at, std::string::npos);
-    lastSize() = file.size() + 256;
+    static SaveTextBuilder builder;
+    SaveTextBuilder::Result text = builder.build(*SaveData::Instance);
+    SaveData::Instance->hashOfSaveData = std::move(text.hash);
 
     std::string path = GetSavePath();
     std::string error;
-    if (!engine::writeFileAtomic(path, file, &error))
+    if (!engine::writeFileAtomic(path, text.file, &error))
         engine::Log::error("Progress could not be saved to " + path + ": " + error);
 }
 

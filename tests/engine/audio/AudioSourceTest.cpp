@@ -12,6 +12,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 using namespace engine;
 
@@ -115,7 +118,7 @@ TEST_F(AudioSourceTest, PlayOnAwakeStartsAtStartAndOnReenable) {
 }
 
 TEST_F(AudioSourceTest, ClipAssetsGiveTheLength) {
-    std::filesystem::path root = std::filesystem::temp_directory_path() / "hr_audio_clips";
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("hr_audio_clips_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Sounds");
     std::ofstream(root / "Sounds" / "Pick.json") << R"({"length": 0.75})";
     std::ofstream(root / "Sounds" / "Broken.json") << R"({"lenght": 1})";

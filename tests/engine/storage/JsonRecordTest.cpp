@@ -36,6 +36,7 @@ struct Room {
     Vec3 Pos;
     std::vector<Part> Parts;
     std::vector<int> Slots;
+    std::vector<bool> Flags;
     std::map<std::string, int> Counts;
     std::optional<int> Owner;
     Decimal Coins;
@@ -50,6 +51,7 @@ struct Room {
         f("Pos", Pos);
         f("Parts", Parts);
         f("Slots", Slots);
+        f("Flags", Flags);
         f("Counts", Counts);
         f("Owner", Owner);
         f("Coins", Coins);
@@ -67,6 +69,7 @@ Room sampleRoom() {
     r.Pos = {1.5f, -0.1f, 100.7f};
     r.Parts = {{"Fan A", 2, {0.5f, 1e-7f}}, {"", 0, {}}};
     r.Slots = {};
+    r.Flags = {true, false};
     r.Counts = {{"gpu", 3}, {"cpu", 1}};
     r.Owner = 5;
     r.Coins = Decimal::parse("1234.565").value();
@@ -102,6 +105,10 @@ TEST(JsonRecord, PrettyTextInDeclaredOrder) {
         }
     ],
     "Slots": [],
+    "Flags": [
+        true,
+        false
+    ],
     "Counts": {
         "cpu": 1,
         "gpu": 3
@@ -130,6 +137,7 @@ TEST(JsonRecord, RoundTripRestoresEveryField) {
         EXPECT_EQ(copy.Parts[0].Name, "Fan A");
         EXPECT_EQ(copy.Parts[0].Heat, original.Parts[0].Heat);
         EXPECT_EQ(copy.Counts, original.Counts);
+        EXPECT_EQ(copy.Flags, original.Flags);
         EXPECT_EQ(copy.Owner, 5);
         EXPECT_EQ(copy.Coins.toString(), "1234.565");
         EXPECT_EQ(toJson(copy, pretty), toJson(original, pretty));
