@@ -7,10 +7,13 @@ namespace {
 
 // Counts engine callbacks on the stack, so torn-down objects are freed only after they return.
 struct CallbackScope {
-    CallbackScope() { ++Engine::get().callbackDepth(); }
-    ~CallbackScope() {
-        if (Engine::exists()) --Engine::get().callbackDepth();
+    CallbackScope() : engine(Engine::exists() ? &Engine::get() : nullptr) {
+        if (engine) ++engine->callbackDepth();
     }
+    ~CallbackScope() {
+        if (engine) --engine->callbackDepth();
+    }
+    Engine* engine;
 };
 
 } // namespace

@@ -55,9 +55,12 @@ Engine::~Engine() {
     freeGraveyard(true);
     routines_->clear();
     timedCalls_->clear();
+    // Whatever is left goes without hooks, before the services it may use.
+    scenes_.reset();
+    freeGraveyard(true);
     hooks_.clear();
     while (!services_.empty()) services_.pop_back();
-    freeGraveyard(true);
+    routines_->clear();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 

@@ -40,6 +40,10 @@ GameObject::~GameObject() {
 
 Handle<GameObject> GameObject::create(std::string name, Handle<GameObject> parent) {
     Engine& engine = Engine::get();
+    if (engine.shuttingDown()) {
+        Log::warning("GameObject '" + name + "' not created: the engine is shutting down");
+        return {};
+    }
     std::unique_ptr<GameObject> obj(new GameObject(std::move(name)));
     GameObject* raw = obj.get();
     GameObject* p = parent.get();

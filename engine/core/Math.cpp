@@ -9,7 +9,7 @@ float wrapDegrees(float d) {
     d = std::fmod(d, 360.0f);
     if (d < 0) d += 360.0f;
     // Values a hair under 360 print and compare as 360; fold them to 0.
-    if (d >= 360.0f - 1e-4f) d = 0.0f;
+    if (d >= 360.0f - 1e-4f || d == 0.0f) d = 0.0f;  // also turns -0 into 0
     return d;
 }
 
@@ -67,10 +67,11 @@ Vec3 Quat::toEuler() const {
     float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
     float m12 = 2 * (q.y * q.z - q.x * q.w);
     float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
-    float sx = std::clamp(-m12, -1.0f, 1.0f);
-    float ex = std::asin(sx);
+    // cos(x) from the other two entries of its column keeps precision near the poles.
+    float cx = std::sqrt(m02 * m02 + m22 * m22);
+    float ex = std::atan2(-m12, cx);
     float ey, ez;
-    if (std::fabs(sx) < 0.99999f) {
+    if (cx > 1e-4f) {
         ey = std::atan2(m02, m22);
         ez = std::atan2(m10, m11);
     } else {

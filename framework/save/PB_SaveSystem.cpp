@@ -119,23 +119,23 @@ public:
             if constexpr (std::is_same_v<V, std::vector<std::shared_ptr<PcComponent>>>) {
                 w.beginArray();
                 w.endArray();
-                lists.push_back({begin, skeleton.size(), components_.text(value)});
+                lists.push_back({begin, skeleton.size(), components_.text(value), {}});
                 return;
             } else if constexpr (std::is_same_v<V, std::vector<std::shared_ptr<Rig>>>) {
                 w.beginArray();
                 w.endArray();
-                lists.push_back({begin, skeleton.size(), rigs_.text(value)});
+                lists.push_back({begin, skeleton.size(), rigs_.text(value), {}});
                 return;
             }
             writeValue(w, value);
             std::size_t end = skeleton.size();
-            if (key == "MusicVolume") unprotected.push_back({begin, end, memberValueText(live.MusicVolume)});
-            else if (key == "SFXVolume") unprotected.push_back({begin, end, memberValueText(live.SFXVolume)});
-            else if (key == "GraphicsQuality") unprotected.push_back({begin, end, memberValueText(live.GraphicsQuality)});
-            else if (key == "Gems") unprotected.push_back({begin, end, memberValueText(live.Gems)});
+            if (key == "MusicVolume") unprotected.push_back({begin, end, {}, memberValueText(live.MusicVolume)});
+            else if (key == "SFXVolume") unprotected.push_back({begin, end, {}, memberValueText(live.SFXVolume)});
+            else if (key == "GraphicsQuality") unprotected.push_back({begin, end, {}, memberValueText(live.GraphicsQuality)});
+            else if (key == "Gems") unprotected.push_back({begin, end, {}, memberValueText(live.Gems)});
             else if (key == "hashOfSaveData") {
                 hashSwap = unprotected.size();
-                unprotected.push_back({begin, end, {}}); // filled once the digest is known
+                unprotected.push_back({begin, end, {}, {}}); // filled once the digest is known
             }
         });
         w.endObject();
@@ -144,17 +144,19 @@ public:
         engine::Sha256 sha;
         forEachPiece(skeleton, lists, {}, [&](std::string_view piece) { sha.update(piece); });
         r.hash = engine::Sha256::toHex(sha.finish());
-        unprotected[hashSwap].text = memberValueText(r.hash);
-        r.file.reserve(skeleton.size() + lists[0].text.size() + lists[1].text.size() + 256);
+        unprotected[hashSwap].own = memberValueText(r.hash);
+        r.file.reserve(skeleton.size() + lists[0].text().size() + lists[1].text().size() + 256);
         forEachPiece(skeleton, lists, unprotected, [&](std::string_view piece) { r.file.append(piece); });
         return r;
     }
 
 private:
-    // Text that replaces skeleton[begin, end).
+    // Text that replaces skeleton[begin, end): a list cache's text, or a value's own.
     struct Swap {
         std::size_t begin, end;
-        std::string text;
+        std::string_view shared;
+        std::string own;
+        std::string_view text() const { return own.empty() ? shared : std::string_view(own); }
     };
 
     // The skeleton cut at every swap, in text order.
@@ -168,7 +170,7 @@ private:
         std::size_t at = 0;
         for (const Swap* s : swaps) {
             emit(skeleton.substr(at, s->begin - at));
-            emit(s->text);
+            emit(s->text());
             at = s->end;
         }
         emit(skeleton.substr(at));

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -53,11 +55,26 @@ void buildRecord(int count) {
     s.LastRigId = rigs;
 }
 
+// One coin tick: a mining rig is credited, then the record is saved.
 void BM_SaveProgress(benchmark::State& state) {
     buildRecord(static_cast<int>(state.range(0)));
-    for (auto _ : state) PB_SaveSystem::SaveProgress();
+    std::vector<std::shared_ptr<Rig>>& rigs = SaveData::Instance->Rigs;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (!rigs.empty()) rigs[next++ % rigs.size()]->cryptoCoins += 0.01f;
+        PB_SaveSystem::SaveProgress();
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(PB_SaveSystem::ToJson(*SaveData::Instance).size()));
+}
+
+// The worst case for the element cache: every component changed since the last save.
+void BM_SaveProgressAllChanged(benchmark::State& state) {
+    buildRecord(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (auto& c : SaveData::Instance->Components) c->health += 1.0f;
+        PB_SaveSystem::SaveProgress();
+    }
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -75,6 +92,7 @@ void BM_Floor(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveProgress)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveProgressAllChanged)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Console output as usual, plus the mean time of every run kept for the ratio summary.
@@ -88,11 +106,11 @@ public:
             std::size_t slash = name.find('/');
             if (slash == std::string::npos) continue;
             int size = std::atoi(name.c_str() + slash + 1);
-            double perIteration = run.GetAdjustedRealTime();
-            (name.rfind("BM_SaveProgress", 0) == 0 ? save : floor)[size] = perIteration;
+            std::string base = name.substr(0, slash);
+            times[base][size] = run.GetAdjustedRealTime();
         }
     }
-    std::map<int, double> save, floor;
+    std::map<std::string, std::map<int, double>> times; // benchmark -> size -> time per save
 };
 
 } // namespace
@@ -111,12 +129,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nSaveProgress / floor (hash + atomic replace of the same bytes)\n");
-    for (const auto& [size, saveTime] : reporter.save) {
-        auto f = reporter.floor.find(size);
-        if (f == reporter.floor.end() || f->second <= 0) continue;
-        std::printf("  components %6d: save %10.1f us, floor %10.1f us, ratio %.2f\n", size, saveTime, f->second,
-                    saveTime / f->second);
+    const std::map<int, double>& floor = reporter.times["BM_Floor"];
+    for (const char* which : {"BM_SaveProgress", "BM_SaveProgressAllChanged"}) {
+        std::printf("\n%s / floor (hash + atomic replace of the same bytes)\n", which);
+        for (const auto& [size, saveTime] : reporter.times[which]) {
+            auto f = floor.find(size);
+            if (f == floor.end() || f->second <= 0) continue;
+            std::printf("  components %6d: save %10.1f us, floor %10.1f us, ratio %.2f\n", size, saveTime, f->second,
+                        saveTime / f->second);
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

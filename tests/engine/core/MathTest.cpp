@@ -31,6 +31,11 @@ TEST(CoreMath, EulerRoundTrip) {
         {{89, 10, 5}, {89, 10, 5}},
         // Past the pole: same rotation, other representation.
         {{100, 0, 0}, {80, 180, 180}},
+        {{180, 0, 0}, {0, 180, 180}},
+        // At the poles the Z turn folds into Y.
+        {{90, 30, 0}, {90, 30, 0}},
+        {{-90, 30, 0}, {270, 30, 0}},
+        {{90, 0, 40}, {90, 320, 0}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(testing::Message() << tc.in.x << "," << tc.in.y << "," << tc.in.z);

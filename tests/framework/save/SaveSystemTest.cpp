@@ -321,6 +321,40 @@ TEST_F(SaveSystemTest, TextSurvivesWriteReadWrite) {
     }
 }
 
+// Saves reuse the text of unchanged list elements: after every kind of change the file must still
+// be the record written in full, and its hash that of the copy written in full.
+TEST_F(SaveSystemTest, EverySaveMatchesTheRecordWrittenInFull) {
+    SaveData::CreateInstance();
+    SaveData& s = *SaveData::Instance;
+    fillInstance(s);
+    auto part = [](int id) { return std::make_shared<PcComponent>(id, id, 1, 10, ComponentType::RAM, "ram"); };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"first save", [] {}},
+        {"nothing changed", [] {}},
+        {"rig coins", [&] { s.Rigs[0]->cryptoCoins += 0.5f; }},
+        {"zero to negative zero", [&] { s.Components[0]->health = -0.0f; }},
+        {"name of the same length", [&] { s.Components[1]->ComponentName = "RTX Miner 3001"; }},
+        {"position", [&] { s.Components[1]->Pos.z = 0.1f; }},
+        {"appended", [&] { s.Components.push_back(part(9)); }},
+        {"first removed", [&] { s.Components.erase(s.Components.begin()); }},
+        {"swapped", [&] { std::swap(s.Components[0], s.Components[1]); }},
+        {"hole", [&] { s.Components.push_back(nullptr); }},
+        {"emptied", [&] { s.Components.clear(); s.Rigs.clear(); }},
+        {"refilled", [&] { s.Components = {part(1), part(2)}; s.Rigs = {std::make_shared<Rig>(4)}; }},
+        {"unprotected", [&] { s.MusicVolume = 0.3f; s.Gems = -2; s.GraphicsQuality = 0; }},
+        {"flag", [&] { s.Rigs[0]->isMining = true; }},
+        {"new record", [&] { SaveData::CreateInstance(); }},
+    };
+    for (const auto& [name, change] : steps) {
+        SCOPED_TRACE(name);
+        change();
+        PB_SaveSystem::SaveProgress();
+        std::string file = readText(savePath());
+        EXPECT_EQ(file, PB_SaveSystem::ToJson(*SaveData::Instance));
+        EXPECT_EQ(SaveData::Instance->hashOfSaveData, PB_SaveSystem::HashGenerator(PB_SaveSystem::SaveObjectJSON()));
+    }
+}
+
 TEST_F(SaveSystemTest, RandomFloatsSurviveWriteReadWrite) {
     std::mt19937 rng(1234);
     SaveData::CreateInstance();
