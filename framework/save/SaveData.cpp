@@ -37,7 +37,7 @@ SaveData::SaveData(bool removeAds, bool unlockLevels, bool unlockPlayers, int32_
 void SaveData::CreateInstance() { Instance = std::make_shared<SaveData>(); }
 
 SaveData SaveData::SaveObjectCreator() {
-    if (!Instance) CreateInstance();
+    if (!Instance) return SaveData();
     const SaveData& s = *Instance;
     return SaveData(s.RemoveAds, s.UnlockLevels, s.UnlockPlayers, s.Level, s.Dollars, s.PlayersData,
                     s.PelworthAdsCounter, s.PelworthAdsConditionalCounter, s.Components, s.Rigs, s.LastStockId,

@@ -58,7 +58,7 @@ public:
     /// Makes Instance a fresh default record (the game calls this once, before LoadProgress).
     static void CreateInstance();
     /// The copy of Instance the hash covers: it shares the component and rig records, and holds
-    /// the defaults for the volumes, GraphicsQuality, Gems and the hash.
+    /// the defaults for the volumes, GraphicsQuality, Gems and the hash (a default record without Instance).
     static SaveData SaveObjectCreator();
 
     /// Instance's Dollars += amount, then save. Acts on Instance whichever record it is called on.

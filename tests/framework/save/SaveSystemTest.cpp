@@ -61,9 +61,10 @@ void fillInstance(SaveData& s) {
 class SaveSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("hr_save_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = fs::temp_directory_path() / ("hr_save_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         engine::DataFolder::setPath(dir_);
@@ -143,6 +144,25 @@ TEST_F(SaveSystemTest, FileHoldsEveryKeyInOrderAndTheHashOfTheHashText) {
     EXPECT_EQ(hashText, PB_SaveSystem::ToJson(SaveData::SaveObjectCreator()));
     EXPECT_EQ(j["hashOfSaveData"], PB_SaveSystem::HashGenerator(hashText));
     EXPECT_EQ(PB_SaveSystem::HashGenerator("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST_F(SaveSystemTest, CopyTakesEveryFieldButTheFiveUnprotected) {
+    SaveData::CreateInstance();
+    SaveData& s = *SaveData::Instance;
+    fillInstance(s);
+    // A distinct value in every field, so a mixed-up argument shows.
+    s.RemoveAds = true, s.UnlockLevels = true, s.UnlockPlayers = false, s.Level = 11, s.Dollars = 12.5f;
+    s.PelworthAdsCounter = 13, s.PelworthAdsConditionalCounter = 14, s.LastStockId = 15, s.IsBillDue = true;
+    s.BillAmount = 16.5f, s.LastCryptoRate = 17.5f, s.CurrentCryptoRate = 18.5f, s.OldCoinRates = {19.5f};
+    s.LastRigId = 20, s.TotalWattsConsumed = 21.5f, s.TotalCryptoCoins = 22.5f, s.IsFristTime = false;
+    s.MusicVolume = 0.2f, s.SFXVolume = 0.3f, s.GraphicsQuality = 1, s.Gems = 99, s.hashOfSaveData = "x";
+
+    SaveData copy = SaveData::SaveObjectCreator();
+    EXPECT_EQ(copy.Components[1], s.Components[1]) << "the copy shares the records";
+    SaveData expected = s;
+    expected.MusicVolume = 1, expected.SFXVolume = 1, expected.GraphicsQuality = 2, expected.Gems = 0;
+    expected.hashOfSaveData.clear();
+    EXPECT_EQ(PB_SaveSystem::ToJson(copy), PB_SaveSystem::ToJson(expected));
 }
 
 // A change to the file, and whether the next start must reset the progress.
