@@ -1,9 +1,16 @@
 #include "app/hashroom/Framework.h"
 
+#include "framework/save/PB_SaveSystem.h"
+#include "framework/save/SaveData.h"
+
 namespace hashroom {
 
 void startFramework() {
-    // Framework start-up goes here: create SaveData, then PB_SaveSystem::LoadProgress().
+    // The save record is loaded once per process, before any scene needs it.
+    if (!SaveData::Instance) {
+        SaveData::CreateInstance();
+        PB_SaveSystem::LoadProgress();
+    }
 }
 
 } // namespace hashroom

@@ -126,3 +126,25 @@ TEST_F(AppHashroom, ExitStatusFollowsTheRunnerRules) {
             EXPECT_TRUE(has(r, c.line)) << ::testing::PrintToString(r.lines);
     }
 }
+
+TEST_F(AppHashroom, FirstRunCreatesTheSaveAndTheNextRunLoadsItUnchanged) {
+    fs::path script = writeScript("quit\n");
+    const std::string args = headless() + " --exec " + shellQuoted(script.string());
+    const fs::path save = folder / "data" / "SavedGame.json";
+
+    RunResult first = runGame(args);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_TRUE(has(first, "[info] Playbase: Game save file successfully created at: " + save.string()))
+        << ::testing::PrintToString(first.lines);
+    ASSERT_TRUE(fs::exists(save));
+    std::ifstream in(save, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    RunResult second = runGame(args);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_TRUE(has(second, "[info] Playbase: Game save file successfully loaded from: " + save.string()))
+        << ::testing::PrintToString(second.lines);
+    for (const auto& line : second.lines) EXPECT_EQ(line.find("modification detected"), std::string::npos) << line;
+    std::ifstream again(save, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), written);
+}
