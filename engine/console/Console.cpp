@@ -83,6 +83,12 @@ void dumpInto(const GameObject& object, int depth, std::vector<std::string>& out
             line += " fill=" + formatNumber(image->fillAmount());
     }
     out.push_back(std::move(line));
+    if (depth == Console::kMaxDumpDepth) {
+        // Deeper trees would overflow the stack, and their indents grow the dump quadratically.
+        if (object.childCount() > 0)
+            out.push_back(std::string(static_cast<std::size_t>(depth + 1) * 2, ' ') + "... (deeper objects not shown)");
+        return;
+    }
     for (std::size_t i = 0; i < object.childCount(); ++i)
         if (const GameObject* child = object.child(i).get()) dumpInto(*child, depth + 1, out);
 }
@@ -170,6 +176,8 @@ void Console::registerBuiltins() {
     registerCommand("wait", "wait SECONDS", [](ConsoleCall& call) {
         auto seconds = call.floatArg(0);
         if (call.size() != 1 || !seconds || *seconds < 0) return false;
+        if (*seconds > kMaxWaitSeconds)
+            return call.fail("at most " + std::to_string(static_cast<int>(kMaxWaitSeconds)) + " seconds");
         call.waitRealSeconds(*seconds);
         return true;
     });
@@ -177,6 +185,7 @@ void Console::registerBuiltins() {
     registerCommand("frames", "frames N", [](ConsoleCall& call) {
         auto n = call.intArg(0);
         if (call.size() != 1 || !n || *n < 0) return false;
+        if (*n > kMaxWaitFrames) return call.fail("at most " + std::to_string(kMaxWaitFrames) + " frames");
         call.waitFrames(*n);
         return true;
     });

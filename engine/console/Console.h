@@ -54,11 +54,17 @@ public:
     /// Parses and runs one line; blank and comment lines do nothing. Errors are logged with the line number.
     ConsoleResult execute(std::string_view line, int lineNumber = 0);
 
-    /// The lines `dump` logs for `root`: one object a line, two spaces of indent per depth.
+    /// The lines `dump` logs for `root`: one object a line, two spaces of indent per depth,
+    /// down to kMaxDumpDepth levels below it (then one "... (deeper objects not shown)" line).
     static std::vector<std::string> dumpLines(const GameObject& root);
+    /// Deepest level `dump` lists.
+    static constexpr int kMaxDumpDepth = 64;
 
     /// Frames per real second the driver runs at; used to turn `wait` into frames.
     static constexpr int kFrameRate = 60;
+    /// Longest run one line may ask for (a day), so a typo cannot hang a script.
+    static constexpr double kMaxWaitSeconds = 86400;
+    static constexpr int kMaxWaitFrames = static_cast<int>(kMaxWaitSeconds) * kFrameRate;
 
 private:
     struct Command {

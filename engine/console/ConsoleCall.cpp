@@ -5,6 +5,16 @@
 
 namespace engine {
 
+namespace {
+
+// Where the number's text starts: past one optional '+', which another sign may not follow.
+const char* numberStart(const std::string& s) {
+    if (s.empty() || s[0] != '+') return s.data();
+    return s.size() > 1 && s[1] == '-' ? nullptr : s.data() + 1;
+}
+
+} // namespace
+
 ConsoleCall::ConsoleCall(std::string name, std::vector<std::string> args, int lineNumber)
     : name_(std::move(name)), args_(std::move(args)), lineNumber_(lineNumber) {}
 
@@ -16,8 +26,8 @@ const std::string& ConsoleCall::operator[](std::size_t i) const {
 std::optional<int> ConsoleCall::intArg(std::size_t i) const {
     if (i >= args_.size()) return std::nullopt;
     const std::string& s = args_[i];
-    const char* first = s.data();
-    if (!s.empty() && s[0] == '+') ++first;
+    const char* first = numberStart(s);
+    if (!first) return std::nullopt;
     int value = 0;
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size())
@@ -28,8 +38,8 @@ std::optional<int> ConsoleCall::intArg(std::size_t i) const {
 std::optional<float> ConsoleCall::floatArg(std::size_t i) const {
     if (i >= args_.size()) return std::nullopt;
     const std::string& s = args_[i];
-    const char* first = s.data();
-    if (!s.empty() && s[0] == '+') ++first;
+    const char* first = numberStart(s);
+    if (!first) return std::nullopt;
     float value = 0;
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size() ||

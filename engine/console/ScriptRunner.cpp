@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -17,7 +18,8 @@ bool ScriptRunner::advance(const ConsoleResult& result) {
     if (result.realSeconds > 0) frames += std::llround(result.realSeconds * Console::kFrameRate);
     for (; frames > 0; --frames) engine_.step(kFrameSeconds);
     if (!result.until) return true;
-    const long long limit = std::llround(result.untilTimeout * Console::kFrameRate);
+    const double timeout = std::clamp(result.untilTimeout, 0.0, Console::kMaxWaitSeconds);
+    const long long limit = std::llround(timeout * Console::kFrameRate);
     for (long long i = 0; !result.until(); ++i) {
         if (i >= limit) return false;
         engine_.step(kFrameSeconds);
@@ -29,6 +31,14 @@ bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
     ConsoleResult result = console_.execute(line, lineNumber);
     if (result.error()) {
         ++errors_;
+        return !options_.strict;
+    }
+    // Checked before any frame runs: a command's endless or overflowing wait would hang the run.
+    if (!(result.frames + result.realSeconds * Console::kFrameRate <= Console::kMaxWaitFrames)) {
+        ++errors_;
+        const std::string text =
+            "asks to run longer than " + std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) + " seconds";
+        Log::error(lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " + text : text);
         return !options_.strict;
     }
     if (!advance(result)) {

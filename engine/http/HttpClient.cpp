@@ -59,12 +59,13 @@ HttpClient::~HttpClient() {
 HttpClient& HttpClient::current() {
     if (Engine::exists()) {
         Engine& engine = Engine::get();
-        if (HttpClient* client = engine.findService<HttpClient>()) return *client;
-        auto owned = std::make_unique<HttpClient>();
-        HttpClient* client = owned.get();
-        engine.setService(std::move(owned));
-        engine.addHook(Engine::Phase::PreUpdate, std::string(kHookName), [client] { client->poll(); });
-        return *client;
+        // Hooked on first use, also when the client was installed with setService. Looked up
+        // each frame rather than captured, since the service may be replaced.
+        if (!engine.hasHook(kHookName))
+            engine.addHook(Engine::Phase::PreUpdate, std::string(kHookName), [&engine] {
+                if (HttpClient* client = engine.findService<HttpClient>()) client->poll();
+            });
+        return engine.service<HttpClient>();
     }
     static HttpClient standalone;
     return standalone;

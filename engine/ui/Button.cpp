@@ -4,6 +4,7 @@ namespace engine {
 
 bool Button::press() {
     if (!acceptsInput()) return false;
+    RaiseGuard guard;
     onClick.raise();
     return true;
 }

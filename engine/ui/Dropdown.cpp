@@ -27,7 +27,9 @@ bool Dropdown::assign(int index) {
 }
 
 void Dropdown::setValue(int index) {
-    if (assign(index)) onValueChanged.raise(value_);
+    if (!assign(index)) return;
+    RaiseGuard guard;
+    onValueChanged.raise(value_);
 }
 
 void Dropdown::setValueWithoutNotify(int index) { assign(index); }

@@ -53,6 +53,7 @@ void InputField::setText(std::string text) {
     refreshLabel();
     // A copy: a handler may set the text again while the others still read this value.
     const std::string value = text_;
+    RaiseGuard guard;
     onValueChanged.raise(value);
 }
 
@@ -63,13 +64,17 @@ void InputField::setTextWithoutNotify(std::string text) {
 
 bool InputField::enterText(std::string text) {
     if (!acceptsInput()) return false;
+    Handle<InputField> self(this);
+    RaiseGuard guard;
     setText(std::move(text));
-    endEdit();
+    // A change handler may have destroyed the field; a gone field has no edit to end.
+    if (self) endEdit();
     return true;
 }
 
 void InputField::endEdit() {
     const std::string value = text_;
+    RaiseGuard guard;
     onEndEdit.raise(value);
 }
 

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class Engine;
+
 class Selectable : public Component {
 public:
     /// The control's own switch.
@@ -16,6 +18,19 @@ public:
 protected:
     /// What a player action needs: interactable, enabled and active in the hierarchy.
     bool acceptsInput() const;
+
+    /// Held around raising a control's event: a handler may destroy the control, whose memory
+    /// (the event being raised included) then stays until the outermost guard ends.
+    class RaiseGuard {
+    public:
+        RaiseGuard();
+        ~RaiseGuard();
+        RaiseGuard(const RaiseGuard&) = delete;
+        RaiseGuard& operator=(const RaiseGuard&) = delete;
+
+    private:
+        Engine* engine_;
+    };
 
 private:
     bool interactable_ = true;

@@ -19,6 +19,7 @@ void Slider::setValue(float value) {
     const float v = constrain(value);
     if (v == value_) return;
     value_ = v;
+    RaiseGuard guard;
     onValueChanged.raise(value_);
 }
 

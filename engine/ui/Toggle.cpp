@@ -5,6 +5,7 @@ namespace engine {
 void Toggle::setIsOn(bool on) {
     if (on == isOn_) return;
     isOn_ = on;
+    RaiseGuard guard;
     onValueChanged.raise(isOn_);
 }
 

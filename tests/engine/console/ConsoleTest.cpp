@@ -201,6 +201,13 @@ TEST_F(ConsoleTest, BadLinesReportTheirLineNumber) {
         {"wait -1", "line 7: usage: wait SECONDS"},
         {"wait 1 2", "line 7: usage: wait SECONDS"},
         {"frames 1.5", "line 7: usage: frames N"},
+        {"frames 1e400", "line 7: usage: frames N"},
+        {"wait 1e400", "line 7: usage: wait SECONDS"},
+        {"wait 86401", "line 7: wait: at most 86400 seconds"},
+        {"wait 1e30", "line 7: wait: at most 86400 seconds"},
+        {"frames 2000000000", "line 7: frames: at most 5184000 frames"},
+        {"select Currency +-1", "line 7: usage: select NAME INDEX"},
+        {"slide Volume +-1", "line 7: usage: slide NAME VALUE"},
         {"select Currency first", "line 7: usage: select NAME INDEX"},
         {"slide Volume", "line 7: usage: slide NAME VALUE"},
         {"slide Volume nan", "line 7: usage: slide NAME VALUE"},
@@ -263,4 +270,20 @@ TEST_F(ConsoleTest, RegisteredCommandsGetTheirArgumentsAndMayWaitOrFail) {
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_TRUE(log.contains(LogLevel::Error, "line 2: usage: aim X Y"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "line 3: aim: cannot look that far"));
+}
+TEST_F(ConsoleTest, DumpOfADeepTreeStopsAtItsDepthLimit) {
+    // Far deeper than any UI; an unbounded dump overflows the stack (tens of thousands of levels)
+    // and its indents grow it quadratically.
+    const int depth = 1000;
+    Handle<GameObject> top = GameObject::create("Top");
+    Handle<GameObject> at = top;
+    for (int i = 1; i <= depth; ++i) at = GameObject::create("N" + std::to_string(i), at);
+
+    const std::vector<std::string> lines = Console::dumpLines(*top);
+    const std::size_t shown = static_cast<std::size_t>(Console::kMaxDumpDepth) + 1;
+    ASSERT_EQ(lines.size(), shown + 1);
+    EXPECT_EQ(lines[0], "Top (active)");
+    const std::string deepest = "N" + std::to_string(Console::kMaxDumpDepth);
+    EXPECT_EQ(lines[shown - 1], std::string(2 * Console::kMaxDumpDepth, ' ') + deepest + " (active)");
+    EXPECT_EQ(lines[shown], std::string(2 * (Console::kMaxDumpDepth + 1), ' ') + "... (deeper objects not shown)");
 }

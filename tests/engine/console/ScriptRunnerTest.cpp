@@ -24,6 +24,11 @@ int runScript(const std::string& script, bool strict, std::vector<std::string>& 
         marks.push_back(call[0]);
         return true;
     });
+    // A game command that asks for a run without checking its length.
+    console.registerCommand("nap", "nap SECONDS", [](ConsoleCall& call) {
+        call.waitRealSeconds(call.floatArg(0).value_or(0));
+        return true;
+    });
     ScriptRunner runner(engine, console, {.strict = strict});
     std::istringstream in(script);
     return runner.runStream(in);
@@ -47,6 +52,7 @@ TEST(ConsoleScriptRunner, RunsToTheEndOrQuitAndStrictStopsAtTheFirstError) {
         {"strict stops at an error", "mark a\nbogus\nmark b\n", true, 1, {"a"}},
         {"strict, bad arguments", "mark a b\nmark c\n", true, 1, {}},
         {"crlf lines", "mark a\r\nmark b\r\n", false, 0, {"a", "b"}},
+        {"a command's endless wait is an error", "nap 1e30\nmark a\n", true, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,6 +60,9 @@ TEST(ConsoleScriptRunner, RunsToTheEndOrQuitAndStrictStopsAtTheFirstError) {
         std::vector<std::string> marks;
         EXPECT_EQ(runScript(c.script, c.strict, marks), c.status);
         EXPECT_EQ(marks, c.marks);
+        if (std::string(c.script).starts_with("nap")) {
+            EXPECT_TRUE(log.contains(LogLevel::Error, "line 1: asks to run longer than 86400 seconds"));
+        }
     }
 }
 

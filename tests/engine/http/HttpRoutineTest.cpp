@@ -84,6 +84,24 @@ TEST_F(HttpRoutineTest, DestroyedOwnerLeavesTheRequestToFinishAlone) {
     EXPECT_EQ(HttpClient::current().activeCount(), 0u);
 }
 
+TEST(HttpEngineClient, AnInstalledClientIsTheOneTheFramePolls) {
+    test::LocalServer server;
+    for (bool usedBefore : {true, false}) {
+        SCOPED_TRACE(usedBefore ? "replaces the client in use" : "installed before first use");
+        Engine engine;
+        if (usedBefore) HttpClient::current();
+        engine.setService(std::make_unique<HttpClient>());
+        HttpRequest request = HttpRequest::get(server.url("/text"));
+        request.send();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!request.isDone() && std::chrono::steady_clock::now() < deadline) {
+            HttpClient::current().waitForActivity(20);
+            engine.step(1.0 / 60);
+        }
+        EXPECT_EQ(request.result(), HttpResult::Success) << request.error();
+    }
+}
+
 TEST(HttpEngineLifetime, RequestsInFlightReadAbortedAfterTheEngineIsGone) {
     test::LocalServer server;
     HttpRequest request = HttpRequest::get(server.url("/stall"));

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,4 +167,62 @@ TEST_F(UiControls, ToggleAndImageFill) {
         image.setFillAmount(in);
         EXPECT_FLOAT_EQ(image.fillAmount(), out) << in;
     }
+}
+
+TEST_F(UiControls, HandlerMayDestroyTheControlItRaisedFrom) {
+    // A player action outside any frame (console, test) whose handler destroys the control at once.
+    struct Case {
+        const char* name;
+        std::function<bool(GameObject& object, std::function<void()> destroy)> act;
+    };
+    const std::vector<Case> cases = {
+        {"button click",
+         [](GameObject& o, std::function<void()> destroy) {
+             Button& b = o.addComponent<Button>();
+             b.onClick.subscribe(destroy);
+             return b.press();
+         }},
+        {"toggle tap",
+         [](GameObject& o, std::function<void()> destroy) {
+             Toggle& t = o.addComponent<Toggle>();
+             t.onValueChanged.subscribe([destroy](bool) { destroy(); });
+             return t.press();
+         }},
+        {"slider change",
+         [](GameObject& o, std::function<void()> destroy) {
+             Slider& s = o.addComponent<Slider>();
+             s.onValueChanged.subscribe([destroy](float) { destroy(); });
+             s.setValue(0.5f);
+             return true;
+         }},
+        {"drop-down change",
+         [](GameObject& o, std::function<void()> destroy) {
+             Dropdown& d = o.addComponent<Dropdown>();
+             d.addOptions({"a", "b"});
+             d.onValueChanged.subscribe([destroy](int) { destroy(); });
+             d.setValue(1);
+             return true;
+         }},
+        {"input change, then no end of edit on a gone field",
+         [](GameObject& o, std::function<void()> destroy) {
+             InputField& f = o.addComponent<InputField>();
+             f.onValueChanged.subscribe([destroy](const std::string&) { destroy(); });
+             f.onEndEdit.subscribe([](const std::string&) { ADD_FAILURE() << "edit ended on a destroyed field"; });
+             return f.enterText("12");
+         }},
+        {"input end of edit",
+         [](GameObject& o, std::function<void()> destroy) {
+             InputField& f = o.addComponent<InputField>();
+             f.onEndEdit.subscribe([destroy](const std::string&) { destroy(); });
+             return f.enterText("12");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle<GameObject> object = GameObject::create("Control");
+        const bool acted = c.act(*object, [object] { GameObject::destroyImmediate(object); });
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(object);
+    }
+    engine.stepFrames(1);
 }
