@@ -15,10 +15,10 @@ namespace engine {
 namespace {
 
 // Ends what runs on a component's behalf: its routines and timed calls.
-void endRunning(Component& c) {
+void endRunning(ObjectId component) {
     if (!Engine::exists()) return;
-    Engine::get().routines().stopAll(c.id());
-    Engine::get().timedCalls().cancelAll(c.id());
+    Engine::get().routines().stopAll(component);
+    Engine::get().timedCalls().cancelAll(component);
 }
 
 std::vector<Handle<Component>> componentHandles(const GameObject& o) {
@@ -81,7 +81,7 @@ void GameObject::propagateActive(bool nowActive) {
         Component* c = h.get();
         if (!c) continue;
         c->refreshState();
-        if (!nowActive && h.get()) endRunning(*c);
+        if (!nowActive && h.get()) endRunning(c->id());
         if (!self.get()) return;
     }
     // A callback may have flipped the state again; its own propagation took over.
@@ -233,15 +233,16 @@ void GameObject::dontDestroyOnLoad() {
     if (owned) attach(std::move(owned), nullptr, &survivors);
 }
 
-void GameObject::markRecursive() {
-    marked_ = true;
-    for (auto& c : children_) c->markRecursive();
+bool GameObject::isMarkedForDestroy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o->marked_) return true;
+    return false;
 }
 
 void GameObject::destroy(Handle<GameObject> obj) {
     GameObject* o = obj.get();
     if (!o || o->marked_ || o->destroyed_) return;
-    o->markRecursive();
+    o->marked_ = true;
     Engine::get().queueDestroy(o->id());
 }
 
@@ -252,10 +253,12 @@ void GameObject::destroy(Component& c) {
 }
 
 void GameObject::teardown() {
-    // Snapshot of the subtree, parents first.
+    // Snapshot of the subtree, parents first. Marked destroyed from here on, so the callbacks
+    // below cannot move parts of it out, reactivate it or wake new components on it.
     std::vector<Handle<GameObject>> objects;
     forEachInHierarchy([&](GameObject& o) {
         o.marked_ = true;
+        o.destroyed_ = true;
         objects.push_back(o.handle());
     });
     for (Handle<GameObject>& h : objects) {
@@ -281,20 +284,23 @@ void GameObject::teardown() {
         }
     }
     // Leave the registry at once so handles read empty; memory goes later (see Engine::bury).
+    std::vector<ObjectId> components;
     struct Unregister {
-        static void run(GameObject& o) {
+        static void run(GameObject& o, std::vector<ObjectId>& components) {
             o.destroyed_ = true;
             o.marked_ = true;
             for (auto& c : o.components_) {
                 c->destroyed_ = true;
-                endRunning(*c);
+                components.push_back(c->id());
                 ObjectRegistry::instance().remove(c->id());
             }
             ObjectRegistry::instance().remove(o.id());
-            for (auto& child : o.children_) run(*child);
+            for (auto& child : o.children_) run(*child, components);
         }
     };
-    Unregister::run(*this);
+    Unregister::run(*this, components);
+    // Ending routines runs their locals' destructors (game code), so not during the walk.
+    for (ObjectId c : components) endRunning(c);
 }
 
 void GameObject::destroyImmediate(Handle<GameObject> obj) {
@@ -319,7 +325,7 @@ void GameObject::destroyImmediate(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
     if (c.awoken_) ComponentAccess::onDestroy(c);
-    endRunning(c);
+    endRunning(c.id());
     ObjectRegistry::instance().remove(c.id());
     removeComponent(c);
 }

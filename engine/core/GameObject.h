@@ -102,9 +102,10 @@ public:
     /// Destroys at once: onDisable/onDestroy run and handles read empty before it returns.
     static void destroyImmediate(Handle<GameObject> obj);
     static void destroyImmediate(Component& c);
-    /// True once destroy() was called on it or an ancestor.
-    bool isMarkedForDestroy() const { return marked_; }
-    /// True once it has been torn down (only seen through a stale raw pointer).
+    /// True once destroy() was called on it or on its current parent chain (so a child moved out
+    /// before the end of the frame stays).
+    bool isMarkedForDestroy() const;
+    /// True from the start of its teardown (then only seen through a stale raw pointer).
     bool isDestroyed() const { return destroyed_; }
 
     /// Visits this object and everything below it, depth first, parents before children.
@@ -126,7 +127,6 @@ private:
     void setSceneRecursive(Scene* scene);
     std::vector<std::unique_ptr<GameObject>>& siblings() const;
     void propagateActive(bool nowActive);
-    void markRecursive();
     // Runs onDisable/onDestroy below and here, ends routines and calls, leaves the registry.
     void teardown();
     static void removeComponent(Component& c);
@@ -135,8 +135,8 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
-    bool marked_ = false;
-    bool destroyed_ = false;
+    bool marked_ = false;     // destroy() was called on this object itself
+    bool destroyed_ = false;  // teardown began: no more reparenting, activation or new components
     Transform transform_{*this};
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -65,6 +66,8 @@ std::vector<Scene*> SceneManager::loadedScenes() const {
 }
 
 void SceneManager::applyPending() {
+    // Only loads asked for before this frame; those asked for while a scene loads wait a frame.
+    std::optional<std::string> pending = std::exchange(pending_, std::nullopt);
     // Background loads go one at a time: a few frames to 0.9, then wait for permission.
     if (!asyncLoads_.empty()) {
         std::shared_ptr<AsyncLoad> op = asyncLoads_.front();
@@ -77,11 +80,7 @@ void SceneManager::applyPending() {
             op->done_ = true;
         }
     }
-    if (pending_) {
-        std::string name = std::move(*pending_);
-        pending_.reset();
-        activate(name);
-    }
+    if (pending) activate(*pending);
 }
 
 void SceneManager::activate(const std::string& name) {

@@ -1,9 +1,11 @@
 #include "engine/routines/RoutineScheduler.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/ObjectRegistry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -46,6 +48,11 @@ void RoutineScheduler::suspend(RoutineTask* task, RoutineWait wait, std::corouti
     const FrameTime& ft = Engine::get().frameTime();
     task->leaf = leaf;
     task->setFrame = ft.frameCount;
+    if (std::isnan(wait.seconds)) {
+        // A NaN deadline is never reached; treat it as no wait at all.
+        Log::warning("Routine waited NaN seconds; it resumes next frame");
+        wait.seconds = 0;
+    }
     switch (wait.kind) {
     case RoutineWait::Kind::GameSeconds: task->until = ft.time + wait.seconds; break;
     case RoutineWait::Kind::RealSeconds: task->until = ft.unscaledTime + wait.seconds; break;
@@ -67,8 +74,10 @@ void RoutineScheduler::finish(RoutineTask& t) {
     if (t.dead) return;
     t.dead = true;
     needsCollect_ = true;
-    // Destroying the frames runs the routine's destructors, which may call back in here.
+    // Destroying the frames runs the routine's destructors (game code), which may call back in
+    // here or destroy objects; their memory must outlive this call.
     Depth pass(passDepth_);
+    Depth callback(Engine::get().callbackDepth());
     t.routine.reset();
     t.leaf = {};
     t.wait.cond = nullptr;
@@ -81,28 +90,19 @@ void RoutineScheduler::collect() {
 }
 
 void RoutineScheduler::stop(ObjectId owner, RoutineHandle h) {
-    {
-        Depth pass(passDepth_);
-        for (std::size_t i = 0; i < tasks_.size(); ++i) {
-            RoutineTask& t = *tasks_[i];
-            if (t.id != h.id() || t.owner != owner || t.dead) continue;
-            if (t.running > 0)
-                t.stopRequested = true;
-            else
-                finish(t);
-        }
-    }
-    collect();
+    if (h.id() != 0) stopWhere(owner, h.id());
 }
 
-void RoutineScheduler::stopAll(ObjectId owner) {
+void RoutineScheduler::stopAll(ObjectId owner) { stopWhere(owner, 0); }
+
+void RoutineScheduler::stopWhere(ObjectId owner, uint64_t id) {
     {
         Depth pass(passDepth_);
         for (std::size_t i = 0; i < tasks_.size(); ++i) {
             RoutineTask& t = *tasks_[i];
-            if (t.owner != owner || t.dead) continue;
+            if (t.owner != owner || t.dead || (id != 0 && t.id != id)) continue;
             if (t.running > 0)
-                t.stopRequested = true;
+                t.stopRequested = true;  // a running routine ends at its next wait
             else
                 finish(t);
         }

@@ -59,6 +59,8 @@ private:
     bool ready(RoutineTask& t) const;
     void resume(RoutineTask& t);
     void finish(RoutineTask& t);
+    // Ends the routines of `owner`: the one with `id`, or all of them when id is 0.
+    void stopWhere(ObjectId owner, uint64_t id);
     void collect();
 
     std::vector<std::unique_ptr<RoutineTask>> tasks_;

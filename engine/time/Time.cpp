@@ -1,6 +1,10 @@
 #include "engine/time/Time.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <cmath>
+#include <string>
 
 namespace engine {
 namespace {
@@ -47,6 +51,12 @@ float Time::timeScale() {
 
 void Time::setTimeScale(float scale) {
     if (!Engine::exists()) return;
+    if (!std::isfinite(scale)) {
+        // Would make game time NaN or infinite for good.
+        Log::warning("Time: time scale " + std::to_string(scale) + " refused; it stays " +
+                     std::to_string(Engine::get().frameTime().timeScale));
+        return;
+    }
     Engine::get().frameTime().timeScale = scale < 0 ? 0 : scale;
 }
 

@@ -27,7 +27,7 @@ public:
     static float fixedTime();
     /// Factor from real to game time; default 1.
     static float timeScale();
-    /// Sets the factor (negative values become 0).
+    /// Sets the factor (negative values become 0; NaN and infinity are refused with a warning).
     static void setTimeScale(float scale);
     /// Frames begun so far (1 during the first frame).
     static uint64_t frameCount();

@@ -115,3 +115,25 @@ TEST_F(CoreHierarchy, TransformDirectionsAndLookAt) {
     expectNear(t.forward(), Vec3{1, 1, 0}.normalized());
     expectNear(t.inverseTransformPoint(t.transformPoint({1, 2, 3})), {1, 2, 3});
 }
+
+TEST_F(CoreHierarchy, DeferredDestroyTakesTheChildrenItHasAtTheFlush) {
+    Handle<GameObject> doomed = GameObject::create("Doomed");
+    Handle<GameObject> leaving = GameObject::create("Leaving", doomed);
+    Handle<GameObject> joining = GameObject::create("Joining");
+    GameObject::destroy(doomed);
+    EXPECT_TRUE(leaving->isMarkedForDestroy());
+
+    leaving->setParent({});
+    joining->setParent(doomed);
+    EXPECT_FALSE(leaving->isMarkedForDestroy());
+    EXPECT_TRUE(joining->isMarkedForDestroy());
+    engine.step(0.01);
+    EXPECT_FALSE(doomed);
+    EXPECT_FALSE(joining);
+    ASSERT_TRUE(leaving);
+
+    // Still destroyable later.
+    GameObject::destroy(leaving);
+    engine.step(0.01);
+    EXPECT_FALSE(leaving);
+}

@@ -1,8 +1,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ObjectRegistry.h"
+#include "engine/routines/Routine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,4 +136,66 @@ TEST_F(CoreLifecycle, ComponentsAddedDuringUpdateStartBeforeTheirFirstHook) {
     log.clear();
     engine.step(0.01);
     EXPECT_EQ(log, (Lines{"n.update", "n.lateUpdate"}));
+}
+
+TEST_F(CoreLifecycle, TeardownCallbacksCannotKeepOrBreakTheDyingTree) {
+    struct Hooked : Component {
+        std::function<void()> disable, destroy;
+        void onDisable() override {
+            if (disable) disable();
+        }
+        void onDestroy() override {
+            if (destroy) destroy();
+        }
+    };
+    struct Finally {
+        std::function<void()> fn;
+        ~Finally() { fn(); }
+    };
+    struct Cleanup : Component {
+        Routine run(std::function<void()> fn) {
+            Finally f{std::move(fn)};
+            co_await WaitSeconds{100};
+        }
+    };
+    using H = Handle<GameObject>;
+    struct Case {
+        const char* name;
+        std::function<void(H root, H a, H b, Lines& log)> setup;
+    };
+    const Case cases[] = {
+        {"onDestroy moves a child out",
+         [](H root, H a, H, Lines&) { root->addComponent<Hooked>().destroy = [a] { a->setParent({}); }; }},
+        {"onDisable moves a child out",
+         [](H root, H a, H, Lines&) { root->addComponent<Hooked>().disable = [a] { a->setParent({}); }; }},
+        {"onDestroy destroys its object again",
+         [](H root, H, H, Lines&) {
+             root->addComponent<Hooked>().destroy = [root] { GameObject::destroyImmediate(root); };
+         }},
+        {"onDestroy adds a component",
+         [](H root, H, H, Lines& log) {
+             root->addComponent<Hooked>().destroy = [root, &log] { root->addComponent<Recorder>(log, "late"); };
+         }},
+        {"routine cleanup destroys a sibling",
+         [](H, H a, H b, Lines&) {
+             Cleanup& c = a->addComponent<Cleanup>();
+             c.startRoutine(c.run([b] { GameObject::destroyImmediate(b); }));
+         }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        log.clear();
+        const std::size_t before = ObjectRegistry::instance().liveCount();
+        H root = GameObject::create("Root");
+        H a = GameObject::create("A", root);
+        H b = GameObject::create("B", root);
+        tc.setup(root, a, b, log);
+        GameObject::destroyImmediate(root);
+        EXPECT_FALSE(root);
+        EXPECT_FALSE(a);
+        EXPECT_FALSE(b);
+        EXPECT_EQ(ObjectRegistry::instance().liveCount(), before);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "late.awake"), 0);
+        engine.step(0.01);
+    }
 }

@@ -120,3 +120,26 @@ TEST_F(CoreScene, FindSkipsInactiveUnlessAsked) {
     EXPECT_EQ(findObjectOfType<Beacon>(), nullptr);
     EXPECT_EQ(findWithTag("Interact"), survivor);
 }
+
+TEST(CoreSceneLoad, LoadAskedForWhileASceneLoadsWaitsForTheNextFrame) {
+    // A menu that jumps on as soon as it is loaded still gets its first frame.
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async ? "background load" : "plain load");
+        Engine engine;
+        SceneManager& sm = engine.scenes();
+        sm.registerScene("Splash", [](Scene&) { GameObject::create("SplashRoot"); });
+        sm.registerScene("Menu", [](Scene&) { GameObject::create("MenuRoot"); });
+        sm.sceneLoaded.subscribe([&](const Scene& s) {
+            if (s.name() == "Splash") sm.loadScene("Menu");
+        });
+        std::shared_ptr<AsyncLoad> op;
+        if (async)
+            op = sm.loadSceneAsync("Splash");
+        else
+            sm.loadScene("Splash");
+        ASSERT_TRUE(engine.runUntil([&] { return sm.activeScene()->name() != "Untitled"; }, 1.0));
+        EXPECT_EQ(sm.activeScene()->name(), "Splash");
+        engine.step(1.0 / 60);
+        EXPECT_EQ(sm.activeScene()->name(), "Menu");
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,4 +236,83 @@ TEST_F(RoutineRun, ConditionsAndSharedOperations) {
     op->done = true;
     engine.step(1.0 / 60);
     EXPECT_EQ(waiter.log, (Lines{"opened", "closed", "done"}));
+}
+
+TEST_F(RoutineRun, ShortOrBadWaitsEndNextFrame) {
+    struct Waiter : Component {
+        int after = 0;
+        Routine game(float s) {
+            co_await WaitSeconds{s};
+            ++after;
+        }
+        Routine real(float s) {
+            co_await WaitRealSeconds{s};
+            ++after;
+        }
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        bool realTime;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"game zero", false, 0},   {"game negative", false, -1}, {"game NaN", false, nan},
+        {"real zero", true, 0},    {"real negative", true, -1},  {"real NaN", true, nan},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Waiter& waiter = obj->addComponent<Waiter>();
+        waiter.startRoutine(tc.realTime ? waiter.real(tc.seconds) : waiter.game(tc.seconds));
+        EXPECT_EQ(waiter.after, 0);  // never within the frame that began the wait
+        engine.step(1.0 / 60);
+        EXPECT_EQ(waiter.after, 1);
+    }
+}
+
+TEST(RoutineOwner, AwaitedChildEndsWithTheOwner) {
+    struct Nested : Component {
+        int* alive = nullptr;
+        Lines* log = nullptr;
+        bool destroyFromChild = false;
+        Routine child() {
+            Guard g(alive);
+            co_await NextFrame{};
+            if (destroyFromChild) GameObject::destroyImmediate(gameObject().handle());
+            co_await NextFrame{};
+            log->push_back("child.end");
+        }
+        Routine parent() {
+            Guard g(alive);
+            co_await child();
+            log->push_back("parent.after");
+        }
+    };
+    struct Case {
+        const char* name;
+        bool destroyFromChild;
+    };
+    const Case cases[] = {{"owner destroyed while the child waits", false},
+                          {"child destroys its own owner", true}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Engine engine;
+        int alive = 0;
+        Lines log;
+        Handle<GameObject> obj = GameObject::create("Nested");
+        Nested& n = obj->addComponent<Nested>();
+        n.alive = &alive;
+        n.log = &log;
+        n.destroyFromChild = tc.destroyFromChild;
+        RoutineHandle h = n.startRoutine(n.parent());
+        ASSERT_EQ(alive, 2);
+        engine.step(1.0 / 60);
+        if (!tc.destroyFromChild) GameObject::destroyImmediate(obj);
+        EXPECT_FALSE(obj);
+        EXPECT_EQ(alive, 0);  // both frames gone, locals destructed
+        EXPECT_FALSE(h.running());
+        engine.stepFrames(2);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(engine.routines().count(), 0u);
+    }
 }

@@ -1,9 +1,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace engine;
@@ -50,6 +53,23 @@ TEST(TimeScale, GameTimeIsScaledRealTimeIsNot) {
     EXPECT_NEAR(Time::unscaledTime(), realTotal, 1e-5);
     Time::setTimeScale(-3);
     EXPECT_EQ(Time::timeScale(), 0.0f);
+}
+
+TEST(TimeScale, NonFiniteScaleIsRefusedAndGameTimeStaysFinite) {
+    // A scale computed from a zero-length tween or a bad setting must not poison game time.
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (float scale : bad) {
+        SCOPED_TRACE(scale);
+        Engine engine;
+        Time::setTimeScale(0.5f);
+        LogCapture capture;
+        Time::setTimeScale(scale);
+        EXPECT_EQ(Time::timeScale(), 0.5f);
+        EXPECT_TRUE(capture.contains(LogLevel::Warning, "time scale"));
+        engine.step(1.0);
+        EXPECT_TRUE(std::isfinite(Time::time()));
+        EXPECT_FLOAT_EQ(Time::deltaTime(), 0.5f);
+    }
 }
 
 TEST(TimeFixedStep, CatchUpLoopRunsWholeStepsAndIsCapped) {
