@@ -158,10 +158,11 @@ template <class T> bool readJsonValue(const nlohmann::json& j, T& v, const json_
                  (n < 0 || static_cast<uint64_t>(n) <= static_cast<uint64_t>(std::numeric_limits<I>::max()));
             out = static_cast<I>(n);
         } else if (j.is_number_float()) {
-            // Integral floats ("3.0") are accepted; fractions are not.
+            // Integral floats ("3.0") are accepted; fractions are not. The bound is 2^digits,
+            // exclusive: a 64-bit maximum as a double is already 2^63 / 2^64, which does not fit.
             double d = j.get<double>();
             ok = std::floor(d) == d && d >= static_cast<double>(std::numeric_limits<I>::min()) &&
-                 d <= static_cast<double>(std::numeric_limits<I>::max());
+                 d < std::ldexp(1.0, std::numeric_limits<I>::digits);
             if (ok) out = static_cast<I>(d);
         }
         if (!ok) return warnWrongType(path, "an integer in range", j), false;

@@ -333,7 +333,7 @@ std::string formatStandard(const FormatArg& v, char letter, int precision, bool&
     case 'R':
         if (isInt) {
             Digits g = intDigits();
-            if (precision > 0 && letter == 'G' && static_cast<int>(g.d.size()) > precision) {
+            if (precision > 0 && letter == 'G') {
                 roundDigits(g, precision);
                 return general(g, precision);
             }

@@ -10,7 +10,8 @@
 
 class JsonHelper {
 public:
-    /// The elements under "Data" read as T; empty (and a log line) when the text is not of that form.
+    /// The elements under "Data" read as T (records or plain values); empty (and a log line) when
+    /// the text is not of that form.
     template <class T>
     static std::vector<T> FromJson(std::string_view json) {
         std::vector<T> items;
@@ -28,7 +29,7 @@ public:
         items.reserve(data->size());
         for (const nlohmann::json& element : *data) {
             T item{};
-            if (element.is_object()) engine::readJson(element, item);
+            engine::readJson(element, item); // a wrong-kind element stays default, with a warning
             items.push_back(std::move(item));
         }
         return items;

@@ -51,7 +51,10 @@ bool SharedUtils::HasError_AH(std::string_view query) {
 }
 
 std::string SharedUtils::GetSavePath() {
-    std::filesystem::path assets = engine::Resources::root();
+    // Absolute first: the parent of a relative "assets" is the working folder, not "".
+    std::error_code ec;
+    std::filesystem::path assets = std::filesystem::absolute(engine::Resources::root(), ec);
+    if (ec) assets = engine::Resources::root();
     std::filesystem::path folder = assets.lexically_normal();
     if (!folder.has_filename()) folder = folder.parent_path(); // "assets/" names the folder itself
     std::string projectSettings = folder.parent_path().string() + "/ProjectSettings";

@@ -165,6 +165,48 @@ TEST(JsonRecord, MissingKeysKeepUnknownIgnoredWrongTypesWarn) {
     EXPECT_TRUE(log.contains(LogLevel::Warning, "\"Slots[1]\""));
 }
 
+struct Wide {
+    int64_t S = 11;
+    uint64_t U = 12;
+    int32_t I = 13;
+    template <class F> void fields(F&& f) {
+        f("S", S);
+        f("U", U);
+        f("I", I);
+    }
+};
+
+// Integral values written as floats: inside the range they are read, one step past the edge
+// (2^63, 2^64, 2^31) the field keeps its value instead of wrapping.
+TEST(JsonRecord, IntegersFromFloatTextStayInRange) {
+    struct Case {
+        const char* text;
+        Wide expected;
+    };
+    const Case cases[] = {
+        {R"({"S": 9223372036854775808.0})", {11, 12, 13}},
+        {R"({"S": -9223372036854775808.0})", {INT64_MIN, 12, 13}},
+        {R"({"S": -9.3e18})", {11, 12, 13}},
+        {R"({"U": 18446744073709551616.0})", {11, 12, 13}},
+        {R"({"U": 1.8446744073709550e19})", {11, 18446744073709549568u, 13}},
+        {R"({"U": -1.0})", {11, 12, 13}},
+        {R"({"I": 2147483648.0})", {11, 12, 13}},
+        {R"({"I": 2147483647.0})", {11, 12, INT32_MAX}},
+        {R"({"I": -2147483648.0})", {11, 12, INT32_MIN}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Wide w;
+        LogCapture log;
+        ASSERT_TRUE(fromJson(c.text, w));
+        EXPECT_EQ(w.S, c.expected.S);
+        EXPECT_EQ(w.U, c.expected.U);
+        EXPECT_EQ(w.I, c.expected.I);
+        bool kept = w.S == 11 && w.U == 12 && w.I == 13;
+        EXPECT_EQ(log.count(LogLevel::Warning), kept ? 1u : 0u);
+    }
+}
+
 TEST(JsonRecord, BadTextLeavesRecordUntouched) {
     struct Case {
         std::string text;

@@ -119,6 +119,23 @@ TEST_F(FormatTest, Patterns) {
     EXPECT_EQ(formatPattern(0.3f, "0.000000000"), "0.300000000"); // floats: 7 digits first
 }
 
+// "G<n>": integers and floating values follow the same rule, exponent form once the integer
+// digits outnumber the precision, whatever zeros the digits end in.
+TEST_F(FormatTest, GeneralWithPrecision) {
+    struct Case {
+        FormatArg v;
+        const char* format;
+        const char* text;
+    };
+    const Case cases[] = {
+        {int64_t{150}, "G2", "1.5E+02"},  {150.0, "G2", "1.5E+02"},     {int64_t{100}, "G2", "1E+02"},
+        {int64_t{-100}, "G1", "-1E+02"},  {int64_t{12345}, "G2", "1.2E+04"}, {int64_t{150}, "G3", "150"},
+        {int64_t{150}, "G5", "150"},      {uint64_t{1000}, "G3", "1E+03"}, {123456.0, "G5", "1.2346E+05"},
+        {int64_t{150}, "G", "150"},       {int64_t{0}, "G2", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatNumber(c.v, c.format), c.text) << c.format << " " << c.text;
+}
+
 TEST_F(FormatTest, CompositeTexts) {
     EXPECT_EQ(formatString("{0:00}:{1:00}", 5, 7), "05:07");
     EXPECT_EQ(formatString("{0,6:F1}|{1,-4}|", 3.14159, 42), "   3.1|42  |");

@@ -231,6 +231,19 @@ TEST_F(SettingsTest, JsonHelperReadsTheDataArray) {
     EXPECT_EQ(items[1].Placement, "LevelFailed");
     EXPECT_EQ(items[1].Use, 0);
 
+    // Plain values as elements, and elements of the wrong kind (default, with a warning).
+    EXPECT_EQ(JsonHelper::FromJson<std::string>(R"({"Data": ["Google", "UDP"]})"),
+              (std::vector<std::string>{"Google", "UDP"}));
+    EXPECT_EQ(JsonHelper::FromJson<int>(R"({"Data": [3, 5]})"), (std::vector<int>{3, 5}));
+    {
+        LogCapture wrong;
+        auto mixed = JsonHelper::FromJson<AdPlacementsServer>(R"({"Data": [7, {"Use": 1}]})");
+        ASSERT_EQ(mixed.size(), 2u);
+        EXPECT_EQ(mixed[0].Use, 0);
+        EXPECT_EQ(mixed[1].Use, 1);
+        EXPECT_EQ(wrong.count(engine::LogLevel::Warning), 1u);
+    }
+
     LogCapture log;
     for (const char* bad : {"Sorry, invalid signature", "{\"Data\": 3}", "[]", "{}"})
         EXPECT_TRUE(JsonHelper::FromJson<AdPlacementsServer>(bad).empty()) << bad;

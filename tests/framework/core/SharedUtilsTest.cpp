@@ -1,9 +1,13 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "framework/core/SharedEnums.h"
 #include "framework/core/SharedUtils.h"
 
@@ -58,6 +62,38 @@ TEST(SharedUtilsTest, LogOperationsWriteInfoWithTheirPrefixOnlyWhenEnabled) {
         EXPECT_EQ(log.lines()[0].level, LogLevel::Info);
         EXPECT_EQ(log.lines()[0].text, c.line);
     }
+}
+
+// The meta file sits in ProjectSettings beside the asset folder, however the folder is named.
+TEST(SharedUtilsTest, MetaFileBesideTheAssetFolder) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("hr_meta_" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "assets");
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(base);
+    const std::string expected = (base / "ProjectSettings" / "ProjectMeta.asset").string();
+    for (const fs::path& root : {base / "assets", base / "assets" / "", fs::path("assets"), fs::path("./assets/")}) {
+        SCOPED_TRACE(root.string());
+        engine::Resources::setRoot(root);
+        EXPECT_EQ(fs::weakly_canonical(SharedUtils::GetSavePath()).string(), expected);
+    }
+
+    engine::Resources::setRoot(base / "assets");
+    EXPECT_FALSE(SharedUtils::GetMeta()) << "no file";
+    fs::create_directories(base / "ProjectSettings");
+    std::ofstream(expected) << "{}";
+    EXPECT_TRUE(SharedUtils::GetMeta());
+    std::ofstream(expected) << "{ broken";
+    {
+        LogCapture log;
+        EXPECT_FALSE(SharedUtils::GetMeta());
+        EXPECT_EQ(log.count(LogLevel::Error), 1u);
+    }
+
+    fs::current_path(oldCwd);
+    engine::Resources::setRoot(HR_ASSETS_DIR);
+    fs::remove_all(base);
 }
 
 TEST(SharedUtilsTest, EnumNamesTravelExactly) {
