@@ -180,6 +180,17 @@ private:
     ListTextCache<Rig> rigs_;
 };
 
+void keepAside(const std::string& path) {
+    const std::string aside = path + ".bad";
+    std::error_code ec;
+    std::filesystem::remove_all(aside, ec);
+    std::filesystem::rename(path, aside, ec);
+    if (ec)
+        engine::Log::error("Save file could not be kept aside as " + aside + ": " + ec.message());
+    else
+        engine::Log::warning("The unusable save file was kept as " + aside);
+}
+
 void resetProgress() {
     SaveData::Instance = std::make_shared<SaveData>();
     PB_SaveSystem::DeleteProgress();
@@ -238,6 +249,9 @@ void PB_SaveSystem::LoadProgress() {
     }
 
     if (!json) {
+        // A read error may pass, and a broken file may still hold the player's progress by
+        // hand: keep its bytes beside the fresh save instead of deleting them.
+        keepAside(path);
         resetProgress();
     } else {
         SaveData& live = *SaveData::Instance;

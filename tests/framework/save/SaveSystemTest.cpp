@@ -273,6 +273,7 @@ TEST_F(SaveSystemTest, BrokenFilesResetTheProgress) {
         restart();
         EXPECT_TRUE(log.contains(LogLevel::Warning, kWarning));
         EXPECT_EQ(SaveData::Instance->Dollars, 5000.0f);
+        EXPECT_EQ(readText(savePath() + ".bad"), c.text) << "the broken file's bytes are kept";
         LogCapture again;
         restart();
         EXPECT_FALSE(again.contains(kWarning));
@@ -285,6 +286,8 @@ TEST_F(SaveSystemTest, UnreadableFileResetsAndTheGameKeepsRunning) {
     restart();
     EXPECT_TRUE(log.contains(LogLevel::Warning, kWarning));
     EXPECT_GE(log.count(LogLevel::Error), 1u);
+    EXPECT_TRUE(fs::is_directory(savePath() + ".bad")) << "what stood in the way is kept, not deleted";
+    EXPECT_TRUE(fs::is_regular_file(savePath())) << "and a fresh save took its place";
     ASSERT_TRUE(SaveData::Instance);
     EXPECT_EQ(SaveData::Instance->Dollars, 5000.0f);
     SaveData::Instance->AddCoins(5); // still usable
