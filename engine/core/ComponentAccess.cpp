@@ -1,22 +1,8 @@
 #include "engine/core/ComponentAccess.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/CallbackScope.h"
 
 namespace engine {
-namespace {
-
-// Counts engine callbacks on the stack, so torn-down objects are freed only after they return.
-struct CallbackScope {
-    CallbackScope() : engine(Engine::exists() ? &Engine::get() : nullptr) {
-        if (engine) ++engine->callbackDepth();
-    }
-    ~CallbackScope() {
-        if (engine) --engine->callbackDepth();
-    }
-    Engine* engine;
-};
-
-} // namespace
 
 void ComponentAccess::awake(Component& c) {
     CallbackScope s;

@@ -1,5 +1,6 @@
 #include "engine/routines/RoutineScheduler.h"
 
+#include "engine/core/CallbackScope.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectRegistry.h"
@@ -64,7 +65,7 @@ void RoutineScheduler::suspend(RoutineTask* task, RoutineWait wait, std::corouti
 void RoutineScheduler::resume(RoutineTask& t) {
     {
         Depth running(t.running);
-        Depth callback(Engine::get().callbackDepth());
+        CallbackScope callback;
         t.leaf.resume();
     }
     if (t.running == 0 && (t.routine.done() || t.stopRequested)) finish(t);
@@ -77,7 +78,7 @@ void RoutineScheduler::finish(RoutineTask& t) {
     // Destroying the frames runs the routine's destructors (game code), which may call back in
     // here or destroy objects; their memory must outlive this call.
     Depth pass(passDepth_);
-    Depth callback(Engine::get().callbackDepth());
+    CallbackScope callback;
     t.routine.reset();
     t.leaf = {};
     t.wait.cond = nullptr;
@@ -139,7 +140,7 @@ bool RoutineScheduler::ready(RoutineTask& t) const {
     case RoutineWait::Kind::While: {
         if (!t.wait.cond) return true;
         auto cond = t.wait.cond;
-        Depth callback(Engine::get().callbackDepth());
+        CallbackScope callback;
         bool v = cond();
         return t.wait.kind == RoutineWait::Kind::Until ? v : !v;
     }

@@ -1,5 +1,6 @@
 #include "engine/routines/TimedCalls.h"
 
+#include "engine/core/CallbackScope.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ObjectRegistry.h"
 
@@ -63,9 +64,8 @@ void TimedCalls::run() {
         } else {
             calls_[i].dead = true;
         }
-        ++Engine::get().callbackDepth();
+        CallbackScope callback;
         fn();
-        --Engine::get().callbackDepth();
     }
     --depth_;
     if (depth_ == 0) std::erase_if(calls_, [](const Call& c) { return c.dead; });

@@ -1,11 +1,10 @@
 #pragma once
 // Base of the controls a player operates (buttons, fields, drop-downs, sliders, toggles).
 
+#include "engine/core/CallbackScope.h"
 #include "engine/core/Component.h"
 
 namespace engine {
-
-class Engine;
 
 class Selectable : public Component {
 public:
@@ -21,15 +20,8 @@ protected:
 
     /// Held around raising a control's event: a handler may destroy the control, whose memory
     /// (the event being raised included) then stays until the outermost guard ends.
-    class RaiseGuard {
-    public:
-        RaiseGuard();
-        ~RaiseGuard();
-        RaiseGuard(const RaiseGuard&) = delete;
-        RaiseGuard& operator=(const RaiseGuard&) = delete;
-
-    private:
-        Engine* engine_;
+    struct RaiseGuard : CallbackScope {
+        RaiseGuard() : CallbackScope(/*freeAfter=*/true) {}
     };
 
 private:
