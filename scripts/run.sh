@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target hashroom
+# Only compiler errors are shown; a player wants the game, not the build log.
+cmake --build --preset release --target hashroom -- --quiet
 exec build/release/app/hashroom/hashroom "$@"
