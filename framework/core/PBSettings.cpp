@@ -87,10 +87,7 @@ std::string PBSettings::LoadUserSignature() {
         config = std::filesystem::path(home) / ".config";
     else
         return {};
-    std::filesystem::path file = config / "hashroom" / "user-signature";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return {};
-    std::optional<std::string> text = engine::readFile(file);
+    std::optional<std::string> text = engine::readFile(config / "hashroom" / "user-signature");
     return text ? trimmed(*text) : std::string();
 }
 
@@ -124,14 +121,15 @@ ProjectInfo* PBSettings::projectInfoOf(Platforms platform) {
     return const_cast<ProjectInfo*>(static_cast<const PBSettings*>(this)->projectInfoOf(platform));
 }
 
-const SocialMediaLinks* PBSettings::socialLinksOf(Platforms platform) const {
-    switch (platform) {
-    case Platforms::Google: return &SocialMedia_Google;
-    case Platforms::Apple: return &SocialMedia_Apple;
-    case Platforms::Amazon: return &SocialMedia_Amazon;
-    case Platforms::UDP: return nullptr;
+std::optional<std::string> PBSettings::socialLink(std::string SocialMediaLinks::*link) {
+    const PBSettings& s = Instance();
+    switch (s.Platform) {
+    case Platforms::Google: return s.SocialMedia_Google.*link;
+    case Platforms::Apple: return s.SocialMedia_Apple.*link;
+    case Platforms::Amazon: return s.SocialMedia_Amazon.*link;
+    case Platforms::UDP: return std::nullopt;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 ProjectInfo PBSettings::GetProjectInfo() { return GetProjectInfoExplicit(Instance().Platform); }
@@ -175,20 +173,9 @@ std::optional<std::string> PBSettings::GetMoreGamesURL() {
     return std::nullopt;
 }
 
-std::optional<std::string> PBSettings::GetFacebookURL() {
-    const SocialMediaLinks* links = Instance().socialLinksOf(Instance().Platform);
-    return links ? std::optional<std::string>(links->Facebook) : std::nullopt;
-}
-
-std::optional<std::string> PBSettings::GetInstagramURL() {
-    const SocialMediaLinks* links = Instance().socialLinksOf(Instance().Platform);
-    return links ? std::optional<std::string>(links->Instagram) : std::nullopt;
-}
-
-std::optional<std::string> PBSettings::GetYoutubeURL() {
-    const SocialMediaLinks* links = Instance().socialLinksOf(Instance().Platform);
-    return links ? std::optional<std::string>(links->Youtube) : std::nullopt;
-}
+std::optional<std::string> PBSettings::GetFacebookURL() { return socialLink(&SocialMediaLinks::Facebook); }
+std::optional<std::string> PBSettings::GetInstagramURL() { return socialLink(&SocialMediaLinks::Instagram); }
+std::optional<std::string> PBSettings::GetYoutubeURL() { return socialLink(&SocialMediaLinks::Youtube); }
 
 std::shared_ptr<engine::Texture> PBSettings::GetBrandLogo() {
     return engine::Resources::loadTexture("PelworthStudio/BrandLogo/" + std::string(EnumName(GetBrand())));

@@ -206,6 +206,7 @@ public:
 private:
     const ProjectInfo* projectInfoOf(Platforms platform) const;
     ProjectInfo* projectInfoOf(Platforms platform);
-    const SocialMediaLinks* socialLinksOf(Platforms platform) const;
+    /// The current platform's `link`; none on UDP.
+    static std::optional<std::string> socialLink(std::string SocialMediaLinks::*link);
     static std::unique_ptr<PBSettings> load();
 };

@@ -1,217 +1,150 @@
 #include "framework/core/SharedEnums.h"
 
-#include <array>
-#include <utility>
+#include <iterator>
 
 namespace {
 
+// The names of each enumeration in value order, starting at `first`: every enumeration here has
+// consecutive values, so a value's name is at (value - first).
 template <class E>
 struct EnumTable;
 
 template <>
 struct EnumTable<Scenes> {
-    static constexpr std::array<std::pair<Scenes, std::string_view>, 6> entries{{
-        {Scenes::SplashScreen, "SplashScreen"},
-        {Scenes::LoadingScreen, "LoadingScreen"},
-        {Scenes::MainMenu, "MainMenu"},
-        {Scenes::LevelSelection, "LevelSelection"},
-        {Scenes::PlayerSelection, "PlayerSelection"},
-        {Scenes::GamePlay, "GamePlay"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {
+        "SplashScreen", "LoadingScreen", "MainMenu", "LevelSelection", "PlayerSelection", "GamePlay"
+    };
 };
 
 template <>
 struct EnumTable<GameMode> {
-    static constexpr std::array<std::pair<GameMode, std::string_view>, 2> entries{{
-        {GameMode::LevelMode, "LevelMode"},
-        {GameMode::SurvivalMode, "SurvivalMode"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"LevelMode", "SurvivalMode"};
 };
 
 template <>
 struct EnumTable<SoundType> {
-    static constexpr std::array<std::pair<SoundType, std::string_view>, 11> entries{{
-        {SoundType::GameSplash, "GameSplash"},
-        {SoundType::MenusMusic, "MenusMusic"},
-        {SoundType::GamePlayMusic, "GamePlayMusic"},
-        {SoundType::LevelComplete, "LevelComplete"},
-        {SoundType::LevelFailed, "LevelFailed"},
-        {SoundType::ButtonPressed, "ButtonPressed"},
-        {SoundType::CountDown, "CountDown"},
-        {SoundType::VirtualItemPurchased, "VirtualItemPurchased"},
-        {SoundType::CurrencyItemPurchase, "CurrencyItemPurchase"},
-        {SoundType::Pick, "Pick"},
-        {SoundType::Drop, "Drop"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {
+        "GameSplash", "MenusMusic", "GamePlayMusic", "LevelComplete", "LevelFailed", "ButtonPressed", "CountDown",
+        "VirtualItemPurchased", "CurrencyItemPurchase", "Pick", "Drop"
+    };
 };
 
 template <>
 struct EnumTable<GameState> {
-    static constexpr std::array<std::pair<GameState, std::string_view>, 5> entries{{
-        {GameState::None, "None"},
-        {GameState::GamePaused, "GamePaused"},
-        {GameState::GameResumed, "GameResumed"},
-        {GameState::GameWin, "GameWin"},
-        {GameState::GameLoose, "GameLoose"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"None", "GamePaused", "GameResumed", "GameWin", "GameLoose"};
 };
 
 template <>
 struct EnumTable<ItemPurchaseTypes> {
-    static constexpr std::array<std::pair<ItemPurchaseTypes, std::string_view>, 5> entries{{
-        {ItemPurchaseTypes::None, "None"},
-        {ItemPurchaseTypes::LevelBased, "LevelBased"},
-        {ItemPurchaseTypes::VirtualItem, "VirtualItem"},
-        {ItemPurchaseTypes::CurrencyItem, "CurrencyItem"},
-        {ItemPurchaseTypes::VirtualOrCurrencyItem, "VirtualOrCurrencyItem"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {
+        "None", "LevelBased", "VirtualItem", "CurrencyItem", "VirtualOrCurrencyItem"
+    };
 };
 
 template <>
 struct EnumTable<CurrencyTypes> {
-    static constexpr std::array<std::pair<CurrencyTypes, std::string_view>, 3> entries{{
-        {CurrencyTypes::Coins, "Coins"},
-        {CurrencyTypes::Gems, "Gems"},
-        {CurrencyTypes::Other, "Other"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"Coins", "Gems", "Other"};
 };
 
 template <>
 struct EnumTable<Orientation> {
-    static constexpr std::array<std::pair<Orientation, std::string_view>, 2> entries{{
-        {Orientation::Landscape, "Landscape"},
-        {Orientation::Portrait, "Portrait"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"Landscape", "Portrait"};
 };
 
 template <>
 struct EnumTable<Brands> {
-    static constexpr std::array<std::pair<Brands, std::string_view>, 6> entries{{
-        {Brands::Amberfield, "Amberfield"},
-        {Brands::Glintmoor, "Glintmoor"},
-        {Brands::Coppervale, "Coppervale"},
-        {Brands::Dunmarsh, "Dunmarsh"},
-        {Brands::Wildquill, "Wildquill"},
-        {Brands::Saltmere, "Saltmere"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {
+        "Amberfield", "Glintmoor", "Coppervale", "Dunmarsh", "Wildquill", "Saltmere"
+    };
 };
 
 template <>
 struct EnumTable<Platforms> {
-    static constexpr std::array<std::pair<Platforms, std::string_view>, 4> entries{{
-        {Platforms::Google, "Google"},
-        {Platforms::Apple, "Apple"},
-        {Platforms::Amazon, "Amazon"},
-        {Platforms::UDP, "UDP"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"Google", "Apple", "Amazon", "UDP"};
 };
 
 template <>
 struct EnumTable<ProjectCategory> {
-    static constexpr std::array<std::pair<ProjectCategory, std::string_view>, 17> entries{{
-        {ProjectCategory::Action, "Action"},
-        {ProjectCategory::Adventure, "Adventure"},
-        {ProjectCategory::Arcade, "Arcade"},
-        {ProjectCategory::Board, "Board"},
-        {ProjectCategory::Card, "Card"},
-        {ProjectCategory::Casino, "Casino"},
-        {ProjectCategory::Casual, "Casual"},
-        {ProjectCategory::Education, "Education"},
-        {ProjectCategory::Music, "Music"},
-        {ProjectCategory::Puzzle, "Puzzle"},
-        {ProjectCategory::Racing, "Racing"},
-        {ProjectCategory::RolePlaying, "RolePlaying"},
-        {ProjectCategory::Simulation, "Simulation"},
-        {ProjectCategory::Sports, "Sports"},
-        {ProjectCategory::Strategy, "Strategy"},
-        {ProjectCategory::Trivia, "Trivia"},
-        {ProjectCategory::Word, "Word"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {
+        "Action", "Adventure", "Arcade", "Board", "Card", "Casino", "Casual", "Education", "Music", "Puzzle", "Racing",
+        "RolePlaying", "Simulation", "Sports", "Strategy", "Trivia", "Word"
+    };
 };
 
 template <>
 struct EnumTable<PlacementTypes> {
-    static constexpr std::array<std::pair<PlacementTypes, std::string_view>, 3> entries{{
-        {PlacementTypes::Network, "Network"},
-        {PlacementTypes::CrossPromo, "CrossPromo"},
-        {PlacementTypes::Both, "Both"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"Network", "CrossPromo", "Both"};
 };
 
 template <>
 struct EnumTable<PlacementNames> {
-    static constexpr std::array<std::pair<PlacementNames, std::string_view>, 7> entries{{
-        {PlacementNames::MainMenu, "MainMenu"},
-        {PlacementNames::LevelSelection, "LevelSelection"},
-        {PlacementNames::PlayerSelection, "PlayerSelection"},
-        {PlacementNames::LoadingScreen, "LoadingScreen"},
-        {PlacementNames::PauseScreen, "PauseScreen"},
-        {PlacementNames::LevelComplete, "LevelComplete"},
-        {PlacementNames::LevelFailed, "LevelFailed"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {
+        "MainMenu", "LevelSelection", "PlayerSelection", "LoadingScreen", "PauseScreen", "LevelComplete",
+        "LevelFailed"
+    };
 };
 
 template <>
 struct EnumTable<AdTypes> {
-    static constexpr std::array<std::pair<AdTypes, std::string_view>, 8> entries{{
-        {AdTypes::ICON, "ICON"},
-        {AdTypes::INTERSTITIAL, "INTERSTITIAL"},
-        {AdTypes::NATIVE, "NATIVE"},
-        {AdTypes::VIDEO, "VIDEO"},
-        {AdTypes::BANNER, "BANNER"},
-        {AdTypes::REWARDED, "REWARDED"},
-        {AdTypes::INTERSTITIALVIDEO, "INTERSTITIALVIDEO"},
-        {AdTypes::NATIVEVIDEO, "NATIVEVIDEO"},
-    }};
+    static constexpr int32_t first = 1;
+    static constexpr std::string_view names[] = {
+        "ICON", "INTERSTITIAL", "NATIVE", "VIDEO", "BANNER", "REWARDED", "INTERSTITIALVIDEO", "NATIVEVIDEO"
+    };
 };
 
 template <>
 struct EnumTable<CampaignType> {
-    static constexpr std::array<std::pair<CampaignType, std::string_view>, 4> entries{{
-        {CampaignType::LocalCampaign, "LocalCampaign"},
-        {CampaignType::BrandCampaign, "BrandCampaign"},
-        {CampaignType::CategoryCampaign, "CategoryCampaign"},
-        {CampaignType::UniversalCampaign, "UniversalCampaign"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {
+        "LocalCampaign", "BrandCampaign", "CategoryCampaign", "UniversalCampaign"
+    };
 };
 
 template <>
 struct EnumTable<Stage> {
-    static constexpr std::array<std::pair<Stage, std::string_view>, 2> entries{{
-        {Stage::TESTING, "TESTING"},
-        {Stage::PRODUCTION, "PRODUCTION"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"TESTING", "PRODUCTION"};
 };
 
 template <>
 struct EnumTable<BuildLocations> {
-    static constexpr std::array<std::pair<BuildLocations, std::string_view>, 2> entries{{
-        {BuildLocations::REMOTE, "REMOTE"},
-        {BuildLocations::LOCAL, "LOCAL"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"REMOTE", "LOCAL"};
 };
 
 template <>
 struct EnumTable<BuildTypes> {
-    static constexpr std::array<std::pair<BuildTypes, std::string_view>, 2> entries{{
-        {BuildTypes::AppBundle, "AppBundle"},
-        {BuildTypes::APK, "APK"},
-    }};
+    static constexpr int32_t first = 0;
+    static constexpr std::string_view names[] = {"AppBundle", "APK"};
 };
 
 } // namespace
 
 template <class E>
 std::string_view EnumName(E value) {
-    for (const auto& [v, n] : EnumTable<E>::entries)
-        if (v == value) return n;
-    return {};
+    using Table = EnumTable<E>;
+    int64_t index = static_cast<int64_t>(value) - Table::first;
+    if (index < 0 || index >= static_cast<int64_t>(std::size(Table::names))) return {};
+    return Table::names[index];
 }
 
 template <class E>
 std::optional<E> EnumFromName(std::string_view name) {
-    for (const auto& [v, n] : EnumTable<E>::entries)
-        if (n == name) return v;
+    using Table = EnumTable<E>;
+    for (std::size_t i = 0; i < std::size(Table::names); ++i)
+        if (Table::names[i] == name) return static_cast<E>(Table::first + static_cast<int32_t>(i));
     return std::nullopt;
 }
 

@@ -48,29 +48,24 @@ void writeValue(engine::JsonWriter& w, const T& v) {
 
 template <class T>
 void readValue(const nlohmann::json& j, std::string_view key, T& v) {
+    const engine::json_detail::Path path{nullptr, key};
     if constexpr (IsSharedList<T>::value) {
         using Element = typename T::value_type::element_type;
-        if (!j.is_array()) {
-            engine::Log::warning("Save file: \"" + std::string(key) + "\" is not a list; the old value is kept");
-            return;
-        }
+        std::vector<Element> elements;
+        if (!engine::readJsonValue(j, elements, path)) return;
         T list;
-        list.reserve(j.size());
-        for (const nlohmann::json& e : j) {
-            auto element = std::make_shared<Element>();
-            engine::readJsonValue(e, *element, engine::json_detail::Path{nullptr, key});
-            list.push_back(std::move(element));
-        }
+        list.reserve(elements.size());
+        for (Element& e : elements) list.push_back(std::make_shared<Element>(std::move(e)));
         v = std::move(list);
     } else {
-        engine::readJsonValue(j, v, engine::json_detail::Path{nullptr, key});
+        engine::readJsonValue(j, v, path);
     }
 }
 
 // Writes a record as the file holds it.
-std::string writeRecord(const SaveData& record, std::size_t reserve) {
+std::string writeRecord(const SaveData& record) {
     std::string out;
-    out.reserve(reserve);
+    out.reserve(1 << 16);
     engine::JsonWriter w(out, true);
     w.beginObject();
     const_cast<SaveData&>(record).fields([&](std::string_view key, const auto& value) {
@@ -200,13 +195,13 @@ void resetProgress() {
 
 } // namespace
 
-std::string PB_SaveSystem::ToJson(const SaveData& record) { return writeRecord(record, 1 << 16); }
+std::string PB_SaveSystem::ToJson(const SaveData& record) { return writeRecord(record); }
 
-std::string PB_SaveSystem::SaveObjectJSON() { return writeRecord(SaveData::SaveObjectCreator(), 1 << 16); }
+std::string PB_SaveSystem::SaveObjectJSON() { return writeRecord(SaveData::SaveObjectCreator()); }
 
 std::string PB_SaveSystem::HashGenerator(std::string_view text) { return engine::Sha256::hex(text); }
 
-std::string PB_SaveSystem::GetSavePath() { return (engine::DataFolder::path() / "SavedGame.json").string(); }
+std::string PB_SaveSystem::GetSavePath() { return engine::DataFolder::file("SavedGame.json").string(); }
 
 void PB_SaveSystem::SaveProgress() {
     if (!SaveData::Instance) {
@@ -265,8 +260,6 @@ void PB_SaveSystem::LoadProgress() {
 
 void PB_SaveSystem::DeleteProgress() {
     std::string path = GetSavePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
     std::string error;
     if (!engine::removeFile(path, &error)) engine::Log::error("Save file could not be deleted: " + path + ": " + error);
 }

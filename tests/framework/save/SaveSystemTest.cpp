@@ -84,6 +84,18 @@ protected:
         PB_SaveSystem::LoadProgress();
     }
 
+    // Save, start again, save again: the start must not reset and the text must not change,
+    // or the start after that would reset.
+    void expectSaveSurvivesRestart() {
+        PB_SaveSystem::SaveProgress();
+        std::string first = readText(savePath());
+        LogCapture log;
+        restart();
+        EXPECT_FALSE(log.contains(kWarning));
+        PB_SaveSystem::SaveProgress();
+        EXPECT_EQ(readText(savePath()), first);
+    }
+
     fs::path dir_;
 };
 
@@ -294,7 +306,6 @@ TEST_F(SaveSystemTest, UnreadableFileResetsAndTheGameKeepsRunning) {
     EXPECT_EQ(SaveData::Instance->Dollars, 5005.0f);
 }
 
-// Write, read, write again must give the same text, or the next start would reset.
 TEST_F(SaveSystemTest, TextSurvivesWriteReadWrite) {
     struct Case {
         const char* name;
@@ -333,14 +344,7 @@ TEST_F(SaveSystemTest, TextSurvivesWriteReadWrite) {
         SCOPED_TRACE(c.name);
         SaveData::CreateInstance();
         c.fill(*SaveData::Instance);
-        PB_SaveSystem::SaveProgress();
-        std::string first = readText(savePath());
-
-        LogCapture log;
-        restart();
-        EXPECT_FALSE(log.contains(kWarning));
-        PB_SaveSystem::SaveProgress();
-        EXPECT_EQ(readText(savePath()), first);
+        expectSaveSurvivesRestart();
     }
 }
 
@@ -398,13 +402,7 @@ TEST_F(SaveSystemTest, RandomFloatsSurviveWriteReadWrite) {
         s.Components.push_back(c);
         s.OldCoinRates.push_back(randomFloat());
     }
-    PB_SaveSystem::SaveProgress();
-    std::string first = readText(savePath());
-    LogCapture log;
-    restart();
-    EXPECT_FALSE(log.contains(kWarning));
-    PB_SaveSystem::SaveProgress();
-    EXPECT_EQ(readText(savePath()), first);
+    expectSaveSurvivesRestart();
 }
 
 TEST_F(SaveSystemTest, MoneyActsOnInstanceAndMayGoNegative) {
