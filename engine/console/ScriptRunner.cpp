@@ -9,6 +9,14 @@
 #include <string>
 
 namespace engine {
+namespace {
+
+// Logs an error of the script line `lineNumber` (0: no line number).
+void logLineError(int lineNumber, const std::string& text) {
+    Log::error(lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " + text : text);
+}
+
+} // namespace
 
 ScriptRunner::ScriptRunner(Engine& engine, Console& console, Options options)
     : engine_(engine), console_(console), options_(options) {}
@@ -36,15 +44,13 @@ bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
     // Checked before any frame runs: a command's endless or overflowing wait would hang the run.
     if (!(result.frames + result.realSeconds * Console::kFrameRate <= Console::kMaxWaitFrames)) {
         ++errors_;
-        const std::string text =
-            "asks to run longer than " + std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) + " seconds";
-        Log::error(lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " + text : text);
+        logLineError(lineNumber, "asks to run longer than " +
+                                     std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) + " seconds");
         return !options_.strict;
     }
     if (!advance(result)) {
         ++errors_;
-        std::string text = result.untilFailure.empty() ? "condition did not come true" : result.untilFailure;
-        Log::error(lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " + text : text);
+        logLineError(lineNumber, result.untilFailure.empty() ? "condition did not come true" : result.untilFailure);
         if (options_.strict) return false;
     }
     if (result.quit()) {

@@ -20,8 +20,6 @@ std::vector<Engine*>& engines() {
     return *list;
 }
 
-enum Which { kUpdate, kLateUpdate, kFixedUpdate };
-
 struct DepthScope {
     explicit DepthScope(int& d) : depth(d) { ++depth; }
     ~DepthScope() { --depth; }
@@ -85,11 +83,11 @@ void Engine::step(double realDelta) {
     startPending();
     fixedSteps();
     runHooks(Phase::PreUpdate);
-    updateAll(kUpdate);
+    updateAll(&ComponentAccess::update);
     routines_->resumeFrame();
     timedCalls_->run();
     runHooks(Phase::PostRoutines);
-    updateAll(kLateUpdate);
+    updateAll(&ComponentAccess::lateUpdate);
     runHooks(Phase::PostLateUpdate);
     routines_->resumeEndOfFrame();
     flushDestroyQueue();
@@ -134,21 +132,18 @@ void Engine::sampleClock(double realDelta) {
     ++time_.frameCount;
 }
 
-std::vector<ObjectId> Engine::collectComponents() {
-    std::vector<ObjectId> ids;
+void Engine::forEachActiveComponent(const std::function<void(Component&)>& fn) {
+    // Over a copy: hooks may add or destroy components.
+    std::vector<Handle<Component>> list;
     scenes_->forEachObject([&](GameObject& o) {
-        for (const auto& c : o.components()) ids.push_back(c->id());
+        for (const auto& c : o.components()) list.emplace_back(c.get());
         return true;
     });
-    return ids;
+    for (const Handle<Component>& h : list)
+        if (Component* c = h.get(); c && c->isActiveAndEnabled()) fn(*c);
 }
 
-void Engine::startPending() {
-    for (ObjectId id : collectComponents()) {
-        auto* c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
-        if (c && c->isActiveAndEnabled()) ComponentAccess::ensureStarted(*c);
-    }
-}
+void Engine::startPending() { forEachActiveComponent([](Component& c) { ComponentAccess::ensureStarted(c); }); }
 
 void Engine::fixedSteps() {
     const double step = FrameTime::kFixedDeltaTime;
@@ -159,7 +154,7 @@ void Engine::fixedSteps() {
         ++steps;
         time_.fixedTime += step;
         time_.inFixedStep = true;
-        updateAll(kFixedUpdate);
+        updateAll(&ComponentAccess::fixedUpdate);
         runHooks(Phase::Physics);
         time_.inFixedStep = false;
     }
@@ -167,22 +162,14 @@ void Engine::fixedSteps() {
     if (steps == FrameTime::kMaxFixedStepsPerFrame && time_.fixedAccumulator >= step) time_.fixedAccumulator = 0;
 }
 
-void Engine::updateAll(int which) {
-    // Over a copy: updates may add or destroy components.
-    for (ObjectId id : collectComponents()) {
-        auto* c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
-        if (!c || !c->isActiveAndEnabled()) continue;
-        if (!ComponentAccess::started(*c)) {
-            ComponentAccess::ensureStarted(*c);
-            c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
-            if (!c || !c->isActiveAndEnabled()) continue;
-        }
-        switch (which) {
-        case kUpdate: ComponentAccess::update(*c); break;
-        case kLateUpdate: ComponentAccess::lateUpdate(*c); break;
-        case kFixedUpdate: ComponentAccess::fixedUpdate(*c); break;
-        }
-    }
+void Engine::updateAll(void (*hook)(Component&)) {
+    forEachActiveComponent([hook](Component& c) {
+        // One added since the frame's start phase still starts before its first hook.
+        Handle<Component> h(&c);
+        ComponentAccess::ensureStarted(c);
+        Component* live = h.get();
+        if (live && live->isActiveAndEnabled()) hook(*live);
+    });
 }
 
 void Engine::addHook(Phase phase, std::string name, Hook hook) {
@@ -215,19 +202,13 @@ void Engine::runHooks(Phase phase) {
 }
 
 void Engine::sendApplicationPause(bool paused) {
-    for (ObjectId id : collectComponents()) {
-        auto* c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
-        if (c && c->isActiveAndEnabled()) ComponentAccess::applicationPause(*c, paused);
-    }
+    forEachActiveComponent([paused](Component& c) { ComponentAccess::applicationPause(c, paused); });
 }
 
 void Engine::quit() {
     if (quitRequested_) return;
     quitRequested_ = true;
-    for (ObjectId id : collectComponents()) {
-        auto* c = dynamic_cast<Component*>(ObjectRegistry::instance().resolve(id));
-        if (c && c->isActiveAndEnabled()) ComponentAccess::applicationQuit(*c);
-    }
+    forEachActiveComponent([](Component& c) { ComponentAccess::applicationQuit(c); });
 }
 
 void Engine::queueDestroy(ObjectId id) { destroyQueue_.push_back(id); }

@@ -117,8 +117,10 @@ private:
     void sampleClock(double realDelta);
     void startPending();
     void fixedSteps();
-    void updateAll(int which);
-    std::vector<ObjectId> collectComponents();
+    // Runs `hook` on every active, enabled component, starting it first if it has not started.
+    void updateAll(void (*hook)(Component&));
+    // Calls `fn` on each component that is active and enabled when its turn comes.
+    void forEachActiveComponent(const std::function<void(Component&)>& fn);
     void* findServiceRaw(std::type_index t);
     void setServiceRaw(std::type_index t, std::shared_ptr<void> p);
 

@@ -28,6 +28,17 @@ std::vector<Handle<Component>> componentHandles(const GameObject& o) {
     return out;
 }
 
+// Calls `fn` on each component of `objects` still alive when its turn comes (callbacks may
+// destroy what comes later).
+template <class F> void forEachLiveComponent(const std::vector<Handle<GameObject>>& objects, F&& fn) {
+    for (const Handle<GameObject>& h : objects) {
+        GameObject* o = h.get();
+        if (!o) continue;
+        for (Handle<Component>& ch : componentHandles(*o))
+            if (Component* c = ch.get()) fn(*c);
+    }
+}
+
 } // namespace
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
@@ -261,28 +272,16 @@ void GameObject::teardown() {
         o.destroyed_ = true;
         objects.push_back(o.handle());
     });
-    for (Handle<GameObject>& h : objects) {
-        GameObject* o = h.get();
-        if (!o) continue;
-        for (Handle<Component>& ch : componentHandles(*o)) {
-            Component* c = ch.get();
-            if (c && c->enabledState_ && !c->destroyed_) {
-                c->enabledState_ = false;
-                ComponentAccess::onDisable(*c);
-            }
-        }
-    }
-    for (Handle<GameObject>& h : objects) {
-        GameObject* o = h.get();
-        if (!o) continue;
-        for (Handle<Component>& ch : componentHandles(*o)) {
-            Component* c = ch.get();
-            if (c && c->awoken_ && !c->destroyed_) {
-                c->destroyed_ = true;
-                ComponentAccess::onDestroy(*c);
-            }
-        }
-    }
+    forEachLiveComponent(objects, [](Component& c) {
+        if (!c.enabledState_ || c.destroyed_) return;
+        c.enabledState_ = false;
+        ComponentAccess::onDisable(c);
+    });
+    forEachLiveComponent(objects, [](Component& c) {
+        if (!c.awoken_ || c.destroyed_) return;
+        c.destroyed_ = true;
+        ComponentAccess::onDestroy(c);
+    });
     // Leave the registry at once so handles read empty; memory goes later (see Engine::bury).
     std::vector<ObjectId> components;
     struct Unregister {

@@ -13,6 +13,13 @@ Log::Sink& sink() {
     return s;
 }
 
+// "[level] text" and a line break.
+void printLine(std::FILE* out, LogLevel level, std::string_view text) {
+    std::string_view name = logLevelName(level);
+    std::fprintf(out, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(text.size()),
+                 text.data());
+}
+
 } // namespace
 
 std::string_view logLevelName(LogLevel level) {
@@ -33,9 +40,7 @@ void Log::write(LogLevel level, std::string_view text) {
         sink()(level, text);
         return;
     }
-    std::string_view name = logLevelName(level);
-    std::fprintf(stream(), "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(text.size()), text.data());
+    printLine(stream(), level, text);
     std::fflush(stream());
 }
 
@@ -51,13 +56,10 @@ LogCapture::LogCapture(bool echo) : echo_(echo) {
     previous_ = Log::setSink([this](LogLevel level, std::string_view text) {
         lines_.push_back({level, std::string(text)});
         if (echo_) {
-            if (previous_) {
+            if (previous_)
                 previous_(level, text);
-            } else {
-                std::string_view name = logLevelName(level);
-                std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
-                             static_cast<int>(text.size()), text.data());
-            }
+            else
+                printLine(stderr, level, text);
         }
     });
 }

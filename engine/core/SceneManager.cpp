@@ -18,6 +18,17 @@ void destroyAllRoots(Scene& scene) {
     }
 }
 
+// The first object `accept` takes, in forEachObject's order.
+Handle<GameObject> findFirst(SceneManager& scenes, const std::function<bool(const GameObject&)>& accept) {
+    Handle<GameObject> found;
+    scenes.forEachObject([&](GameObject& o) {
+        if (!accept(o)) return true;
+        found = o.handle();
+        return false;
+    });
+    return found;
+}
+
 } // namespace
 
 SceneManager::SceneManager() : survivors_(std::make_unique<Scene>(kSurvivorsScene)) {
@@ -41,19 +52,18 @@ std::vector<std::string> SceneManager::sceneNames() const {
     return out;
 }
 
+bool SceneManager::canLoad(std::string_view name) const {
+    if (hasScene(name)) return true;
+    Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
+    return false;
+}
+
 void SceneManager::loadScene(std::string_view name) {
-    if (!hasScene(name)) {
-        Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
-        return;
-    }
-    pending_ = std::string(name);
+    if (canLoad(name)) pending_ = std::string(name);
 }
 
 std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
-    if (!hasScene(name)) {
-        Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
-        return nullptr;
-    }
+    if (!canLoad(name)) return nullptr;
     auto op = std::make_shared<AsyncLoad>(std::string(name));
     asyncLoads_.push_back(op);
     return op;
@@ -125,23 +135,11 @@ void SceneManager::forEachObject(const std::function<bool(GameObject&)>& fn, boo
 }
 
 Handle<GameObject> SceneManager::findByName(std::string_view name) {
-    Handle<GameObject> found;
-    forEachObject([&](GameObject& o) {
-        if (o.name() != name) return true;
-        found = o.handle();
-        return false;
-    });
-    return found;
+    return findFirst(*this, [name](const GameObject& o) { return o.name() == name; });
 }
 
 Handle<GameObject> SceneManager::findWithTag(std::string_view tag) {
-    Handle<GameObject> found;
-    forEachObject([&](GameObject& o) {
-        if (o.tag() != tag) return true;
-        found = o.handle();
-        return false;
-    });
-    return found;
+    return findFirst(*this, [tag](const GameObject& o) { return o.tag() == tag; });
 }
 
 std::vector<Handle<GameObject>> SceneManager::findAllWithTag(std::string_view tag) {

@@ -74,6 +74,8 @@ public:
     void unloadAll();
 
 private:
+    // True when `name` is registered; otherwise logs why it cannot be loaded.
+    bool canLoad(std::string_view name) const;
     void activate(const std::string& name);
 
     std::map<std::string, std::function<void(Scene&)>, std::less<>> builders_;

@@ -11,9 +11,6 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
-#include <fstream>
-#include <iterator>
-
 namespace engine {
 
 std::shared_ptr<Texture> Texture::decode(std::string_view bytes, std::string name) {
@@ -29,13 +26,6 @@ std::shared_ptr<Texture> Texture::decode(std::string_view bytes, std::string nam
     tex->name = std::move(name);
     stbi_image_free(pixels);
     return tex;
-}
-
-std::shared_ptr<Texture> Texture::loadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(bytes, path);
 }
 
 } // namespace engine

@@ -17,8 +17,6 @@ struct Texture {
 
     /// Decodes PNG or JPEG bytes; nullptr when they are not an image.
     static std::shared_ptr<Texture> decode(std::string_view bytes, std::string name = {});
-    /// Loads and decodes an image file; nullptr when missing or not an image.
-    static std::shared_ptr<Texture> loadFile(const std::string& path);
 };
 
 } // namespace engine

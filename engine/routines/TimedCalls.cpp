@@ -22,19 +22,19 @@ void TimedCalls::add(ObjectId owner, std::string key, float delay, float rate, b
                      std::function<void()> fn) {
     if (!fn) return;
     double due = clockNow(realTime) + std::max(0.0f, delay);
-    calls_.push_back({++seq_, owner, std::move(key), due, rate, repeating, realTime, std::move(fn)});
+    calls_.push_back({owner, std::move(key), due, rate, repeating, realTime, std::move(fn)});
 }
 
 void TimedCalls::cancel(ObjectId owner, std::string_view key) {
     for (Call& c : calls_)
         if (c.owner == owner && c.key == key) c.dead = true;
-    if (depth_ == 0) std::erase_if(calls_, [](const Call& c) { return c.dead; });
+    sweep();
 }
 
 void TimedCalls::cancelAll(ObjectId owner) {
     for (Call& c : calls_)
         if (c.owner == owner) c.dead = true;
-    if (depth_ == 0) std::erase_if(calls_, [](const Call& c) { return c.dead; });
+    sweep();
 }
 
 bool TimedCalls::pending(ObjectId owner, std::string_view key) const {
@@ -68,6 +68,10 @@ void TimedCalls::run() {
         fn();
     }
     --depth_;
+    sweep();
+}
+
+void TimedCalls::sweep() {
     if (depth_ == 0) std::erase_if(calls_, [](const Call& c) { return c.dead; });
 }
 

@@ -4,7 +4,6 @@
 
 #include "engine/core/ObjectId.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,8 +29,10 @@ public:
     void clear() { calls_.clear(); }
 
 private:
+    // Drops cancelled calls unless a pass over the list is running.
+    void sweep();
+
     struct Call {
-        uint64_t seq;
         ObjectId owner;
         std::string key;
         double due;
@@ -42,7 +43,6 @@ private:
         bool dead = false;
     };
     std::vector<Call> calls_;
-    uint64_t seq_ = 0;
     int depth_ = 0;
 };
 

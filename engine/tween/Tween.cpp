@@ -127,6 +127,17 @@ TweenHandle componentTween(Handle<C> target, float to, float duration, float (*r
     return start(std::move(data), duration);
 }
 
+// Tween of the alpha of a component's colour (images, labels).
+template <class C> TweenHandle colorAlphaTween(Handle<C> target, float alpha, float duration) {
+    return componentTween<C>(
+        target, alpha, duration, [](C& c) { return c.color().a; },
+        [](C& c, float v) {
+            Color color = c.color();
+            color.a = v;
+            c.setColor(color);
+        });
+}
+
 } // namespace
 
 TweenHandle Tween::move(Handle<GameObject> target, Vec3 to, float duration) {
@@ -193,23 +204,11 @@ TweenHandle Tween::fade(Handle<CanvasGroup> target, float alpha, float duration)
 }
 
 TweenHandle Tween::fade(Handle<Image> target, float alpha, float duration) {
-    return componentTween<Image>(
-        target, alpha, duration, [](Image& i) { return i.color().a; },
-        [](Image& i, float v) {
-            Color c = i.color();
-            c.a = v;
-            i.setColor(c);
-        });
+    return colorAlphaTween(target, alpha, duration);
 }
 
 TweenHandle Tween::fade(Handle<Text> target, float alpha, float duration) {
-    return componentTween<Text>(
-        target, alpha, duration, [](Text& t) { return t.color().a; },
-        [](Text& t, float v) {
-            Color c = t.color();
-            c.a = v;
-            t.setColor(c);
-        });
+    return colorAlphaTween(target, alpha, duration);
 }
 
 TweenHandle Tween::fill(Handle<Image> target, float amount, float duration) {

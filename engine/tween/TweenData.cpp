@@ -11,13 +11,16 @@ bool TweenData::ensureStarted() {
     return true;
 }
 
+LoopType TweenData::effectiveLoopType() const {
+    // An additive tween that restarted would undo its own turns.
+    return additive && loopType == LoopType::Restart ? LoopType::Incremental : loopType;
+}
+
 double TweenData::progressAt(double position) const {
     const double loopIndex = std::floor(position / duration);
     const double u = (position - loopIndex * duration) / duration;
     const auto eased = [this](double x) { return static_cast<double>(evaluateEase(ease, static_cast<float>(x))); };
-    LoopType type = loopType;
-    if (additive && type == LoopType::Restart) type = LoopType::Incremental;
-    switch (type) {
+    switch (effectiveLoopType()) {
     case LoopType::Restart: return eased(u);
     case LoopType::Yoyo: return std::fmod(loopIndex, 2.0) == 0.0 ? eased(u) : eased(1.0 - u);
     case LoopType::Incremental: return loopIndex + eased(u);
@@ -27,9 +30,7 @@ double TweenData::progressAt(double position) const {
 
 double TweenData::endProgress() const {
     const int count = loops < 1 ? 1 : loops;
-    LoopType type = loopType;
-    if (additive && type == LoopType::Restart) type = LoopType::Incremental;
-    switch (type) {
+    switch (effectiveLoopType()) {
     case LoopType::Restart: return 1.0;
     case LoopType::Yoyo: return count % 2 == 1 ? 1.0 : 0.0;
     case LoopType::Incremental: return static_cast<double>(count);

@@ -49,6 +49,7 @@ public:
 private:
     bool ensureStarted();
     void finish();
+    LoopType effectiveLoopType() const;
     double progressAt(double position) const;
     double endProgress() const;
 

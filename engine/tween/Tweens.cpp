@@ -86,28 +86,21 @@ void Tweens::kill(std::uint64_t id, bool complete) {
 }
 
 int Tweens::killTarget(ObjectId target, bool complete) {
+    return killWhere([target](const TweenData& t) { return matches(t, target); }, complete);
+}
+
+int Tweens::killAll(bool complete) {
+    return killWhere([](const TweenData&) { return true; }, complete);
+}
+
+int Tweens::killWhere(const std::function<bool(const TweenData&)>& pick, bool complete) {
     ++busy_;
     int killed = 0;
     // By index: completion callbacks may add tweens (those are not touched).
     const std::size_t count = tweens_.size();
     for (std::size_t i = 0; i < count; ++i) {
         TweenData& t = *tweens_[i];
-        if (t.killed || !matches(t, target)) continue;
-        stop(t, complete);
-        ++killed;
-    }
-    --busy_;
-    sweep();
-    return killed;
-}
-
-int Tweens::killAll(bool complete) {
-    ++busy_;
-    int killed = 0;
-    const std::size_t count = tweens_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        TweenData& t = *tweens_[i];
-        if (t.killed) continue;
+        if (t.killed || !pick(t)) continue;
         stop(t, complete);
         ++killed;
     }

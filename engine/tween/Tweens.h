@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
 
 private:
     void stop(TweenData& tween, bool complete);
+    // Stops every live tween `pick` accepts (not those its callbacks add); returns how many.
+    int killWhere(const std::function<bool(const TweenData&)>& pick, bool complete);
     void sweep();
 
     std::vector<std::unique_ptr<TweenData>> tweens_;

@@ -7,6 +7,15 @@
 #include <algorithm>
 
 namespace engine {
+namespace {
+
+// Rows of `list` that still exist.
+std::size_t liveCount(const std::vector<Handle<GameObject>>& list) {
+    return static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [](const Handle<GameObject>& h) { return static_cast<bool>(h); }));
+}
+
+} // namespace
 
 void ObjectPool::setTemplate(std::string path) {
     factory_ = [path = std::move(path)](Handle<GameObject> parent) { return Resources::instantiate(path, parent); };
@@ -93,14 +102,8 @@ void ObjectPool::prewarm(std::size_t count) {
     }
 }
 
-std::size_t ObjectPool::size() const {
-    return static_cast<std::size_t>(std::count_if(rows_.begin(), rows_.end(), [](const Handle<GameObject>& h) { return static_cast<bool>(h); }));
-}
+std::size_t ObjectPool::size() const { return liveCount(rows_); }
 
-std::size_t ObjectPool::activeCount() const {
-    std::size_t parked = static_cast<std::size_t>(
-        std::count_if(parked_.begin(), parked_.end(), [](const Handle<GameObject>& h) { return static_cast<bool>(h); }));
-    return size() - parked;
-}
+std::size_t ObjectPool::activeCount() const { return size() - liveCount(parked_); }
 
 } // namespace engine

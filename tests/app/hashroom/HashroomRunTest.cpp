@@ -1,5 +1,7 @@
 // Runs the built game executable as CI does and checks its exit status and output.
 
+#include "engine/storage/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -137,14 +139,12 @@ TEST_F(AppHashroom, FirstRunCreatesTheSaveAndTheNextRunLoadsItUnchanged) {
     EXPECT_TRUE(has(first, "[info] Playbase: Game save file successfully created at: " + save.string()))
         << ::testing::PrintToString(first.lines);
     ASSERT_TRUE(fs::exists(save));
-    std::ifstream in(save, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string written = engine::readFile(save).value_or("");
 
     RunResult second = runGame(args);
     EXPECT_EQ(second.status, 0);
     EXPECT_TRUE(has(second, "[info] Playbase: Game save file successfully loaded from: " + save.string()))
         << ::testing::PrintToString(second.lines);
     for (const auto& line : second.lines) EXPECT_EQ(line.find("modification detected"), std::string::npos) << line;
-    std::ifstream again(save, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), written);
+    EXPECT_EQ(engine::readFile(save).value_or(""), written);
 }

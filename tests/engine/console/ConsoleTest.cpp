@@ -271,6 +271,7 @@ TEST_F(ConsoleTest, RegisteredCommandsGetTheirArgumentsAndMayWaitOrFail) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "line 2: usage: aim X Y"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "line 3: aim: cannot look that far"));
 }
+
 TEST_F(ConsoleTest, DumpOfADeepTreeStopsAtItsDepthLimit) {
     // Far deeper than any UI; an unbounded dump overflows the stack (tens of thousands of levels)
     // and its indents grow it quadratically.
