@@ -2,8 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/storage/JsonRecord.h"
 
 namespace engine {
 
@@ -21,12 +20,13 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view path) {
         Log::warning("AudioClip: no clip asset at \"" + std::string(path) + "\"");
         return nullptr;
     }
-    std::string_view base = path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1);
+    const std::size_t slash = path.find_last_of('/');
+    std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
     return fromJson(*text, std::string(base));
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromJson(std::string_view json, std::string fallbackName) {
-    nlohmann::json j = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    const nlohmann::json j = parseJson(json).value_or(nlohmann::json());
     if (!j.is_object() || !j.contains("length") || !j["length"].is_number()) {
         Log::warning("AudioClip '" + fallbackName + "': the asset needs a numeric \"length\"");
         return nullptr;

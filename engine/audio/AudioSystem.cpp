@@ -6,7 +6,6 @@
 #include "engine/core/Math.h"
 #include "engine/time/Time.h"
 
-#include <algorithm>
 #include <atomic>
 
 namespace engine {

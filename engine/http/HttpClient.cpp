@@ -76,9 +76,7 @@ void HttpClient::start(const std::shared_ptr<HttpRequestState>& statePtr) {
     state.sent = true;
     CURL* easy = multi_ ? curl_easy_init() : nullptr;
     if (!easy) {
-        state.done = true;
-        state.result = HttpResult::ConnectionError;
-        state.error = "Could not start the transfer";
+        state.fail(HttpResult::ConnectionError, "Could not start the transfer");
         return;
     }
     state.easy = easy;
@@ -126,9 +124,7 @@ void HttpClient::start(const std::shared_ptr<HttpRequestState>& statePtr) {
 
     if (curl_multi_add_handle(asMulti(multi_), easy) != CURLM_OK) {
         release(state);
-        state.done = true;
-        state.result = HttpResult::ConnectionError;
-        state.error = "Could not start the transfer";
+        state.fail(HttpResult::ConnectionError, "Could not start the transfer");
         return;
     }
     active_.push_back(statePtr);
@@ -184,10 +180,7 @@ void HttpClient::cancel(HttpRequestState& state) {
     auto keep = take(state);
     if (!keep) return;
     release(state);
-    state.done = true;
-    state.aborted = true;
-    state.result = HttpResult::ConnectionError;
-    state.error = "Request aborted";
+    state.markAborted();
 }
 
 std::shared_ptr<HttpRequestState> HttpClient::take(HttpRequestState& state) {

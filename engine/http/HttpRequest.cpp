@@ -13,6 +13,17 @@ bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
 }
+
+// The state of a request that may still change; nullptr for an empty handle, and for a sent
+// request with a warning naming `what` cannot change.
+HttpRequestState* unsent(const std::shared_ptr<HttpRequestState>& state, std::string_view what) {
+    if (!state) return nullptr;
+    if (state->sent) {
+        Log::warning("http: " + std::string(what) + " of a sent request cannot change: " + state->url);
+        return nullptr;
+    }
+    return state.get();
+}
 } // namespace
 
 std::string_view httpResultName(HttpResult result) {
@@ -70,34 +81,21 @@ std::string HttpRequest::encodeForm(const Form& form) {
 }
 
 HttpRequest& HttpRequest::setTimeouts(double connectSeconds, double stallSeconds) {
-    if (!state_) return *this;
-    if (state_->sent) {
-        Log::warning("http: timeouts of a sent request cannot change: " + state_->url);
-        return *this;
+    if (HttpRequestState* s = unsent(state_, "timeouts")) {
+        // A zero or negative limit would mean "wait forever" to libcurl; keep the defaults instead.
+        if (connectSeconds > 0) s->connectTimeout = connectSeconds;
+        if (stallSeconds > 0) s->stallTimeout = stallSeconds;
     }
-    // A zero or negative limit would mean "wait forever" to libcurl; keep the defaults instead.
-    if (connectSeconds > 0) state_->connectTimeout = connectSeconds;
-    if (stallSeconds > 0) state_->stallTimeout = stallSeconds;
     return *this;
 }
 
 HttpRequest& HttpRequest::setMaxBytes(std::size_t maxBytes) {
-    if (!state_) return *this;
-    if (state_->sent) {
-        Log::warning("http: size limit of a sent request cannot change: " + state_->url);
-        return *this;
-    }
-    state_->maxBytes = maxBytes;
+    if (HttpRequestState* s = unsent(state_, "size limit")) s->maxBytes = maxBytes;
     return *this;
 }
 
 HttpRequest& HttpRequest::setHeader(std::string name, std::string value) {
-    if (!state_) return *this;
-    if (state_->sent) {
-        Log::warning("http: headers of a sent request cannot change: " + state_->url);
-        return *this;
-    }
-    state_->headers.emplace_back(std::move(name), std::move(value));
+    if (HttpRequestState* s = unsent(state_, "headers")) s->headers.emplace_back(std::move(name), std::move(value));
     return *this;
 }
 
@@ -123,14 +121,8 @@ void HttpRequest::send(HttpClient& client) {
 
 void HttpRequest::abort() {
     if (!state_ || state_->done) return;
-    if (state_->client) {
-        state_->client->cancel(*state_);
-        return;
-    }
-    state_->done = true;
-    state_->aborted = true;
-    state_->result = HttpResult::ConnectionError;
-    state_->error = "Request aborted";
+    if (state_->client) state_->client->cancel(*state_);
+    else state_->markAborted();
 }
 
 bool HttpRequest::isSent() const { return state_ && state_->sent; }

@@ -39,6 +39,18 @@ struct HttpRequestState {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    /// Ends the request without an answer.
+    void fail(HttpResult why, std::string text) {
+        done = true;
+        result = why;
+        error = std::move(text);
+    }
+    /// Ends the request as aborted.
+    void markAborted() {
+        fail(HttpResult::ConnectionError, "Request aborted");
+        aborted = true;
+    }
 };
 
 } // namespace engine

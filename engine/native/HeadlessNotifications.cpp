@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 
-#include <algorithm>
 #include <sstream>
 
 namespace engine {
@@ -34,17 +33,13 @@ void HeadlessNotifications::schedule(LocalNotification notification, ScheduleCal
          << "' after " << notification.fireAfterSeconds << " s";
     if (notification.repeatSeconds > 0) line << ", every " << notification.repeatSeconds << " s";
     Log::info(line.str());
-    auto same = [&](const LocalNotification& n) { return n.id == notification.id; };
-    scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(), same), scheduled_.end());
+    std::erase_if(scheduled_, [&](const LocalNotification& n) { return n.id == notification.id; });
     scheduled_.push_back(std::move(notification));
     if (onScheduled) onScheduled(std::string());
 }
 
 void HeadlessNotifications::cancel(std::string_view id) {
-    auto same = [&](const LocalNotification& n) { return n.id == id; };
-    auto it = std::remove_if(scheduled_.begin(), scheduled_.end(), same);
-    if (it == scheduled_.end()) return;
-    scheduled_.erase(it, scheduled_.end());
+    if (std::erase_if(scheduled_, [&](const LocalNotification& n) { return n.id == id; }) == 0) return;
     Log::info("native: notification '" + std::string(id) + "' cancelled");
 }
 

@@ -314,8 +314,9 @@ void PhysicsWorld::dropStandalone(Collider& c) {
 
 // ---- stepping ----
 
+// Neither sync adds or removes members, so both walk the lists in place.
 void PhysicsWorld::syncFromTransforms() {
-    for (Rigidbody* b : std::vector<Rigidbody*>(bodies_)) {
+    for (Rigidbody* b : bodies_) {
         Transform& t = b->transform();
         Vec3 scale = t.lossyScale();
         for (int i = 0; i < b->compound_->getNumChildShapes(); ++i) {
@@ -343,7 +344,7 @@ void PhysicsWorld::syncFromTransforms() {
 
 void PhysicsWorld::syncStandalone() {
     bool solidMoved = false;
-    for (Collider* c : std::vector<Collider*>(colliders_)) {
+    for (Collider* c : colliders_) {
         if (!c->object_) continue;
         if (!(c->appliedScale_ == c->transform().lossyScale())) {
             dropStandalone(*c);

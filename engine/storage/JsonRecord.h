@@ -24,7 +24,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <concepts>
 #include <limits>
 #include <map>
 #include <optional>

@@ -46,28 +46,27 @@ void JsonWriter::beforeValue() {
         return;
     }
     if (levels_.empty()) return;
-    Level& level = levels_.back();
-    if (level.count++ > 0) out_ += ',';
+    if (levels_.back()++ > 0) out_ += ',';
     if (pretty_) newline();
 }
 
-void JsonWriter::open(char bracket, bool object) {
+void JsonWriter::open(char bracket) {
     beforeValue();
     out_ += bracket;
-    levels_.push_back({object, 0});
+    levels_.push_back(0);
 }
 
 void JsonWriter::close(char bracket) {
     if (levels_.empty()) return;
-    bool hadMembers = levels_.back().count > 0;
+    bool hadMembers = levels_.back() > 0;
     levels_.pop_back();
     if (pretty_ && hadMembers) newline();
     out_ += bracket;
 }
 
-void JsonWriter::beginObject() { open('{', true); }
+void JsonWriter::beginObject() { open('{'); }
 void JsonWriter::endObject() { close('}'); }
-void JsonWriter::beginArray() { open('[', false); }
+void JsonWriter::beginArray() { open('['); }
 void JsonWriter::endArray() { close(']'); }
 
 void JsonWriter::key(std::string_view name) {

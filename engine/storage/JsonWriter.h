@@ -46,18 +46,10 @@ public:
     /// Writes null.
     void null();
 
-    /// The string being written to.
-    std::string& output() { return out_; }
-
 private:
-    struct Level {
-        bool object;
-        uint32_t count;
-    };
-
     void beforeValue();
     void newline();
-    void open(char bracket, bool object);
+    void open(char bracket);
     void close(char bracket);
     void writeString(std::string_view s);
     template <class F> void writeFloating(F v);
@@ -66,7 +58,7 @@ private:
     std::string& out_;
     bool pretty_;
     bool afterKey_ = false;
-    std::vector<Level> levels_;
+    std::vector<uint32_t> levels_; // values written so far in each open container
 };
 
 } // namespace engine

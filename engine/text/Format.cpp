@@ -330,7 +330,7 @@ std::string formatStandard(const FormatArg& v, char letter, int precision, bool&
     };
     switch (letter) {
     case 'G':
-    case 'R':
+    case 'R': {
         if (isInt) {
             Digits g = intDigits();
             if (precision > 0 && letter == 'G') {
@@ -343,9 +343,10 @@ std::string formatStandard(const FormatArg& v, char letter, int precision, bool&
             if (!std::isfinite(*f)) return nonFinite(*f);
             return precision > 0 && letter == 'G' ? general(floatDigits(*f, precision), precision) : formatGeneral(*f);
         }
-        if (!std::isfinite(asDouble())) return nonFinite(asDouble());
-        return precision > 0 && letter == 'G' ? general(floatDigits(asDouble(), precision), precision)
-                                              : formatGeneral(asDouble());
+        const double d = std::get<double>(v);
+        if (!std::isfinite(d)) return nonFinite(d);
+        return precision > 0 && letter == 'G' ? general(floatDigits(d, precision), precision) : formatGeneral(d);
+    }
     case 'F':
     case 'N': {
         int places = precision < 0 ? 2 : precision;

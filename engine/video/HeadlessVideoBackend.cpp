@@ -1,12 +1,10 @@
 #include "engine/video/HeadlessVideoBackend.h"
 
 #include "engine/core/Log.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/storage/Files.h"
+#include "engine/storage/JsonRecord.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace engine {
@@ -23,11 +21,9 @@ VideoBackend::Media HeadlessVideoBackend::open(const std::string& path) {
     m.width = kDefaultWidth;
     m.height = kDefaultHeight;
 
-    std::ifstream in(path + ".json");
-    if (!in) return m;
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    std::optional<std::string> text = readFile(path + ".json");
+    if (!text) return m;
+    const nlohmann::json j = parseJson(*text).value_or(nlohmann::json());
     if (!j.is_object()) {
         Log::warning("HeadlessVideoBackend: \"" + path + ".json\" is not a JSON object; using defaults");
         return m;

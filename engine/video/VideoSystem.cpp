@@ -5,7 +5,6 @@
 #include "engine/video/HeadlessVideoBackend.h"
 #include "engine/video/VideoPlayer.h"
 
-#include <algorithm>
 #include <atomic>
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
+#include <functional>
 
 namespace engine {
 namespace {
@@ -17,13 +17,16 @@ constexpr std::size_t kOneMiB = std::size_t{1} << 20;
 class HttpRequestTest : public ::testing::Test {
 protected:
     // Polls like a frame loop would; the deadline only keeps a broken build from hanging.
-    bool runUntilDone(const HttpRequest& request) {
+    bool runUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!request.isDone() && std::chrono::steady_clock::now() < deadline) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             client.waitForActivity(20);
             client.poll();
         }
-        return request.isDone();
+        return done();
+    }
+    bool runUntilDone(const HttpRequest& request) {
+        return runUntil([&] { return request.isDone(); });
     }
 
     test::LocalServer server;
@@ -142,11 +145,7 @@ TEST_F(HttpRequestTest, RequestsOutliveTheirOwnersAndTheirClient) {
         HttpRequest dropped = HttpRequest::post(server.url("/echo"), {{"a", "1"}});
         dropped.send(client);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (client.activeCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        client.waitForActivity(20);
-        client.poll();
-    }
+    runUntil([&] { return client.activeCount() == 0; });
     EXPECT_EQ(client.activeCount(), 0u);
 
     HttpRequest orphan = HttpRequest::get(server.url("/stall"));

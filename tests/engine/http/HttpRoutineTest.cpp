@@ -36,18 +36,19 @@ private:
     }
 };
 
+// Frames until `done`; between frames the test waits for socket activity instead of spinning.
+// The deadline only keeps a broken build from hanging.
+bool stepUntil(Engine& engine, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        HttpClient::current().waitForActivity(20);
+        engine.step(1.0 / 60);
+    }
+    return done();
+}
+
 class HttpRoutineTest : public ::testing::Test {
 protected:
-    // Frames until `done`; between frames the test waits for socket activity instead of spinning.
-    bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            HttpClient::current().waitForActivity(20);
-            engine.step(1.0 / 60);
-        }
-        return done();
-    }
-
     test::LocalServer server;
     Engine engine;
 };
@@ -58,7 +59,7 @@ TEST_F(HttpRoutineTest, WaitingRoutineResumesOnTheMainThreadInTheFrameTheAnswerA
     fetcher.url = server.url("/echo");
 
     bool sameFrame = true;
-    ASSERT_TRUE(stepUntil([&] {
+    ASSERT_TRUE(stepUntil(engine, [&] {
         // The poll runs before routines, so a finished request never waits an extra frame.
         if (fetcher.request.isDone() && !fetcher.resumed) sameFrame = false;
         return fetcher.resumed;
@@ -79,7 +80,7 @@ TEST_F(HttpRoutineTest, DestroyedOwnerLeavesTheRequestToFinishAlone) {
     ASSERT_TRUE(request.isSent());
 
     GameObject::destroyImmediate(object);
-    ASSERT_TRUE(stepUntil([&] { return request.isDone(); }));
+    ASSERT_TRUE(stepUntil(engine, [&] { return request.isDone(); }));
     EXPECT_EQ(request.result(), HttpResult::Success);
     EXPECT_EQ(HttpClient::current().activeCount(), 0u);
 }
@@ -93,11 +94,7 @@ TEST(HttpEngineClient, AnInstalledClientIsTheOneTheFramePolls) {
         engine.setService(std::make_unique<HttpClient>());
         HttpRequest request = HttpRequest::get(server.url("/text"));
         request.send();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!request.isDone() && std::chrono::steady_clock::now() < deadline) {
-            HttpClient::current().waitForActivity(20);
-            engine.step(1.0 / 60);
-        }
+        stepUntil(engine, [&] { return request.isDone(); });
         EXPECT_EQ(request.result(), HttpResult::Success) << request.error();
     }
 }
