@@ -10,7 +10,8 @@
 //
 // Field types: bool, integers, enums (written as their integer), float, double, std::string,
 // Decimal (as its exact text), std::vector<T>, std::map<std::string, T>, std::optional<T>
-// (null when empty), nested records, engine::Vec3 and anything else with fields().
+// (null when empty), std::shared_ptr<T> (records shared with the world; an empty one is written as
+// a default value), nested records, engine::Vec3 and anything else with fields().
 //
 // Reading is forgiving so that an old or hand-edited file loses nothing: present keys replace their
 // fields, missing keys keep the current values, unknown keys are ignored, and a value of the wrong
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,8 @@ template <class T> struct IsStringMap : std::false_type {};
 template <class T, class C, class A> struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {};
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsSharedPtr : std::false_type {};
+template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 // Where a value sits, for warnings: built into text only when one is logged.
 struct Path {
@@ -128,6 +132,9 @@ template <class T> void writeJsonValue(JsonWriter& w, const T& v) {
     } else if constexpr (json_detail::IsOptional<U>::value) {
         if (v) writeJsonValue(w, *v);
         else w.null();
+    } else if constexpr (json_detail::IsSharedPtr<U>::value) {
+        if (v) writeJsonValue(w, *v);
+        else writeJsonValue(w, typename U::element_type{});
     } else if constexpr (JsonRecordType<U>) writeJson(w, v);
     else static_assert(sizeof(U) == 0, "type cannot be written as JSON: give it fields()");
 }
@@ -219,6 +226,13 @@ template <class T> bool readJsonValue(const nlohmann::json& j, T& v, const json_
             if (!readJsonValue(j, inner, path)) return false;
             v = std::move(inner);
         }
+    } else if constexpr (IsSharedPtr<U>::value) {
+        // Others may hold the current object: read into a copy and share the result.
+        auto fresh = v ? std::make_shared<typename U::element_type>(*v)
+                       : std::make_shared<typename U::element_type>();
+        bool ok = readJsonValue(j, *fresh, path);
+        if (ok || !v) v = std::move(fresh);
+        return ok;
     } else if constexpr (JsonRecordType<U>) {
         if (!j.is_object()) return warnWrongType(path, "an object", j), false;
         v.fields([&j, &path](std::string_view key, auto& field) {

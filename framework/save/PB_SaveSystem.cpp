@@ -23,56 +23,11 @@ constexpr const char* kModified = "Save file modification detected, Resetting yo
 // Our file is four levels deep (record, list, component, position); anything far deeper is not ours.
 constexpr int kMaxDepth = 64;
 
-template <class T>
-struct IsSharedList : std::false_type {};
-template <class T>
-struct IsSharedList<std::vector<std::shared_ptr<T>>> : std::true_type {};
-
-// The record lists share their elements with the world, so they hold shared_ptr; everything
-// else is plain record JSON.
-template <class T>
-void writeValue(engine::JsonWriter& w, const T& v) {
-    if constexpr (IsSharedList<T>::value) {
-        using Element = typename T::value_type::element_type;
-        w.beginArray();
-        for (const auto& e : v) {
-            // A hole in a list is written as a default record, as it will read back.
-            if (e) engine::writeJson(w, *e);
-            else engine::writeJson(w, Element{});
-        }
-        w.endArray();
-    } else {
-        engine::writeJsonValue(w, v);
-    }
-}
-
-template <class T>
-void readValue(const nlohmann::json& j, std::string_view key, T& v) {
-    const engine::json_detail::Path path{nullptr, key};
-    if constexpr (IsSharedList<T>::value) {
-        using Element = typename T::value_type::element_type;
-        std::vector<Element> elements;
-        if (!engine::readJsonValue(j, elements, path)) return;
-        T list;
-        list.reserve(elements.size());
-        for (Element& e : elements) list.push_back(std::make_shared<Element>(std::move(e)));
-        v = std::move(list);
-    } else {
-        engine::readJsonValue(j, v, path);
-    }
-}
-
 // Writes a record as the file holds it.
 std::string writeRecord(const SaveData& record) {
     std::string out;
     out.reserve(1 << 16);
-    engine::JsonWriter w(out, true);
-    w.beginObject();
-    const_cast<SaveData&>(record).fields([&](std::string_view key, const auto& value) {
-        w.key(key);
-        writeValue(w, value);
-    });
-    w.endObject();
+    engine::appendJson(out, record, true);
     return out;
 }
 
@@ -84,7 +39,7 @@ std::string memberValueText(const T& value) {
     w.beginObject();
     w.key("k");
     std::size_t begin = out.size();
-    writeValue(w, value);
+    engine::writeJsonValue(w, value);
     return out.substr(begin);
 }
 
@@ -122,7 +77,7 @@ public:
                 lists.push_back({begin, skeleton.size(), rigs_.text(value), {}});
                 return;
             }
-            writeValue(w, value);
+            engine::writeJsonValue(w, value);
             std::size_t end = skeleton.size();
             if (key == "MusicVolume") unprotected.push_back({begin, end, {}, memberValueText(live.MusicVolume)});
             else if (key == "SFXVolume") unprotected.push_back({begin, end, {}, memberValueText(live.SFXVolume)});
@@ -250,9 +205,7 @@ void PB_SaveSystem::LoadProgress() {
         resetProgress();
     } else {
         SaveData& live = *SaveData::Instance;
-        live.fields([&](std::string_view key, auto& field) {
-            if (auto it = json->find(key); it != json->end()) readValue(*it, key, field);
-        });
+        engine::readJson(*json, live);
         if (HashGenerator(SaveObjectJSON()) != live.hashOfSaveData) resetProgress();
     }
     SharedUtils::ShowMessage_PB("Game save file successfully loaded from: " + path);

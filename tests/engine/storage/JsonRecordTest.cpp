@@ -178,6 +178,38 @@ struct Wide {
 
 // Integral values written as floats: inside the range they are read, one step past the edge
 // (2^63, 2^64, 2^31) the field keeps its value instead of wrapping.
+struct Shelf {
+    std::shared_ptr<Part> Top;
+    std::vector<std::shared_ptr<Part>> Rows;
+    template <class F> void fields(F&& f) {
+        f("Top", Top);
+        f("Rows", Rows);
+    }
+};
+
+// Shared records: reading never changes an object someone else holds, an empty pointer is written
+// as a default record, and a list element of the wrong kind still reads as a usable record.
+TEST(JsonRecord, SharedRecordsAreReplacedNotChanged) {
+    Shelf shelf;
+    shelf.Top = std::make_shared<Part>(Part{"fan", 2, {}});
+    std::shared_ptr<Part> heldElsewhere = shelf.Top;
+    shelf.Rows = {nullptr};
+    EXPECT_EQ(toJson(shelf, false),
+              R"({"Top":{"Name":"fan","Level":2,"Heat":[]},"Rows":[{"Name":"","Level":0,"Heat":[]}]})");
+
+    LogCapture log;
+    ASSERT_TRUE(fromJson(R"({"Top":{"Level":5},"Rows":[{"Name":"a"}, 7]})", shelf));
+    EXPECT_EQ(heldElsewhere->Level, 2) << "the old object is not written through";
+    ASSERT_TRUE(shelf.Top);
+    EXPECT_EQ(shelf.Top->Name, "fan") << "missing keys keep the old values";
+    EXPECT_EQ(shelf.Top->Level, 5);
+    ASSERT_EQ(shelf.Rows.size(), 2u);
+    ASSERT_TRUE(shelf.Rows[0] && shelf.Rows[1]);
+    EXPECT_EQ(shelf.Rows[0]->Name, "a");
+    EXPECT_EQ(shelf.Rows[1]->Level, 0);
+    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+}
+
 TEST(JsonRecord, IntegersFromFloatTextStayInRange) {
     struct Case {
         const char* text;
