@@ -6,18 +6,9 @@
 #include "engine/core/Math.h"
 #include "engine/time/Time.h"
 
-#include <atomic>
-
 namespace engine {
 
-namespace {
-std::string nextHookName() {
-    static std::atomic<int> counter{0};
-    return "engine.audio." + std::to_string(++counter);
-}
-} // namespace
-
-AudioSystem::AudioSystem() : backend_(std::make_unique<HeadlessAudioBackend>()), hookName_(nextHookName()) {
+AudioSystem::AudioSystem() : backend_(std::make_unique<HeadlessAudioBackend>()), hookName_(Engine::uniqueHookName("engine.audio")) {
     if (Engine::exists())
         Engine::get().addHook(Engine::Phase::PreUpdate, hookName_, [this] { update(Time::unscaledDeltaTime()); });
 }

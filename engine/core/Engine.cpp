@@ -9,6 +9,7 @@
 #include "engine/routines/TimedCalls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 namespace engine {
@@ -184,6 +185,11 @@ void Engine::addHook(Phase phase, std::string name, Hook hook) {
 
 void Engine::removeHook(std::string_view name) {
     std::erase_if(hooks_, [&](const HookEntry& h) { return h.name == name; });
+}
+
+std::string Engine::uniqueHookName(std::string_view prefix) {
+    static std::atomic<int> counter{0};
+    return std::string(prefix) + "." + std::to_string(++counter);
 }
 
 bool Engine::hasHook(std::string_view name) const {

@@ -74,6 +74,8 @@ public:
     void addHook(Phase phase, std::string name, Hook hook);
     void removeHook(std::string_view name);
     bool hasHook(std::string_view name) const;
+    /// A hook name no other call returned: `prefix`, ".", and a process-wide counter.
+    static std::string uniqueHookName(std::string_view prefix);
 
     /// The service of type S, created on first use; destroyed with the engine (reverse order).
     template <class S> S& service();

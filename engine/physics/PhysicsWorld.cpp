@@ -11,7 +11,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 namespace engine {
@@ -23,10 +22,6 @@ namespace {
 // Long enough for any room; Bullet loses precision on endless rays.
 constexpr float kMaxRayLength = 10000.0f;
 
-std::string nextHookName() {
-    static std::atomic<int> counter{0};
-    return "engine.physics." + std::to_string(++counter);
-}
 
 // The collider behind a collision object, or behind one child of a body's compound shape.
 Collider* colliderOf(const btCollisionObject* obj, const btCollisionShape* shape, int childIndex) {
@@ -108,7 +103,7 @@ PhysicsWorld::PhysicsWorld()
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get())),
-      hookName_(nextHookName()) {
+      hookName_(Engine::uniqueHookName("engine.physics")) {
     world_->setGravity(btVector3(0, -9.81f, 0));
     if (Engine::exists()) Engine::get().addHook(Engine::Phase::Physics, hookName_, [this] { step(Time::fixedDeltaTime()); });
 }

@@ -5,18 +5,9 @@
 #include "engine/video/HeadlessVideoBackend.h"
 #include "engine/video/VideoPlayer.h"
 
-#include <atomic>
-
 namespace engine {
 
-namespace {
-std::string nextHookName() {
-    static std::atomic<int> counter{0};
-    return "engine.video." + std::to_string(++counter);
-}
-} // namespace
-
-VideoSystem::VideoSystem() : backend_(std::make_unique<HeadlessVideoBackend>()), hookName_(nextHookName()) {
+VideoSystem::VideoSystem() : backend_(std::make_unique<HeadlessVideoBackend>()), hookName_(Engine::uniqueHookName("engine.video")) {
     if (Engine::exists())
         Engine::get().addHook(Engine::Phase::PreUpdate, hookName_,
                               [this] { update(Time::deltaTime(), Time::unscaledDeltaTime()); });
