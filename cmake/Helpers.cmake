@@ -32,3 +32,24 @@ function(hr_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# hr_fuzz_target(NAME SOURCES ... DEPS ... CORPUS dir [dir ...]): a libFuzzer target.
+# SOURCES define LLVMFuzzerTestOneInput. With HR_FUZZ (the fuzz preset, clang) it builds the
+# fuzzer NAME; in every other build it builds NAME_replay, which runs each corpus file through the
+# same function once, and registers that replay as a test.
+function(hr_fuzz_target name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;CORPUS" ${ARGN})
+  if(HR_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    set(name ${name}_replay)
+    add_executable(${name} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp")
+    if(HR_BUILD_TESTS)
+      add_test(NAME fuzz_replay.${name} COMMAND ${name} ${A_CORPUS})
+    endif()
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+endfunction()
