@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -13,6 +14,8 @@ public:
     /// A clip of `length` seconds (negative lengths become 0).
     AudioClip(std::string name, float length, int channels = 2, int frequency = 44100);
 
+    /// A clip of decoded samples: interleaved 16-bit frames of `channels` channels.
+    AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency);
     /// Shared clip, as sources hold them.
     static std::shared_ptr<AudioClip> create(std::string name, float length);
     /// Clip described by the data asset at `path`; nullptr with a warning when missing or bad.
@@ -21,6 +24,11 @@ public:
     /// Clip described by JSON text; nullptr with a warning when it is not a clip description.
     static std::shared_ptr<AudioClip> fromJson(std::string_view json, std::string fallbackName);
 
+    /// Decodes Ogg Vorbis bytes; nullptr with a warning naming `name` when they are not Ogg Vorbis.
+    static std::shared_ptr<AudioClip> decodeOgg(std::string_view bytes, std::string name);
+    /// The sound at resource `path`: <root>/<path>.ogg decoded, else the data asset at `path`;
+    /// nullptr with a warning when neither is there (or the file does not decode).
+    static std::shared_ptr<AudioClip> loadSound(std::string_view path);
     const std::string& name() const { return name_; }
     /// Seconds.
     float length() const { return length_; }
@@ -35,6 +43,7 @@ private:
     float length_;
     int channels_;
     int frequency_;
+    std::vector<int16_t> data_;
 };
 
 } // namespace engine

@@ -33,6 +33,13 @@ void HeadlessNotifications::schedule(LocalNotification notification, ScheduleCal
          << "' after " << notification.fireAfterSeconds << " s";
     if (notification.repeatSeconds > 0) line << ", every " << notification.repeatSeconds << " s";
     Log::info(line.str());
+    // The short form scripts and CI read: "[notification] <id> every <hours> h: <text>".
+    std::ostringstream brief;
+    brief << "[notification] " << notification.id;
+    if (notification.repeatSeconds > 0) brief << " every " << notification.repeatSeconds / 3600.0 << " h";
+    else brief << " in " << notification.fireAfterSeconds / 3600.0 << " h";
+    brief << ": " << notification.text;
+    Log::info(brief.str());
     std::erase_if(scheduled_, [&](const LocalNotification& n) { return n.id == notification.id; });
     scheduled_.push_back(std::move(notification));
     if (onScheduled) onScheduled(std::string());

@@ -1,6 +1,7 @@
 #pragma once
 // Local notifications without a device: permission requests are answered by a setting
-// (default granted), schedules are kept in a list and every request becomes an information line.
+// (default granted), schedules are kept in a list and every request becomes an information line;
+// a schedule also prints "[notification] <id> every <hours> h: <text>" ("in <hours> h" when it fires once).
 
 #include "engine/native/NotificationService.h"
 

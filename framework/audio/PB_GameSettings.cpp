@@ -1,0 +1,160 @@
+#include "framework/audio/PB_GameSettings.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/storage/JsonRecord.h"
+#include "engine/storage/Preferences.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "framework/audio/PB_SFXController.h"
+#include "framework/core/PBSettings.h"
+#include "framework/save/PB_SaveSystem.h"
+#include "framework/save/SaveData.h"
+
+namespace {
+
+struct Ranges {
+    float volumeMin = engine::AudioMixer::kSilenceDb;
+    float volumeMax = engine::AudioMixer::kMaxDb;
+    float touchMin = 0.1f, touchMax = 3.0f, touchDefault = 1.0f;
+};
+
+Ranges loadRanges() {
+    Ranges r;
+    std::optional<std::string> text = engine::Resources::loadText(PB_GameSettings::ContentAsset);
+    std::optional<nlohmann::json> j = text ? engine::parseJson(*text) : std::nullopt;
+    if (!j || !j->is_object()) {
+        engine::Log::warning("PB_GameSettings: no settings content; using the mixer's full range");
+        return r;
+    }
+    auto number = [&](const char* key, float& out) {
+        if (j->contains(key) && (*j)[key].is_number() && std::isfinite((*j)[key].get<float>()))
+            out = (*j)[key].get<float>();
+    };
+    number("volumeMinDb", r.volumeMin);
+    number("volumeMaxDb", r.volumeMax);
+    number("touchpadMin", r.touchMin);
+    number("touchpadMax", r.touchMax);
+    number("touchpadDefault", r.touchDefault);
+    return r;
+}
+
+template <class C>
+C& control(engine::Handle<engine::GameObject> parent, const char* name) {
+    return engine::GameObject::create(name, parent)->addComponent<C>();
+}
+
+} // namespace
+
+engine::Handle<engine::GameObject> PB_GameSettings::Create(engine::Handle<engine::GameObject> parent) {
+    engine::Handle<engine::GameObject> obj = engine::GameObject::create("PB_GameSettings", parent);
+    obj->addComponent<PB_GameSettings>();
+    return obj;
+}
+
+void PB_GameSettings::awake() {
+    if (!ClaimInstance()) return;
+    BuildPanel();
+    SettingsPanel->setActive(false);
+}
+
+void PB_GameSettings::BuildPanel() {
+    const Ranges r = loadRanges();
+    touchpadDefault_ = r.touchDefault;
+    SettingsPanel = engine::GameObject::create("SettingsPanel", gameObject().handle());
+    engine::GameObject::create("SettingsTitle", SettingsPanel)->addComponent<engine::Text>("Settings");
+
+    auto slider = [&](const char* name, float min, float max) {
+        auto& s = control<engine::Slider>(SettingsPanel, name);
+        s.setMinValue(min);
+        s.setMaxValue(max);
+        return engine::Handle<engine::Slider>(&s);
+    };
+    MusicSlider = slider("MusicSlider", r.volumeMin, r.volumeMax);
+    MusicSlider->onValueChanged.subscribe([this](float) { SetMusicVolume(); }, this);
+    SFXSlider = slider("SFXSlider", r.volumeMin, r.volumeMax);
+    SFXSlider->onValueChanged.subscribe([this](float) { SetSFXVolume(); }, this);
+    TouchpadSlider = slider("TouchpadSlider", r.touchMin, r.touchMax);
+
+    auto& dropdown = control<engine::Dropdown>(SettingsPanel, "GraphicsDropdown");
+    dropdown.addOptions(engine::Application::qualityNames());
+    GraphicsDropdown = engine::Handle<engine::Dropdown>(&dropdown);
+    dropdown.onValueChanged.subscribe([this](int) { SetGraphicsQuality(); }, this);
+
+    control<engine::Button>(SettingsPanel, "SaveSettingsBtn").onClick.subscribe([this] { SaveSettings(); }, this);
+    control<engine::Button>(SettingsPanel, "DiscardSettingsBtn")
+        .onClick.subscribe([this] { DiscardSettings(); }, this);
+}
+
+float PB_GameSettings::TouchpadSensitivity() {
+    const float fallback = Instance() ? Instance()->touchpadDefault_ : 1.0f;
+    return engine::Preferences::getFloat(TouchpadKey, fallback);
+}
+
+void PB_GameSettings::LoadStoredValues() {
+    if (!SaveData::Instance) return;
+    const SaveData& save = *SaveData::Instance;
+    if (MusicSlider) MusicSlider->setValueWithoutNotify(save.MusicVolume);
+    if (SFXSlider) SFXSlider->setValueWithoutNotify(save.SFXVolume);
+    if (GraphicsDropdown) GraphicsDropdown->setValueWithoutNotify(save.GraphicsQuality);
+    if (TouchpadSlider) TouchpadSlider->setValueWithoutNotify(TouchpadSensitivity());
+    if (PB_SFXController* sfx = PB_SFXController::Instance()) sfx->LoadDefaultVolumes();
+    SetGraphicsQuality();
+}
+
+void PB_GameSettings::SetMusicVolume() {
+    if (PB_SFXController* sfx = PB_SFXController::Instance(); sfx && MusicSlider) sfx->SetMusicVolume(MusicSlider->value());
+}
+
+void PB_GameSettings::SetSFXVolume() {
+    if (PB_SFXController* sfx = PB_SFXController::Instance(); sfx && SFXSlider) sfx->SetSFXVolume(SFXSlider->value());
+}
+
+void PB_GameSettings::SetGraphicsQuality() {
+    if (GraphicsDropdown) engine::Application::setQualityLevel(GraphicsDropdown->value());
+}
+
+void PB_GameSettings::OpenSettings(bool StopTime) {
+    if (SettingsPanel) SettingsPanel->setActive(true);
+    ButtonPressed();
+    if (StopTime) engine::Time::setTimeScale(PBSettings::GetPauseTimeScale());
+}
+
+void PB_GameSettings::CloseSettings() {
+    engine::Time::setTimeScale(PBSettings::GetDefaultTimeScale());
+    // A copy: a callback may add another.
+    const std::vector<std::function<void()>> callbacks = OnGameSettingsClosed;
+    for (const auto& fn : callbacks)
+        if (fn) fn();
+    ButtonPressed();
+    if (SettingsPanel) SettingsPanel->setActive(false);
+}
+
+void PB_GameSettings::SaveSettings() {
+    if (SaveData::Instance) {
+        SaveData& save = *SaveData::Instance;
+        if (MusicSlider) save.MusicVolume = MusicSlider->value();
+        if (SFXSlider) save.SFXVolume = SFXSlider->value();
+        if (GraphicsDropdown) save.GraphicsQuality = GraphicsDropdown->value();
+        PB_SaveSystem::SaveProgress();
+    }
+    if (TouchpadSlider) {
+        engine::Preferences::setFloat(TouchpadKey, TouchpadSlider->value());
+        engine::Preferences::save();
+    }
+    CloseSettings();
+}
+
+void PB_GameSettings::DiscardSettings() {
+    LoadStoredValues();
+    CloseSettings();
+}
+
+void PB_GameSettings::ButtonPressed() {
+    if (PB_SFXController* sfx = PB_SFXController::Instance()) sfx->PlaySingleSFX(SoundType::ButtonPressed);
+}
