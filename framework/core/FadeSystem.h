@@ -33,7 +33,8 @@ public:
 
     /// Fades out, then loads `sceneName` (none: fades out and in without loading).
     void LoadScene(std::optional<std::string> sceneName);
-    void LoadScene(std::string_view sceneName) { LoadScene(std::optional<std::string>(std::string(sceneName))); }
+    void LoadScene(const std::string& sceneName) { LoadScene(std::optional<std::string>(sceneName)); }
+    void LoadScene(const char* sceneName) { LoadScene(std::optional<std::string>(sceneName)); }
     /// The second half of a transition: load the waiting scene, then fade in.
     void OnLoadSceneCompleted();
     /// True from LoadScene until the fade-out has ended and the scene was asked for.

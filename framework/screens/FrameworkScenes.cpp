@@ -1,0 +1,176 @@
+#include "framework/screens/FrameworkScenes.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/storage/JsonRecord.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "framework/audio/PB_GameSettings.h"
+#include "framework/audio/PB_SFXController.h"
+#include "framework/core/FadeSystem.h"
+#include "framework/notifications/PB_NotificationManager.h"
+#include "framework/screens/PB_LoadingScreen.h"
+#include "framework/screens/PB_MainMenu.h"
+#include "framework/screens/PB_SplashScreen.h"
+#include "framework/screens/ScreenSettings.h"
+
+using engine::GameObject;
+using engine::Handle;
+
+namespace {
+
+constexpr const char* kTextsAsset = "PelworthStudio/Screens/ScreenTexts";
+
+// Labels by object name, and the info text; names stand in for what the asset leaves out.
+struct Texts {
+    std::map<std::string, std::string> labels;
+    std::string info;
+
+    static Texts Load() {
+        Texts t;
+        std::optional<std::string> text = engine::Resources::loadText(kTextsAsset);
+        std::optional<nlohmann::json> j = text ? engine::parseJson(*text) : std::nullopt;
+        if (!j || !j->is_object()) {
+            engine::Log::warning(std::string("Screens: no screen texts at \"") + kTextsAsset + "\"");
+            return t;
+        }
+        if (j->contains("labels") && (*j)["labels"].is_object())
+            for (const auto& [k, v] : (*j)["labels"].items())
+                if (v.is_string()) t.labels[k] = v.get<std::string>();
+        if (j->contains("info") && (*j)["info"].is_string()) t.info = (*j)["info"].get<std::string>();
+        return t;
+    }
+    std::string label(const std::string& name) const {
+        auto it = labels.find(name);
+        return it == labels.end() ? name : it->second;
+    }
+};
+
+Handle<GameObject> canvas() { return GameObject::create("Canvas"); }
+
+Handle<GameObject> label(Handle<GameObject> parent, const char* name, std::string text) {
+    Handle<GameObject> o = GameObject::create(name, parent);
+    o->addComponent<engine::Text>(std::move(text));
+    return o;
+}
+
+// A button with its label as a child; `onClick` runs the menu operation while the menu lives.
+Handle<GameObject> button(Handle<GameObject> parent, const std::string& name, const Texts& texts) {
+    Handle<GameObject> o = GameObject::create(name, parent);
+    o->addComponent<engine::Button>();
+    label(o, "Label", texts.label(name));
+    return o;
+}
+
+void bind(Handle<GameObject> o, Handle<PB_MainMenu> menu, void (PB_MainMenu::*op)()) {
+    if (auto* b = o ? o->getComponent<engine::Button>() : nullptr)
+        b->onClick.subscribe([menu, op] {
+            if (PB_MainMenu* m = menu.get()) (m->*op)();
+        });
+}
+
+// The objects that live for the whole run; a scene that is not the first just finds them there.
+void persistentObjects(bool withNotifications) {
+    PB_SFXController::Create();
+    PB_GameSettings::Create();
+    if (withNotifications) PB_NotificationManager::Create();
+}
+
+} // namespace
+
+void FrameworkScenes::Register(engine::SceneManager& scenes) {
+    FadeSystem::RegisterTemplates();
+    scenes.registerScene("SplashScreen", BuildSplashScreen);
+    scenes.registerScene("MainMenu", BuildMainMenu);
+    scenes.registerScene("LoadingScreen", BuildLoadingScreen);
+}
+
+void FrameworkScenes::BuildSplashScreen(engine::Scene&) {
+    const ScreenSettings settings = ScreenSettings::Load();
+    persistentObjects(true);
+    Handle<GameObject> root = canvas();
+    Handle<GameObject> logo = GameObject::create("BrandLogo", root);
+    auto& raw = logo->addComponent<engine::RawImage>();
+    auto& splash = GameObject::create("SplashScreen")->addComponent<PB_SplashScreen>();
+    splash.NextScene = settings.SplashNextScene;
+    splash.WaitTime = settings.SplashWaitTime;
+    splash.BrandLogo = Handle<engine::RawImage>(&raw);
+}
+
+void FrameworkScenes::BuildMainMenu(engine::Scene&) {
+    const ScreenSettings settings = ScreenSettings::Load();
+    const Texts texts = Texts::Load();
+    persistentObjects(false);
+    Handle<GameObject> root = canvas();
+    label(root, "Title", texts.label("Title"));
+
+    MainMenu_UI ui;
+    Handle<GameObject> play = button(root, "PlayBtn", texts);
+    ui.SurvivalButton = button(root, "SurvivalButton", texts);
+    Handle<GameObject> settingsBtn = button(root, "SettingsBtn", texts);
+    ui.GameStore = button(root, "GameStore", texts);
+    Handle<GameObject> share = button(root, "ShareBtn", texts);
+    ui.RateUs = button(root, "RateUs", texts);
+    ui.MoreGames = button(root, "MoreGames", texts);
+    ui.Facebook = button(root, "Facebook", texts);
+    ui.Youtube = button(root, "Youtube", texts);
+    ui.Instagram = button(root, "Instagram", texts);
+    Handle<GameObject> privacy = button(root, "PrivacyBtn", texts);
+    ui.Reset = button(root, "Reset", texts);
+    Handle<GameObject> info = button(root, "InfoBtn", texts);
+    Handle<GameObject> exit = button(root, "ExitBtn", texts);
+    ui.ExitScreen = GameObject::create("ExitScreen", root);
+    label(ui.ExitScreen, "ExitQuestion", texts.label("ExitQuestion"));
+    Handle<GameObject> exitYes = button(ui.ExitScreen, "ExitYesBtn", texts);
+    Handle<GameObject> exitNo = button(ui.ExitScreen, "ExitNoBtn", texts);
+    Handle<GameObject> infoPanel = GameObject::create("infoPanel", root);
+    label(infoPanel, "InfoText", texts.info);
+
+    PB_MainMenu::Options options{settings.MenuNextScene, settings.EnableLoadingScreen, settings.EnableSurvivalMode,
+                                 settings.SurvivalModeScene};
+    auto& menu = GameObject::create("MainMenu")->addComponent<PB_MainMenu>(ui, infoPanel, options);
+    Handle<PB_MainMenu> m(&menu);
+    bind(play, m, &PB_MainMenu::PlayLevelsMode);
+    bind(ui.SurvivalButton, m, &PB_MainMenu::PlaySurvivalMode);
+    bind(settingsBtn, m, &PB_MainMenu::OpenSettingsScreen);
+    bind(ui.GameStore, m, &PB_MainMenu::OpenGameStore);
+    bind(share, m, &PB_MainMenu::ShareGame);
+    bind(ui.RateUs, m, &PB_MainMenu::RateGame);
+    bind(ui.MoreGames, m, &PB_MainMenu::OpenMoreGames);
+    bind(ui.Facebook, m, &PB_MainMenu::Facebook);
+    bind(ui.Youtube, m, &PB_MainMenu::Youtube);
+    bind(ui.Instagram, m, &PB_MainMenu::Instagram);
+    bind(privacy, m, &PB_MainMenu::PrivacyDialogue);
+    bind(ui.Reset, m, &PB_MainMenu::ResetGame);
+    bind(info, m, &PB_MainMenu::OpenInfo);
+    bind(exit, m, &PB_MainMenu::OpenExitScreen);
+    bind(exitYes, m, &PB_MainMenu::ExitGame);
+    bind(exitNo, m, &PB_MainMenu::CloseExitScreen);
+}
+
+void FrameworkScenes::BuildLoadingScreen(engine::Scene&) {
+    const ScreenSettings settings = ScreenSettings::Load();
+    const Texts texts = Texts::Load();
+    Handle<GameObject> root = canvas();
+    label(root, "LoadingText", texts.label("LoadingText"));
+    Handle<GameObject> bar = GameObject::create("LoadingBar", root);
+    Handle<GameObject> fillObj = GameObject::create("LoadingBarFill", bar);
+    auto& fill = fillObj->addComponent<engine::Image>();
+    fill.setType(engine::Image::Type::Filled);
+    fill.setFillAmount(0);
+    Handle<GameObject> icon = GameObject::create("LoadingIcon", root);
+    icon->addComponent<engine::Image>().setSpriteName("LoadingSpinner");
+    auto& loading = GameObject::create("LoadingScreen")->addComponent<PB_LoadingScreen>();
+    loading.DelayTime = settings.DelayTime;
+    loading.LoadingType = settings.LoadingType;
+    loading.LoadingBar = bar;
+    loading.LoadingBarFill = Handle<engine::Image>(&fill);
+    loading.LoadingIcon = icon;
+}
