@@ -1,5 +1,6 @@
 #include "app/hashroom/Framework.h"
 
+#include "engine/core/SceneManager.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
 
@@ -13,4 +14,8 @@ void startFramework() {
     }
 }
 
+} // namespace hashroom
+
+namespace hashroom {
+void startAtSplash() { engine::SceneManager::get().loadScene("SplashScreen"); }
 } // namespace hashroom

@@ -2,11 +2,14 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "framework/screens/FrameworkScenes.h"
 
 namespace hashroom {
 
 void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("Empty", [](engine::Scene&) {});
+    // "SplashScreen", "MainMenu", "LoadingScreen" (and the fader templates).
+    FrameworkScenes::Register(scenes);
     // Game scenes are registered here as they are written.
 }
 
