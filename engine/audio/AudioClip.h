@@ -37,6 +37,9 @@ public:
     int frequency() const { return frequency_; }
     /// Samples per channel.
     int samples() const { return int(double(length_) * frequency_); }
+    /// Decoded interleaved samples; empty for a clip made from a description.
+    const std::vector<int16_t>& sampleData() const { return data_; }
+    bool hasSampleData() const { return !data_.empty(); }
 
 private:
     std::string name_;
