@@ -35,8 +35,10 @@ public:
     int channels() const { return channels_; }
     /// Samples per second.
     int frequency() const { return frequency_; }
-    /// Samples per channel.
-    int samples() const { return int(double(length_) * frequency_); }
+    /// Samples per channel (exact for decoded clips, from the length otherwise).
+    int samples() const {
+        return data_.empty() ? int(double(length_) * frequency_) : int(data_.size() / std::size_t(channels_));
+    }
     /// Decoded interleaved samples; empty for a clip made from a description.
     const std::vector<int16_t>& sampleData() const { return data_; }
     bool hasSampleData() const { return !data_.empty(); }
