@@ -148,3 +148,23 @@ TEST_F(AppHashroom, FirstRunCreatesTheSaveAndTheNextRunLoadsItUnchanged) {
     for (const auto& line : second.lines) EXPECT_EQ(line.find("modification detected"), std::string::npos) << line;
     EXPECT_EQ(engine::readFile(save).value_or(""), written);
 }
+
+TEST_F(AppHashroom, TheStartupExampleBeginsAtTheSplashAndPassesTheMenuAndTheLoadingScreen) {
+    RunResult r = runGame(headless() + " --seed 3 --exec " + shellQuoted(std::string(HR_EXAMPLES_DIR) + "/startup.txt"));
+    EXPECT_EQ(r.status, 0);
+    auto index = [&](const std::string& part) {
+        for (std::size_t i = 0; i < r.lines.size(); ++i)
+            if (r.lines[i].find(part) != std::string::npos) return int(i);
+        return -1;
+    };
+    const int splash = index("[info] BrandLogo (active)");
+    const int notification = index("[info] [notification] notification-default every 24 h: ");
+    const int menu = index("[info] Playbase: ShowAds requested for MainMenu");
+    const int loading = index("[info] Playbase: ShowAds requested for LoadingScreen");
+    const int bar = index("[info]   LoadingBarFill (active) fill=");
+    EXPECT_GE(splash, 0) << ::testing::PrintToString(r.lines);
+    EXPECT_GE(notification, 0);
+    EXPECT_GT(menu, splash);
+    EXPECT_GT(loading, menu);
+    EXPECT_GT(bar, loading);
+}
