@@ -78,15 +78,23 @@ void bind(Handle<GameObject> o, Handle<PB_MainMenu> menu, void (PB_MainMenu::*op
 
 // The objects that live for the whole run; a scene that is not the first just finds them there.
 void persistentObjects(bool withNotifications) {
-    PB_SFXController::Create();
-    PB_GameSettings::Create();
-    if (withNotifications) PB_NotificationManager::Create();
+    engine::Resources::instantiate(FrameworkScenes::SFXControllerTemplate);
+    engine::Resources::instantiate(FrameworkScenes::GameSettingsTemplate);
+    if (withNotifications) engine::Resources::instantiate(FrameworkScenes::NotificationManagerTemplate);
 }
 
 } // namespace
 
-void FrameworkScenes::Register(engine::SceneManager& scenes) {
+void FrameworkScenes::RegisterTemplates() {
     FadeSystem::RegisterTemplates();
+    engine::Resources::registerTemplate(SFXControllerTemplate, [](auto parent) { return PB_SFXController::Create(parent); });
+    engine::Resources::registerTemplate(GameSettingsTemplate, [](auto parent) { return PB_GameSettings::Create(parent); });
+    engine::Resources::registerTemplate(NotificationManagerTemplate,
+                                        [](auto parent) { return PB_NotificationManager::Create(parent); });
+}
+
+void FrameworkScenes::Register(engine::SceneManager& scenes) {
+    RegisterTemplates();
     scenes.registerScene("SplashScreen", BuildSplashScreen);
     scenes.registerScene("MainMenu", BuildMainMenu);
     scenes.registerScene("LoadingScreen", BuildLoadingScreen);

@@ -9,7 +9,15 @@ class SceneManager;
 
 class FrameworkScenes {
 public:
-    /// Registers the three scenes (and the fader templates) with `scenes`.
+    /// Templates of the framework objects that live for the whole run; a gameplay scene
+    /// instantiates them too, so it also works when started on its own.
+    static constexpr const char* SFXControllerTemplate = "PelworthStudio/Prefabs/PB_SFXController";
+    static constexpr const char* GameSettingsTemplate = "PelworthStudio/Prefabs/PB_GameSettings";
+    static constexpr const char* NotificationManagerTemplate = "PelworthStudio/Prefabs/PB_NotificationManager";
+
+    /// Registers the fader and framework object templates.
+    static void RegisterTemplates();
+    /// Registers the three scenes (and the templates) with `scenes`.
     static void Register(engine::SceneManager& scenes);
     static void BuildSplashScreen(engine::Scene& scene);
     static void BuildMainMenu(engine::Scene& scene);
