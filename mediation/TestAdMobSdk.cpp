@@ -79,17 +79,16 @@ void TestAdMobSdk::show(uint64_t ad, std::function<void(const AdMobReward&)> onR
     TestAdNetwork::Showing s;
     s.kind = kindOf(a.format);
     s.rewarded = a.format == AdMobFormat::Rewarded;
-    s.clicked = [this, ad] {
-        if (auto it2 = ads_.find(ad); it2 != ads_.end() && it2->second.events.clicked) it2->second.events.clicked();
+    // The ad on screen reports to the end even if its owner drops it meanwhile.
+    AdMobAdEvents events = a.events;
+    s.clicked = [events] {
+        if (events.clicked) events.clicked();
     };
     s.rewardEarned = [onReward] {
         if (onReward) onReward(AdMobReward{"coins", 1});
     };
-    s.closed = [this, ad] {
-        if (auto it2 = ads_.find(ad); it2 != ads_.end() && it2->second.events.closed) {
-            auto closed = it2->second.events.closed; // the handler may destroy the ad
-            closed();
-        }
+    s.closed = [events] {
+        if (events.closed) events.closed();
     };
     if (!network_.present(std::move(s))) {
         if (a.events.failedToShow) a.events.failedToShow("Another ad is on screen");
