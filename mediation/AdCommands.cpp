@@ -2,6 +2,7 @@
 
 #include "engine/console/Console.h"
 #include "engine/console/ConsoleCall.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "mediation/AH_PrivacyConsent.h"
 #include "mediation/AdHarbor.h"
@@ -18,6 +19,38 @@ bool consent(engine::ConsoleCall& call) {
     else if (call[1] == "close") dialogue->CloseConsentDialogue();
     else return call.fail("expected accept or close");
     return true;
+}
+
+// Until the game manager creates the controller, scripts can: one controller, kept across scenes.
+bool start() {
+    AdHarbor* controller = AdHarbor::Instance();
+    if (!controller) {
+        engine::Handle<engine::GameObject> obj = engine::GameObject::create("AdHarbor");
+        controller = &obj->addComponent<AdHarbor>();
+    }
+    controller->Initialize();
+    return true;
+}
+
+bool show(engine::ConsoleCall& call) {
+    AdHarbor* c = AdHarbor::Instance();
+    if (!c) return call.fail("no mediation controller; run \"ad start\" first");
+    const std::string& kind = call[1];
+    if (kind == "interstitial") return c->ShowInterstitial(call[2] == "forced") || call.fail("interstitial not shown");
+    if (kind == "rewarded") {
+        if (!c->IsRewardedVideoAvailable()) return call.fail("no rewarded video available");
+        c->ShowRewardedVideo();
+        return true;
+    }
+    if (kind == "banner") {
+        c->ShowBanner();
+        return true;
+    }
+    if (kind == "mrec") {
+        c->ShowMRECBanner();
+        return true;
+    }
+    return call.fail("expected interstitial [forced], rewarded, banner or mrec");
 }
 
 bool status() {
@@ -38,7 +71,7 @@ bool status() {
 
 void registerAdCommands(engine::Console& console) {
     console.registerCommand(
-        "ad", "ad close|click|complete|status | ad fill on|off | ad fail CODE | ad latency SECONDS | ad consent accept|close",
+        "ad", "ad start|close|click|complete|status | ad show interstitial [forced]|rewarded|banner|mrec | ad fill on|off | ad fail CODE | ad latency SECONDS | ad consent accept|close",
         [](engine::ConsoleCall& call) {
             TestAdNetwork& network = AdServices::current().network();
             const std::string& what = call[0];
@@ -46,6 +79,8 @@ void registerAdCommands(engine::Console& console) {
             if (what == "click") return network.click() || call.fail("no ad is on screen");
             if (what == "complete") return network.complete() || call.fail("no rewarded video is on screen");
             if (what == "status") return status();
+            if (what == "start") return start();
+            if (what == "show") return show(call);
             if (what == "consent") return consent(call);
             if (what == "fill") {
                 if (call[1] != "on" && call[1] != "off") return call.fail("expected on or off");

@@ -3,6 +3,8 @@
 //   ad close | ad click | ad complete          act on the ad on screen
 //   ad fill on|off | ad fail CODE | ad latency SECONDS   how later loads end
 //   ad consent accept|close                    answer the consent dialogue
+//   ad start                                   create (if needed) and initialise the controller
+//   ad show interstitial [forced]|rewarded|banner|mrec   ask the controller for an ad
 //   ad status                                  one line of the controller's state
 
 namespace engine {
