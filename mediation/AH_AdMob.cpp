@@ -36,7 +36,7 @@ void AH_AdMob::Initialize() {
     initialized_ = true;
     AdMobSdk& s = sdk();
     s.setiOSAppPauseOnBackground(true);
-    s.raiseAdEventsOnUnityMainThread(true);
+    s.raiseAdEventsOnMainThread(true);
     if (std::optional<AdMobAdUnits> units = AHSettings::GetAdmobAdUnits()) adUnits = *units;
     if (AHSettings::GetTestMode()) {
         const AHSettings& settings = AHSettings::Instance();

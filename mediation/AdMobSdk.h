@@ -49,7 +49,7 @@ public:
     virtual ~AdMobSdk() = default;
 
     virtual void setiOSAppPauseOnBackground(bool pause) = 0;
-    virtual void raiseAdEventsOnUnityMainThread(bool mainThread) = 0;
+    virtual void raiseAdEventsOnMainThread(bool mainThread) = 0;
     /// -1 unspecified, 0 false, 1 true.
     virtual void setTagForChildDirectedTreatment(int32_t tag) = 0;
     virtual void initialize(std::function<void()> onComplete) = 0;

@@ -14,7 +14,7 @@ public:
     explicit TestAdMobSdk(TestAdNetwork& network) : network_(network) {}
 
     void setiOSAppPauseOnBackground(bool pause) override { pauseOnBackground_ = pause; }
-    void raiseAdEventsOnUnityMainThread(bool mainThread) override { mainThreadEvents_ = mainThread; }
+    void raiseAdEventsOnMainThread(bool mainThread) override { mainThreadEvents_ = mainThread; }
     void setTagForChildDirectedTreatment(int32_t tag) override { childDirectedTag_ = tag; }
     void initialize(std::function<void()> onComplete) override;
     uint64_t load(AdMobFormat format, const std::string& unitId, AdMobPosition position, const AdMobRequest& request,
