@@ -43,6 +43,10 @@ void AdHarbor::awake() {
     }
     instance_ = handleAs<AdHarbor>();
     PBSettings::SetMediationSettingsHook({AHSettings::SetPlatform, AHSettings::SetLogs, AHSettings::SetBrand});
+    // The framework may have handed its settings over before this controller existed.
+    AHSettings::SetPlatform(PBSettings::GetPlatform());
+    AHSettings::SetLogs(PBSettings::Instance().EnableLogs);
+    AHSettings::SetBrand(PBSettings::GetBrand());
     adTimer = AHSettings::GetAdTimer();
     if (AHSettings::IsAdTimerEnabled()) {
         canShowAd = false;

@@ -207,6 +207,16 @@ TEST_F(AdHarborTest, CrossPromotionRequestsBeforeReadinessOnlyRetryItsStart) {
     EXPECT_TRUE(ah.IsCrossPromoInitialized());
 }
 
+TEST_F(AdHarborTest, FrameworkSettingsReachTheMediationSettingsBeforeAndAfterTheControllerStarts) {
+    PBSettings::Instance().Platform = Platforms::UDP; // handed over before the controller existed
+    AHSettings::Instance().Platform = Platforms::Google;
+    makeController();
+    EXPECT_EQ(AHSettings::GetPlatform(), Platforms::UDP);
+    PBSettings::Instance().Platform = Platforms::Apple;
+    PBSettings::OverrideSharedData();
+    EXPECT_EQ(AHSettings::GetPlatform(), Platforms::Apple);
+}
+
 TEST_F(AdHarborTest, SecondControllerDestroysItself) {
     AdHarbor& first = makeController();
     engine::Handle<engine::GameObject> other = engine::GameObject::create("AdHarbor2");
