@@ -54,6 +54,7 @@ protected:
         AHSettings::ResetInstance();
         SharedUtils::TestAds = false;
         SharedUtils::EnableLogs = true;
+        SharedUtils::Platform = Platforms::Google;
         SaveData::CreateInstance();
         engine_.setService(std::make_unique<AdServices>()); // fresh test SDKs, also for tests that set up twice
         AHSettings& s = AHSettings::Instance();
@@ -76,6 +77,7 @@ protected:
         PBSettings::ResetInstance();
         PBSettings::SetMediationSettingsHook({});
         SharedUtils::TestAds = true;
+        SharedUtils::Platform = Platforms::Google;
         engine::Time::setTimeScale(1);
         std::filesystem::remove_all(dir_);
     }
