@@ -75,6 +75,19 @@ TEST_F(AdMobTest, AppOpenShowsAtFirstLoadAndOnlyWithinFourHours) {
     EXPECT_EQ(admob().loadCount(AdMobFormat::AppOpen), loads + 1);
 }
 
+TEST_F(AdMobTest, PauseAndResumeReachBothSdks) {
+    AHSettings::Instance().AdmobIDs_Google->AdUnits.AppOpenId = "appopen-unit";
+    startedController();
+    network().close(); // the first-start app-open ad
+    run(0.6);
+    engine_.sendApplicationPause(true);
+    EXPECT_TRUE(med().paused());
+    EXPECT_FALSE(network().isShowing());
+    engine_.sendApplicationPause(false);
+    EXPECT_FALSE(med().paused());
+    EXPECT_EQ(network().showingKind(), "app open") << "coming back shows the kept app-open ad";
+}
+
 TEST_F(AdMobTest, RemovedAdsRequestNoBannerMrecOrAppOpen) {
     AHSettings::Instance().AdmobIDs_Google->AdUnits.AppOpenId = "appopen-unit";
     SaveData::Instance->RemoveAds = true;
