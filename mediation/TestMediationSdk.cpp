@@ -61,8 +61,14 @@ void TestMediationSdk::hideBanner() {
 }
 
 void TestMediationSdk::loadInterstitial() {
-    // One load at a time, and a ready ad stays until it is shown.
-    if (interstitialLoading_ || interstitialReady_) return;
+    // One load at a time; a ready ad stays until it is shown, and asking again reports it again.
+    if (interstitialLoading_) return;
+    if (interstitialReady_) {
+        network_.after(0, [this] {
+            if (interstitialReady_) onInterstitialAdReady.raise(info());
+        });
+        return;
+    }
     ++interstitialLoads_;
     interstitialLoading_ = true;
     network_.after(network_.latency, [this] {

@@ -103,6 +103,21 @@ TEST_F(AdHarborTest, ForcedInterstitialIgnoresTheTimerButNotTheScreen) {
     EXPECT_EQ(network().showingKind(), "interstitial") << "a rewarded video over the interstitial";
 }
 
+TEST_F(AdHarborTest, AnInterstitialRefusedBehindAnotherAdCanBeShownLater) {
+    AHSettings::Instance().AdmobIDs_Google->AdUnits.AppOpenId = "appopen-unit";
+    AdHarbor& ah = startedController();
+    ASSERT_EQ(network().showingKind(), "app open");
+    EXPECT_TRUE(ah.ShowInterstitial(true));
+    run(1.1);
+    EXPECT_EQ(network().showingKind(), "app open") << "nothing shown over the app-open ad";
+    network().close();
+    EXPECT_FALSE(ah.ShowInterstitial(true)); // asks again
+    run(0.2);
+    EXPECT_TRUE(ah.ShowInterstitial(true));
+    run(1.1);
+    EXPECT_EQ(network().showingKind(), "interstitial");
+}
+
 TEST_F(AdHarborTest, WithoutTimerInterstitialsStayAllowed) {
     AHSettings::Instance().EnableTimer = false;
     AdHarbor& ah = startedController();
