@@ -168,3 +168,28 @@ TEST_F(AppHashroom, TheStartupExampleBeginsAtTheSplashAndPassesTheMenuAndTheLoad
     EXPECT_GT(loading, menu);
     EXPECT_GT(bar, loading);
 }
+
+TEST_F(AppHashroom, TestAdNetworkIsDrivenFromAScriptAndAnalyticsLandInTheDataFolder) {
+    // Consent settled earlier, so the run asks no outside service about the region.
+    std::ofstream(folder / "data" / "Preferences.json") << R"({"int": {"ConsentGiven": 1}, "float": {}, "string": {}})";
+    fs::path script = writeScript("ad start\n"
+                                  "wait 2\n"
+                                  "ad close\n"  // the app-open ad of the first start, if one is up
+                                  "ad show rewarded\n"
+                                  "ad complete\n"
+                                  "ad show interstitial forced\n"
+                                  "wait 1.5\n"
+                                  "ad close\n"
+                                  "ad close\n"
+                                  "quit\n");
+    RunResult r = runGame(headless() + " --exec " + shellQuoted(script.string()));
+    EXPECT_EQ(r.status, 0);
+    for (const char* line : {"[info] [ad] rewarded video shown", "[info] [ad] rewarded video watched to the end",
+                             "[info] [ad] interstitial shown", "[info] [ad] interstitial closed",
+                             "[error] line 9: ad: no ad is on screen"})
+        EXPECT_TRUE(has(r, line)) << line << "\n" << ::testing::PrintToString(r.lines);
+    std::ifstream in(folder / "data" / "analytics.jsonl");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"RewardReceived\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"adType\":\"Interstitial\""), std::string::npos) << text;
+}
