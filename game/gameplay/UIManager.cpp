@@ -1,6 +1,8 @@
 #include "game/gameplay/UIManager.h"
 
 #include "engine/core/Log.h"
+
+#include <algorithm>
 #include "engine/text/Format.h"
 #include "engine/tween/Tween.h"
 #include "framework/save/SaveData.h"
@@ -57,11 +59,17 @@ void UIManager::BoxOpenInterface(ComponentController* component, bool on) {
     if (!BoxOpenBtn) return;
     if (on && component) {
         engine::Handle<ComponentController> target(component);
-        BoxOpenBtn->onClick.subscribe([target] {
-            if (target) target->OpenBox();
-        });
+        // The aim offers the box every frame; a second binding to the same part would only
+        // grow the list, since a part leaves its box once.
+        if (std::find(boxBindings_.begin(), boxBindings_.end(), target) == boxBindings_.end()) {
+            boxBindings_.push_back(target);
+            BoxOpenBtn->onClick.subscribe([target] {
+                if (target) target->OpenBox();
+            });
+        }
         BoxOpenBtn->gameObject().setActive(true);
     } else {
+        boxBindings_.clear();
         BoxOpenBtn->onClick.clear();
         BoxOpenBtn->gameObject().setActive(false);
     }

@@ -61,4 +61,5 @@ protected:
 
 private:
     std::vector<engine::Handle<engine::GameObject>> editRows_;
+    std::vector<engine::Handle<ComponentController>> boxBindings_;
 };

@@ -54,3 +54,30 @@ TEST_F(GameRoom, DollarsEqualToThePriceBuyNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameRoom, NotificationsKeepTheFirstHidingTimeAndTheBoxButtonOpensOnce) {
+    enterRoom();
+    UIManager& ui = *UIManager::Instance();
+    ui.NotificationMsg("first");
+    engine.runFor(1.5);
+    ui.NotificationMsg("second");
+    EXPECT_EQ(ui.notifyTxt->text(), "second");
+    engine.runFor(1.1);  // 2.6 s after the first: its timer hides the panel
+    EXPECT_FALSE(ui.notifyPanel->activeSelf());
+    ui.NotificationMsg("third");
+    engine.runFor(2.4);
+    EXPECT_TRUE(ui.notifyPanel->activeSelf()) << "shown again: a fresh timer";
+
+    runAll({"buy \"128GB SSD\"", "goto \"Box #0\"", "aim \"Box #0\"", "frames 30"});
+    ASSERT_EQ(ui.BoxOpenBtn->onClick.count(), 1u) << "aiming for many frames binds the part once";
+    auto* part = find("128GB SSD #0")->getComponent<ComponentController>();
+    ui.BoxOpenInterface(part, true);
+    runAll({"press BoxOpenBtn", "frames 1"});
+    EXPECT_EQ(save().Components[0]->Status, ComponentStatus::OutOfBox);
+    EXPECT_EQ(part->unBoxParticales->burstCount(), 1) << "opened once";
+    EXPECT_EQ(OnlineStoreManager::Instance()->storeAvaiableSpace.size(), OnlineStoreManager::Instance()->storeSpaces.size());
+}
+
+} // namespace
