@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/JsonRecord.h"
 #include "framework/core/SharedUtils.h"
@@ -129,6 +130,10 @@ void BM_Frame(benchmark::State& state) {
     engine.runFor(8.0);
     for (auto _ : state) engine.step(1.0 / 60);
     state.counters["objects"] = static_cast<double>(racks + loose);
+    int awake = 0;
+    for (engine::Rigidbody* body : engine.scenes().findObjectsOfType<engine::Rigidbody>())
+        awake += body->isSleeping() ? 0 : 1;
+    state.counters["awake"] = awake;
 }
 
 } // namespace

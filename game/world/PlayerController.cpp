@@ -163,9 +163,10 @@ void PlayerController::PlaceRig() {
     slot->setTag("Untagged");
     held->gameObject().setParent({}, true);
     engine::Handle<ComponentController> placed(held);
+    engine::Handle<PlayerController> self(this);
     engine::Tween::move(held->gameObject().handle(), slot->transform().position(), pickSpeed)
-        .onComplete([this, placed] {
-            if (placed) EnablePlaceRigOf(placed.get());
+        .onComplete([self, placed] {
+            if (self && placed) self->EnablePlaceRigOf(placed.get());
         });
     engine::Tween::rotate(held->gameObject().handle(), slot->transform().eulerAngles(), pickSpeed);
     held->isPlaced = true;
