@@ -1,8 +1,14 @@
 #include "app/hashroom/AppOptions.h"
 
+#include "engine/text/Parse.h"
+
 #include <charconv>
 
 namespace hashroom {
+
+std::optional<engine::DateTime> AppOptions::parseDate(const std::string& text) {
+    return engine::parseDate(text, "yyyy'-'MM'-'dd");
+}
 
 std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args, std::string* error) {
     AppOptions options;
@@ -13,6 +19,7 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool takesValue = arg == "--data-dir" || arg == "--exec" || arg == "--seed";
+        takesValue = takesValue || arg == "--date";
         if (takesValue && i + 1 >= args.size()) return fail("option " + arg + " needs a value");
         if (arg == "--headless") {
             options.headless = true;
@@ -29,6 +36,10 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
             if (value.empty() || ec != std::errc() || end != value.data() + value.size())
                 return fail("--seed needs a whole number from 0 to 4294967295, not \"" + value + "\"");
             options.seed = seed;
+        } else if (arg == "--date") {
+            const std::string& value = args[++i];
+            if (!parseDate(value)) return fail("--date needs a real day as YYYY-MM-DD, not \"" + value + "\"");
+            options.date = value;
         } else {
             return fail("unknown option \"" + arg + "\"");
         }
@@ -42,7 +53,8 @@ std::string AppOptions::usage() {
            "  --data-dir DIR  keep saves and preferences in DIR\n"
            "  --exec FILE     run the console script FILE (default: console commands from stdin)\n"
            "  --seed N        seed the random generator\n"
-           "  --strict        stop at the first console error and exit with status 1\n";
+           "  --strict        stop at the first console error and exit with status 1\n"
+           "  --date Y-M-D    headless calendar start (default 2026-01-01; the desktop uses today)\n";
 }
 
 } // namespace hashroom

@@ -1,6 +1,8 @@
 #pragma once
 // Command-line options of the hashroom executable.
 
+#include "engine/text/DateTime.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,9 +16,12 @@ struct AppOptions {
     std::string dataDir;            // "" = the default data folder
     std::string execFile;           // "" = read console commands from stdin
     std::optional<uint32_t> seed;   // none = seeded from the system
+    std::string date;               // "" = headless runs start on a fixed date; "YYYY-MM-DD" otherwise
 
     /// Reads `args` (without the program name); nullopt with `error` set on an unknown or incomplete option.
     static std::optional<AppOptions> parse(const std::vector<std::string>& args, std::string* error);
+    /// The day of a --date value ("2026-03-05"), none when it is not a real day.
+    static std::optional<engine::DateTime> parseDate(const std::string& text);
     /// The usage text printed on bad options.
     static std::string usage();
 };

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "framework/screens/FrameworkScenes.h"
+#include "game/gameplay/GamePlayScene.h"
 
 namespace hashroom {
 
@@ -11,6 +12,7 @@ void registerScenes(engine::SceneManager& scenes) {
     // "SplashScreen", "MainMenu", "LoadingScreen" (and the fader templates).
     FrameworkScenes::Register(scenes);
     // Game scenes are registered here as they are written.
+    GamePlayScene::Register(scenes);
 }
 
 } // namespace hashroom

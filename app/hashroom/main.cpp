@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/DataFolder.h"
+#include "game/gameplay/GameCalendar.h"
 
 #include <cstdio>
 #include <iostream>
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
     engine::Engine engine(engineOptions);
     if (options->seed) engine::Random::seed(*options->seed);  // --seed 0 too
 
+    // Headless runs date their game days from a fixed calendar, so a script's save is reproducible.
+    GameCalendar::SetFixedToday(options->date.empty() ? GameCalendar::kHeadlessStart
+                                                      : *hashroom::AppOptions::parseDate(options->date));
     hashroom::registerScenes(engine.scenes());
     hashroom::startFramework();
     hashroom::startAtSplash();

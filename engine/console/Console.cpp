@@ -23,13 +23,37 @@
 namespace engine {
 namespace {
 
-// First control of type T a player could use now (active, enabled, interactable) whose object
-// is named `name`, in scene order.
-template <class T> T* findControl(SceneManager& scenes, std::string_view name) {
+// The `nth` (from 1) control of type T a player could use now (active, enabled, interactable)
+// whose object is named `name`, in hierarchy order.
+template <class T> T* findControl(SceneManager& scenes, std::string_view name, int nth = 1) {
     for (T* c : scenes.findObjectsOfType<T>())
-        if (c->isActiveAndEnabled() && c->gameObject().name() == name && c->isInteractable()) return c;
+        if (c->isActiveAndEnabled() && c->gameObject().name() == name && c->isInteractable() && --nth == 0) return c;
     return nullptr;
 }
+
+// The `nth` (from 1) active object of that name, in hierarchy order.
+GameObject* findNthActive(SceneManager& scenes, std::string_view name, int nth) {
+    GameObject* found = nullptr;
+    scenes.forEachObject([&](GameObject& object) {
+        if (object.name() == name && --nth == 0) found = &object;
+        return found == nullptr;
+    });
+    return found;
+}
+
+// Reads the optional index word of a control command: `words` arguments without it, one more
+// with it. Sets `nth` (1 without the word); false when the word is there but not a count from 1.
+bool optionalIndex(const ConsoleCall& call, std::size_t without, std::size_t at, int& nth) {
+    nth = 1;
+    if (call.size() == without) return true;
+    if (call.size() != without + 1) return false;
+    auto n = call.intArg(at);
+    if (!n || *n < 1) return false;
+    nth = *n;
+    return true;
+}
+
+std::string ordinal(int nth) { return nth == 1 ? std::string() : " (number " + std::to_string(nth) + ")"; }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -190,37 +214,43 @@ void Console::registerBuiltins() {
         return true;
     });
 
-    registerCommand("press", "press NAME", [&scenes](ConsoleCall& call) {
-        if (call.size() != 1) return false;
-        Button* button = findControl<Button>(scenes, call[0]);
-        if (!button) return call.fail("no active interactable button named \"" + call[0] + "\"");
+    registerCommand("press", "press NAME [N]", [&scenes](ConsoleCall& call) {
+        int nth = 1;
+        if (!optionalIndex(call, 1, 1, nth)) return false;
+        Button* button = findControl<Button>(scenes, call[0], nth);
+        if (!button) return call.fail("no active interactable button named \"" + call[0] + "\"" + ordinal(nth));
         button->press();
         return true;
     });
 
-    registerCommand("type", "type NAME TEXT", [&scenes](ConsoleCall& call) {
-        if (call.size() != 2) return false;
-        InputField* field = findControl<InputField>(scenes, call[0]);
-        if (!field) return call.fail("no active interactable input field named \"" + call[0] + "\"");
+    registerCommand("type", "type NAME [N] TEXT", [&scenes](ConsoleCall& call) {
+        int nth = 1;
+        if (!optionalIndex(call, 2, 1, nth)) return false;
+        InputField* field = findControl<InputField>(scenes, call[0], nth);
+        if (!field) return call.fail("no active interactable input field named \"" + call[0] + "\"" + ordinal(nth));
         // Like a player: the text goes in, then the edit ends (listeners of onEndEdit run).
-        field->enterText(call[1]);
+        field->enterText(call[call.size() - 1]);
         return true;
     });
 
-    registerCommand("select", "select NAME INDEX", [&scenes](ConsoleCall& call) {
-        auto index = call.intArg(1);
-        if (call.size() != 2 || !index) return false;
-        Dropdown* dropdown = findControl<Dropdown>(scenes, call[0]);
-        if (!dropdown) return call.fail("no active interactable drop-down named \"" + call[0] + "\"");
+    registerCommand("select", "select NAME [N] INDEX", [&scenes](ConsoleCall& call) {
+        int nth = 1;
+        if (!optionalIndex(call, 2, 1, nth)) return false;
+        auto index = call.intArg(call.size() - 1);
+        if (!index) return false;
+        Dropdown* dropdown = findControl<Dropdown>(scenes, call[0], nth);
+        if (!dropdown) return call.fail("no active interactable drop-down named \"" + call[0] + "\"" + ordinal(nth));
         dropdown->setValue(*index);
         return true;
     });
 
-    registerCommand("slide", "slide NAME VALUE", [&scenes](ConsoleCall& call) {
-        auto value = call.floatArg(1);
-        if (call.size() != 2 || !value) return false;
-        Slider* slider = findControl<Slider>(scenes, call[0]);
-        if (!slider) return call.fail("no active interactable slider named \"" + call[0] + "\"");
+    registerCommand("slide", "slide NAME [N] VALUE", [&scenes](ConsoleCall& call) {
+        int nth = 1;
+        if (!optionalIndex(call, 2, 1, nth)) return false;
+        auto value = call.floatArg(call.size() - 1);
+        if (!value) return false;
+        Slider* slider = findControl<Slider>(scenes, call[0], nth);
+        if (!slider) return call.fail("no active interactable slider named \"" + call[0] + "\"" + ordinal(nth));
         slider->setValue(*value);
         return true;
     });
@@ -241,10 +271,12 @@ void Console::registerBuiltins() {
         return platform.answer(call[0]) || call.fail("the dialogue did not take the answer");
     });
 
-    registerCommand("dump", "dump NAME", [&scenes](ConsoleCall& call) {
-        if (call.size() != 1) return false;
-        GameObject* root = findAnyByName(scenes, call[0]);
-        if (!root) return call.fail("no object named \"" + call[0] + "\"");
+    registerCommand("dump", "dump NAME [N]", [&scenes](ConsoleCall& call) {
+        int nth = 1;
+        if (!optionalIndex(call, 1, 1, nth)) return false;
+        // Without an index an inactive object is dumped too; with one, only active ones count.
+        GameObject* root = call.size() == 1 ? findAnyByName(scenes, call[0]) : findNthActive(scenes, call[0], nth);
+        if (!root) return call.fail("no object named \"" + call[0] + "\"" + ordinal(nth));
         for (const std::string& line : dumpLines(*root)) Log::info(line);
         return true;
     });

@@ -7,12 +7,13 @@
 //   scene NAME          load a registered scene, then run frames until it is the loaded active scene
 //   wait SECONDS        run that many real seconds (game time moves by the time scale)
 //   frames N            run N frames
-//   press NAME          press the first active, interactable button whose object is named NAME
-//   type NAME TEXT      enter TEXT in the first active, interactable input field named NAME (ends the edit)
-//   select NAME INDEX   choose option INDEX of the first active, interactable drop-down named NAME
-//   slide NAME VALUE    set the first active, interactable slider named NAME to VALUE
+//   press NAME [N]          press the first (or N-th, from 1) active, interactable button named NAME
+//   type NAME [N] TEXT      enter TEXT in such an input field named NAME (ends the edit)
+//   select NAME [N] INDEX   choose option INDEX of such a drop-down named NAME
+//   slide NAME [N] VALUE    set such a slider named NAME to VALUE
+//   (N counts the usable controls of that name in hierarchy order, so pooled rows can be driven)
 //   answer BUTTON       answer the pending native dialogue with the button labelled BUTTON
-//   dump NAME           log the subtree of the object named NAME (names, active flags, texts, fills)
+//   dump NAME [N]       log the subtree of the object named NAME (names, active flags, texts, fills)
 //   seed N              reseed the engine's random generator
 //   help                log every command with its usage
 //   quit                end the script

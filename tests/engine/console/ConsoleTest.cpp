@@ -206,11 +206,11 @@ TEST_F(ConsoleTest, BadLinesReportTheirLineNumber) {
         {"wait 86401", "line 7: wait: at most 86400 seconds"},
         {"wait 1e30", "line 7: wait: at most 86400 seconds"},
         {"frames 2000000000", "line 7: frames: at most 5184000 frames"},
-        {"select Currency +-1", "line 7: usage: select NAME INDEX"},
-        {"slide Volume +-1", "line 7: usage: slide NAME VALUE"},
-        {"select Currency first", "line 7: usage: select NAME INDEX"},
-        {"slide Volume", "line 7: usage: slide NAME VALUE"},
-        {"slide Volume nan", "line 7: usage: slide NAME VALUE"},
+        {"select Currency +-1", "line 7: usage: select NAME [N] INDEX"},
+        {"slide Volume +-1", "line 7: usage: slide NAME [N] VALUE"},
+        {"select Currency first", "line 7: usage: select NAME [N] INDEX"},
+        {"slide Volume", "line 7: usage: slide NAME [N] VALUE"},
+        {"slide Volume nan", "line 7: usage: slide NAME [N] VALUE"},
         {"seed -3", "line 7: usage: seed N"},
         {"quit now", "line 7: usage: quit"},
         {"scene Nowhere", "line 7: scene: no scene named \"Nowhere\" is registered"},
@@ -287,4 +287,47 @@ TEST_F(ConsoleTest, DumpOfADeepTreeStopsAtItsDepthLimit) {
     const std::string deepest = "N" + std::to_string(Console::kMaxDumpDepth);
     EXPECT_EQ(lines[shown - 1], std::string(2 * Console::kMaxDumpDepth, ' ') + deepest + " (active)");
     EXPECT_EQ(lines[shown], std::string(2 * (Console::kMaxDumpDepth + 1), ' ') + "... (deeper objects not shown)");
+}
+
+TEST_F(ConsoleTest, AnIndexPicksTheNthUsableControlOfThatName) {
+    // Pooled rows: three rows with equal names, the first one hidden.
+    Handle<GameObject> list = GameObject::create("List");
+    std::vector<int> clicks(3, 0);
+    std::vector<Handle<GameObject>> rows;
+    std::vector<InputField*> fields;
+    std::vector<Dropdown*> dropdowns;
+    std::vector<Slider*> sliders;
+    for (int i = 0; i < 3; ++i) {
+        Handle<GameObject> row = GameObject::create("Row", list);
+        Button& claim = GameObject::create("Claim", row)->addComponent<Button>();
+        claim.onClick.subscribe([&clicks, i] { ++clicks[static_cast<std::size_t>(i)]; });
+        fields.push_back(&GameObject::create("Amount", row)->addComponent<InputField>());
+        dropdowns.push_back(&GameObject::create("Coin", row)->addComponent<Dropdown>());
+        dropdowns.back()->addOptions({"A", "B", "C"});
+        sliders.push_back(&GameObject::create("Share", row)->addComponent<Slider>());
+        rows.push_back(row);
+    }
+    rows[0]->setActive(false);
+
+    EXPECT_TRUE(run("press Claim 2"));
+    EXPECT_TRUE(run("press Claim"));
+    EXPECT_EQ(clicks, (std::vector<int>{0, 1, 1}));
+    EXPECT_TRUE(run("type Amount 2 \"7\""));
+    EXPECT_EQ(fields[2]->text(), "7");
+    EXPECT_EQ(fields[1]->text(), "");
+    EXPECT_TRUE(run("select Coin 2 1"));
+    EXPECT_EQ(dropdowns[2]->selectedText(), "B");
+    EXPECT_TRUE(run("slide Share 1 0.5"));
+    EXPECT_FLOAT_EQ(sliders[1]->value(), 0.5f);
+    EXPECT_TRUE(run("dump Row 2"));
+    EXPECT_EQ(log.count(LogLevel::Error), 0u);
+
+    // Past the last one, zero or a word: an error naming the index, or the usage.
+    EXPECT_TRUE(run("press Claim 3", 4));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "line 4: press: no active interactable button named \"Claim\" (number 3)"));
+    EXPECT_TRUE(run("press Claim 0", 5));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "line 5: usage: press NAME [N]"));
+    EXPECT_TRUE(run("slide Share x 0.5", 6));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "line 6: usage: slide NAME [N] VALUE"));
+    EXPECT_EQ(clicks, (std::vector<int>{0, 1, 1}));
 }

@@ -1,0 +1,97 @@
+#pragma once
+// The gameplay scene's content and tuning, read from the data file "game/GamePlay"
+// (assets/game/GamePlay.json): the product catalogue, the room's layout and the settings of
+// the economy and the player's hand.
+
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProductInfo {
+    int32_t type = 0;  ///< ComponentType
+    std::string componentName;
+    int32_t level = 1;
+    int32_t price = 0;
+    int32_t powerConsumption = 0;
+    float hashPower = 0;                 ///< GPUs
+    float RamSpeed = 0;                  ///< RAM
+    int32_t MaxWatts = 0;                ///< power supplies
+    std::vector<int32_t> maxLevels;      ///< racks: MB, RAM, CPU, GPU, PSU, SSD
+    std::vector<int32_t> sockets;        ///< racks: socket count per type, by ComponentType value
+    engine::Vec3 size{0.3f, 0.1f, 0.3f}; ///< the object's box
+
+    template <class F> void fields(F&& f) {
+        f("type", type);
+        f("componentName", componentName);
+        f("level", level);
+        f("price", price);
+        f("powerConsumption", powerConsumption);
+        f("hashPower", hashPower);
+        f("RamSpeed", RamSpeed);
+        f("MaxWatts", MaxWatts);
+        f("maxLevels", maxLevels);
+        f("sockets", sockets);
+        f("size", size);
+    }
+};
+
+struct RigSlotInfo {
+    engine::Vec3 position;
+    float yaw = 0;
+    bool table = false;
+    template <class F> void fields(F&& f) {
+        f("position", position);
+        f("yaw", yaw);
+        f("table", table);
+    }
+};
+
+struct GameContent {
+    double netwrokHashRate = 0;
+    float blockTime = 14.91f;
+    int32_t DayLength = 300;
+    bool infiniteTime = false;
+    int32_t minPriceDrop = 20;
+    int32_t maxPriceDrop = 40;
+    float unitPrice = 0.12f;
+    int32_t LoanAmount = 500;
+    float rayLength = 4;
+    float pickSpeed = 0.25f;
+    float dropForce = 2;
+    float notificationSeconds = 2.5f;
+    engine::Vec3 playerStart;
+    engine::Vec3 computerPosition;
+    engine::Vec3 saleZonePosition;
+    engine::Vec3 saleZoneSize{2, 2, 2};
+    std::vector<engine::Vec3> storageSpots;
+    std::vector<RigSlotInfo> rigSlots;
+    std::vector<ProductInfo> products;
+
+    template <class F> void fields(F&& f) {
+        f("netwrokHashRate", netwrokHashRate);
+        f("blockTime", blockTime);
+        f("DayLength", DayLength);
+        f("infiniteTime", infiniteTime);
+        f("minPriceDrop", minPriceDrop);
+        f("maxPriceDrop", maxPriceDrop);
+        f("unitPrice", unitPrice);
+        f("LoanAmount", LoanAmount);
+        f("rayLength", rayLength);
+        f("pickSpeed", pickSpeed);
+        f("dropForce", dropForce);
+        f("notificationSeconds", notificationSeconds);
+        f("playerStart", playerStart);
+        f("computerPosition", computerPosition);
+        f("saleZonePosition", saleZonePosition);
+        f("saleZoneSize", saleZoneSize);
+        f("storageSpots", storageSpots);
+        f("rigSlots", rigSlots);
+        f("products", products);
+    }
+
+    /// The content at resource `path`; none (with an error line) when missing or unreadable.
+    static std::optional<GameContent> Load(const std::string& path = "game/GamePlay");
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The computer's mining-manager window. Its rows come with the computer's pages; what the rigs
+// need now are the network's two constants of the coin rate.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/ObjectPool.h"
+#include "framework/core/Singleton.h"
+
+class MinnerManager : public Singleton<MinnerManager> {
+public:
+    engine::Handle<engine::ObjectPool> solBtnPrfab;  ///< rows of the list
+    engine::Handle<engine::GameObject> btnPartent;
+    double netwrokHashRate = 0;  ///< hashes per second of the whole network (scene setting)
+    float blockTime = 14.91f;    ///< seconds per block
+
+    /// Rebuilds the row list.
+    void SetMiningManager();
+    /// Parks every row under btnPartent.
+    void EmptyContainer();
+    /// Unclaimed coins of the rigs in the scene that have an operating system.
+    float GetTotalCryptoCoins() const;
+};

@@ -1,0 +1,1 @@
+#include "game/computer/PurchaseBtnCategory.h"

@@ -1,0 +1,337 @@
+#include "game/gameplay/GamePlayScene.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ObjectPool.h"
+#include "engine/ui/Text.h"
+#include "game/computer/Computer.h"
+#include "game/computer/ElectricityManager.h"
+#include "game/computer/GameContent.h"
+#include "game/computer/MinnerManager.h"
+#include "game/computer/OnlineStoreManager.h"
+#include "game/computer/PurchaseBtnCategory.h"
+#include "game/computer/PurchaseButtonInfo.h"
+#include "game/gameplay/Disabler.h"
+#include "game/gameplay/GameplayManager.h"
+#include "game/gameplay/UIManager.h"
+#include "game/records/GpuInfo.h"
+#include "game/records/Interactable.h"
+#include "game/records/PSUInfo.h"
+#include "game/records/RamInfo.h"
+#include "game/rig/FanRotrator.h"
+#include "game/rig/RigController.h"
+#include "game/world/ComponentController.h"
+#include "game/world/ComponentPlacePoints.h"
+#include "game/world/PlayerController.h"
+#include "game/world/UsedComponentManager.h"
+
+#include <array>
+#include <string>
+
+using engine::GameObject;
+using engine::Handle;
+using engine::Vec3;
+
+namespace {
+
+constexpr std::array<const char*, 7> kTypeNames = {"Rack", "CPU", "GPU", "MB", "PSU", "RAM", "SSD"};
+
+Handle<GameObject> make(const std::string& name, Handle<GameObject> parent = {}, Vec3 localPos = {}) {
+    Handle<GameObject> go = GameObject::create(name, parent);
+    go->transform().setLocalPosition(localPos);
+    return go;
+}
+
+Handle<engine::Button> makeButton(const std::string& name, Handle<GameObject> parent, bool shown = false) {
+    Handle<GameObject> go = make(name, parent);
+    go->addComponent<engine::Image>();
+    auto& button = go->addComponent<engine::Button>();
+    make("Label", go)->addComponent<engine::Text>(name);
+    go->setActive(shown);
+    return Handle<engine::Button>(&button);
+}
+
+Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent, std::string text = {}) {
+    return Handle<engine::Text>(&make(name, parent)->addComponent<engine::Text>(std::move(text)));
+}
+
+Handle<engine::ObjectPool> makePool(const std::string& name, Handle<GameObject> parent, engine::ObjectPool::Factory f) {
+    Handle<GameObject> go = make(name, parent);
+    go->setActive(true);
+    return Handle<engine::ObjectPool>(&go->addComponent<engine::ObjectPool>(std::move(f)));
+}
+
+// The rack's sockets sit in a column inside its frame.
+void addSockets(const ProductInfo& p, GameObject& rack, ComponentController& controller) {
+    float y = 0.08f;
+    for (std::size_t t = 1; t < p.sockets.size() && t < kTypeNames.size(); ++t) {
+        for (int32_t i = 0; i < p.sockets[t]; ++i) {
+            Handle<GameObject> socket = make(std::string(kTypeNames[t]) + "Socket", rack.handle(), {0, y, 0});
+            y += 0.06f;
+            auto& point = socket->addComponent<ComponentPlacePoints>();
+            point.type = static_cast<ComponentType>(t);
+            socket->addComponent<engine::Renderer>().setVisible(false);
+            controller.attachPoints.emplace_back(&point);
+        }
+    }
+}
+
+} // namespace
+
+Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<GameObject> parent) {
+    const Vec3 boxSize = p.size + Vec3{0.1f, 0.1f, 0.1f};
+    Handle<GameObject> box = make("Box", parent);
+    // Built hidden: the store shows it once it stands on its spot.
+    box->setActive(false);
+    box->setTag("Interact");
+    box->addComponent<Interactable>().interactType = InteractType::Box;
+    box->addComponent<engine::BoxCollider>(boxSize, Vec3{0, boxSize.y / 2, 0});
+    box->addComponent<engine::Renderer>();
+    Handle<GameObject> labelA = make("NameLabel", box, {0, boxSize.y / 2, boxSize.z / 2});
+    Handle<GameObject> labelB = make("NameLabel", box, {0, boxSize.y / 2, -boxSize.z / 2});
+
+    Handle<GameObject> part = make(p.componentName, box, {0, 0.05f, 0});
+    part->setTag("Interact");
+    part->addComponent<Interactable>().interactType = InteractType::Pickable;
+    part->addComponent<engine::BoxCollider>(p.size, Vec3{0, p.size.y / 2, 0}).setEnabled(false);
+    part->addComponent<engine::Renderer>().setFloat("_OutlineSize", 0);
+    auto& controller = part->addComponent<ComponentController>();
+    controller.powerConsumption = p.powerConsumption;
+    controller.pickPos = {0, -p.size.y / 2, 0};
+    controller.boxNamePrint = {Handle<engine::Text>(&labelA->addComponent<engine::Text>()),
+                               Handle<engine::Text>(&labelB->addComponent<engine::Text>())};
+    controller.unBoxParticales = Handle<engine::ParticleEffect>(&make("UnboxParticles", part)->addComponent<engine::ParticleEffect>());
+
+    switch (static_cast<ComponentType>(p.type)) {
+    case ComponentType::GPU: part->addComponent<GpuInfo>().hashPower = p.hashPower; break;
+    case ComponentType::RAM: part->addComponent<RamInfo>().RamSpeed = p.RamSpeed; break;
+    case ComponentType::PSU: part->addComponent<PSUInfo>().MaxWatts = p.MaxWatts; break;
+    case ComponentType::Rack: {
+        auto& rig = part->addComponent<RigController>();
+        auto level = [&](std::size_t i) { return i < p.maxLevels.size() ? p.maxLevels[i] : 0; };
+        rig.maxMBLevel = level(0);
+        rig.maxRAMLevel = level(1);
+        rig.maxCPULevel = level(2);
+        rig.maxGpuLevel = level(3);
+        rig.maxPsuLevel = level(4);
+        rig.maxSddLevel = level(5);
+        part->addComponent<engine::AudioSource>().setLoop(true);
+        Handle<GameObject> coins = make("CoinParticles", part, {0, p.size.y, 0});
+        rig.coinParticals = Handle<engine::ParticleEffect>(&coins->addComponent<engine::ParticleEffect>());
+        coins->addComponent<engine::AudioSource>();
+        for (float x : {-0.12f, 0.12f}) make("Fan", part, {x, p.size.y * 0.7f, -p.size.z / 2})->addComponent<FanRotrator>();
+        Handle<GameObject> holo = make("Hologram", part);
+        holo->addComponent<engine::Renderer>().setColor({0.3f, 0.8f, 1, 0.4f});
+        holo->setActive(false);
+        controller.holoHigligther = holo;
+        addSockets(p, *part, controller);
+        break;
+    }
+    default: break;
+    }
+    return box;
+}
+
+void GamePlayScene::Register(engine::SceneManager& scenes) { scenes.registerScene(kName, [](engine::Scene& s) { Build(s); }); }
+
+void GamePlayScene::Build(engine::Scene&) {
+    std::optional<GameContent> content = GameContent::Load();
+    if (!content) {
+        engine::Log::error("GamePlay: built without its content; the room is empty");
+        content = GameContent{};
+    }
+    Build(*content);
+}
+
+void GamePlayScene::Build(const GameContent& c) {
+    // ---- room ----
+    Handle<GameObject> room = make("Room");
+    make("Floor", room)->addComponent<engine::BoxCollider>(Vec3{16, 1, 16}, Vec3{0, -0.5f, 0});
+
+    Handle<GameObject> store = make("OnlineStore");
+    auto& shop = store->addComponent<OnlineStoreManager>();
+    Handle<GameObject> spots = make("StorageSpots", room);
+    for (const Vec3& at : c.storageSpots) shop.storeSpaces.push_back(make("StorageSpot", spots, at));
+    for (const ProductInfo& product : c.products)
+        shop.components.push_back([product](Handle<GameObject> parent) { return BuildProduct(product, parent); });
+
+    Handle<GameObject> managerObj = make("GameplayManager");
+    auto& gm = managerObj->addComponent<GameplayManager>();
+    gm.DayLength = c.DayLength;
+    gm.infiniteTime = c.infiniteTime;
+
+    Handle<GameObject> slots = make("MinnerPositions", room);
+    for (const RigSlotInfo& s : c.rigSlots) {
+        Handle<GameObject> slot = make(s.table ? "Table" : "RigSpot", slots, s.position);
+        slot->transform().setLocalEulerAngles({0, s.yaw, 0});
+        slot->setTag("MinnerPos");
+        make("Arrow", slot, {0, 1.2f, 0});
+        if (s.table) {
+            // A table's origin is its top, where the rack stands.
+            slot->addComponent<engine::BoxCollider>(Vec3{1.2f, s.position.y, 0.8f}, Vec3{0, -s.position.y / 2, 0});
+        } else {
+            slot->addComponent<engine::BoxCollider>(Vec3{0.9f, 0.02f, 0.7f}, Vec3{0, 0.01f, 0});
+        }
+        gm.MinnerPos.push_back(slot);
+    }
+
+    // ---- desk computer ----
+    Handle<GameObject> desk = make("Desk", room, c.computerPosition - Vec3{0, 0.8f, 0});
+    desk->addComponent<engine::BoxCollider>(Vec3{1.6f, 0.8f, 0.8f}, Vec3{0, 0.4f, 0});
+    Handle<GameObject> computerObj = make("Computer", {}, c.computerPosition);
+    computerObj->setTag("Interact");
+    computerObj->addComponent<Interactable>().interactType = InteractType::Computer;
+    computerObj->addComponent<engine::BoxCollider>(Vec3{0.6f, 0.45f, 0.3f}, Vec3{0, 0.225f, 0});
+    computerObj->addComponent<Computer>();
+    auto& power = computerObj->addComponent<ElectricityManager>();
+    power.unitPrice = c.unitPrice;
+    auto& miner = computerObj->addComponent<MinnerManager>();
+    miner.netwrokHashRate = c.netwrokHashRate;
+    miner.blockTime = c.blockTime;
+    Handle<GameObject> screen = make("ComputerScreen", computerObj);
+    Handle<GameObject> storePage = make("StorePage", screen);
+    Handle<GameObject> tabs = make("Tabs", storePage);
+    for (std::size_t t = 0; t < kTypeNames.size(); ++t) {
+        Handle<engine::Button> tab = makeButton(kTypeNames[t], tabs, true);
+        tab->gameObject().addComponent<PurchaseBtnCategory>().type = static_cast<ComponentType>(t);
+    }
+    Handle<GameObject> productList = make("Products", storePage);
+    for (std::size_t i = 0; i < c.products.size(); ++i) {
+        const ProductInfo& p = c.products[i];
+        Handle<GameObject> btnObj = make(p.componentName, productList);
+        btnObj->addComponent<engine::Button>();
+        make("Image", btnObj)->addComponent<engine::Image>();
+        make("Name", btnObj)->addComponent<engine::Text>();
+        make("Price", btnObj)->addComponent<engine::Text>();
+        auto& info = btnObj->addComponent<PurchaseButtonInfo>();
+        info.type = static_cast<ComponentType>(p.type);
+        info.StoreId = static_cast<int32_t>(i);
+        info.componentName = p.componentName;
+        info.level = p.level;
+        info.price = p.price;
+    }
+    screen->setActive(false);
+    Handle<GameObject> computerCam = make("ComputerCam", computerObj, {0, 0.25f, -0.6f});
+    computerCam->addComponent<engine::Camera>().setActive(false);
+    gm.ComputerCam = computerCam;
+    Handle<GameObject> computerArrow = make("ComputerArrow", room, c.computerPosition + Vec3{0, 1.0f, 0});
+    gm.ComputerArrow = computerArrow;
+
+    // ---- sale zone ----
+    Handle<GameObject> zone = make("SaleZone", room, c.saleZonePosition);
+    zone->addComponent<engine::BoxCollider>(c.saleZoneSize, Vec3{0, c.saleZoneSize.y / 2, 0}).setIsTrigger(true);
+    auto& used = zone->addComponent<UsedComponentManager>();
+    used.minPriceDrop = c.minPriceDrop;
+    used.maxPriceDrop = c.maxPriceDrop;
+
+    // ---- player ----
+    Handle<GameObject> playerObj = make("Player", {}, c.playerStart);
+    playerObj->setLayer(kPlayerLayer);
+    playerObj->addComponent<engine::BoxCollider>(Vec3{0.5f, 1.8f, 0.5f}, Vec3{0, 0.9f, 0});
+    Handle<GameObject> cam = make("PlayerCam", playerObj, {0, 1.6f, 0});
+    cam->addComponent<engine::Camera>();
+    Handle<GameObject> carrier = make("ObjCarrier", cam, {0.3f, -0.35f, 0.8f});
+    auto& player = playerObj->addComponent<PlayerController>();
+    player.rayCastObj = cam;
+    player.rayLength = c.rayLength;
+    player.ignoreLayer = (1u << 2) | (1u << kPlayerLayer);
+    player.pickSpeed = c.pickSpeed;
+    player.dropForce = c.dropForce;
+    player.objCarrier = carrier;
+    gm.player = Handle<PlayerController>(&player);
+    gm.PlayerCam = cam;
+
+    // ---- HUD ----
+    Handle<GameObject> controls = make("Controls");
+    gm.Controls = Handle<engine::CanvasGroup>(&controls->addComponent<engine::CanvasGroup>());
+    make("Joystick", controls);
+    make("Touchpad", controls);
+    Handle<GameObject> hud = make("HUD");
+    gm.UI = Handle<engine::CanvasGroup>(&hud->addComponent<engine::CanvasGroup>());
+    auto& ui = hud->addComponent<UIManager>();
+    ui.rayAim = Handle<engine::Image>(&make("rayAim", hud)->addComponent<engine::Image>());
+    Handle<GameObject> notifyPanel = make("notifyPanel", hud);
+    notifyPanel->addComponent<Disabler>().disableTime = c.notificationSeconds;
+    ui.notifyTxt = makeText("notifyTxt", notifyPanel);
+    notifyPanel->setActive(false);
+    ui.notifyPanel = notifyPanel;
+    ui.cashTxt = makeText("cashTxt", hud);
+    ui.coinTxt = makeText("coinTxt", hud);
+    Handle<GameObject> bill = make("BillNotify", hud);
+    bill->setActive(false);
+    ui.BillNotify = bill;
+    Handle<engine::Button> useComp = makeButton("useCompBtn", hud);
+    useComp->onClick.subscribe([] {
+        if (Computer* computer = Computer::Instance()) computer->OpenComputer();
+    });
+    ui.useCompBtn = useComp->gameObject().handle();
+    ui.BoxOpenBtn = makeButton("BoxOpenBtn", hud);
+    ui.PickBtn = makeButton("PickBtn", hud);
+    ui.DropBtn = makeButton("DropBtn", hud);
+    ui.PlaceRackBtn = makeButton("PlaceRackBtn", hud);
+    ui.AttachBtn = makeButton("AttachBtn", hud);
+    ui.EditBtn = makeButton("EditBtn", hud);
+    ui.UsedComponentSaleBtn = makeButton("UsedComponentSaleBtn", hud);
+
+    Handle<GameObject> info = make("rigInfoContainer", hud);
+    info->transform().setLocalScale(Vec3::zero());
+    ui.rigInfoContainer = info;
+    ui.SpwanText = makePool("SpwanText", hud, [](Handle<GameObject> parent) {
+        Handle<GameObject> row = make("InfoText", parent);
+        row->addComponent<engine::Text>();
+        return row;
+    });
+    ui.SpwanImage = makePool("SpwanImage", hud, [](Handle<GameObject> parent) {
+        Handle<GameObject> row = make("InfoImage", parent);
+        row->addComponent<engine::Image>();
+        return row;
+    });
+    ui.rigInfoImgs = {"RigInfo/Missing", "RigInfo/NoMotherboard", "RigInfo/NoCPU", "RigInfo/NoRAM",
+                      "RigInfo/NoSSD",   "RigInfo/NoPowerSupply", "RigInfo/NoGPU"};
+    Handle<GameObject> editPanel = make("editPanel", hud);
+    ui.editPanelParent = make("editPanelParent", editPanel);
+    Handle<engine::Button> closeEdit = makeButton("CloseEditBtn", editPanel, true);
+    closeEdit->onClick.subscribe([editPanel] {
+        if (editPanel) editPanel->setActive(false);
+    });
+    editPanel->setActive(false);
+    ui.editPanel = editPanel;
+    ui.editButtonPrefab = makePool("editButtonPrefab", hud, [](Handle<GameObject> parent) {
+        Handle<GameObject> row = make("EditRow", parent);
+        make("Icon", row)->addComponent<engine::Image>();
+        make("Name", row)->addComponent<engine::Text>();
+        make("RemoveBtn", row)->addComponent<engine::Button>();
+        return row;
+    });
+    ui.cpuIcon = "Icons/CPU";
+    ui.gpuIcon = "Icons/GPU";
+    ui.ramIcon = "Icons/RAM";
+    ui.ssdIcon = "Icons/SSD";
+    ui.supplyIcon = "Icons/PSU";
+    ui.motherboardIcon = "Icons/MB";
+
+    // ---- tutorial ----
+    Handle<GameObject> tutorial = make("tutorialPanel", hud);
+    const char* pages[] = {"Buy parts for a rig on the computer.", "Open the boxes, place the rack and attach the parts.",
+                           "Start mining from the computer and pay the power bill every day."};
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        Handle<GameObject> page = make("TutorialPage", tutorial);
+        makeText("Text", page, pages[i]);
+        bool last = i + 1 == std::size(pages);
+        Handle<engine::Button> next = makeButton(last ? "TutorialDoneBtn" : "TutorialNextBtn", page, true);
+        if (last) next->onClick.subscribe([] { if (auto* g = GameplayManager::Instance()) g->TutorialDone(); });
+        else next->onClick.subscribe([] { if (auto* g = GameplayManager::Instance()) g->NextTutorial(); });
+        page->setActive(false);
+        gm.tutorials.push_back(page);
+    }
+    gm.tutorialPanel = tutorial;
+}

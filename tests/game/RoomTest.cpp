@@ -1,0 +1,276 @@
+// The room across loads, the game day, the save points of the player's actions and the sale zone.
+
+#include "tests/game/GameRoom.h"
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/text/Format.h"
+#include "engine/ui/Button.h"
+#include "game/computer/OnlineStoreManager.h"
+#include "game/world/UsedComponentManager.h"
+
+#include <cmath>
+
+using namespace gametest;
+
+namespace {
+
+// Store ids of the catalogue's starter parts, in attach order after the rack.
+struct Starter {
+    int32_t storeId;
+    ComponentType type;
+    const char* name;
+};
+const Starter kStarterParts[] = {{3, ComponentType::MB, "Basic Motherboard"},  {6, ComponentType::PSU, "Bronze 500W Supply"},
+                                 {9, ComponentType::CPU, "Dual Core CPU"},     {12, ComponentType::RAM, "4GB RAM"},
+                                 {15, ComponentType::SSD, "128GB SSD"},        {18, ComponentType::GPU, "Entry GPU"}};
+
+class RoomLoad : public GameRoom {
+protected:
+    std::shared_ptr<PcComponent> addRecord(int32_t storeId, ComponentType type, const std::string& name,
+                                           ComponentStatus status) {
+        SaveData& s = save();
+        auto c = std::make_shared<PcComponent>(s.LastStockId++, storeId, 1, 100, type, name);
+        c->Status = status;
+        s.Components.push_back(c);
+        return c;
+    }
+    // A complete starter rig standing on rig slot `slot`, its parts naming rig `rigId`.
+    void addRig(int32_t slot, int32_t rigId, bool mining) {
+        addRecord(0, ComponentType::Rack, "Open Frame Rack", ComponentStatus::IsConnected)->RackPlaceId = slot;
+        for (const Starter& p : kStarterParts)
+            addRecord(p.storeId, p.type, p.name, ComponentStatus::IsConnected)->RigConnectedId = rigId;
+        auto rig = std::make_shared<Rig>(rigId);
+        rig->isRackAttached = rig->isMbAttached = rig->isPSUAttached = rig->isCPUAttached = true;
+        rig->isRAMAttached = rig->isSSDAttached = rig->isGPUAttached = rig->isOsInstall = true;
+        rig->isMining = mining;
+        save().Rigs.push_back(rig);
+        save().LastRigId = std::max(save().LastRigId, rigId + 1);
+    }
+    // Writes the record and reads it back, as a new start would.
+    void restart() {
+        PB_SaveSystem::SaveProgress();
+        SaveData::CreateInstance();
+        PB_SaveSystem::LoadProgress();
+    }
+    RigController* rigOnSlot(int slot) {
+        engine::Vec3 at = gm().MinnerPos[static_cast<std::size_t>(slot)]->transform().position();
+        for (RigController* r : engine.scenes().findObjectsOfType<RigController>())
+            if (engine::Vec3::distance(r->transform().position(), at) < 0.2f) return r;
+        return nullptr;
+    }
+};
+
+TEST_F(RoomLoad, RebuildsBoxesLoosePartsAndRigsBoundByListOrderHalfASecondAfterStart) {
+    // Two racks: the first in the list stands on slot 1, the second on slot 0.
+    addRecord(0, ComponentType::Rack, "Open Frame Rack", ComponentStatus::IsConnected)->RackPlaceId = 1;
+    addRecord(0, ComponentType::Rack, "Open Frame Rack", ComponentStatus::IsConnected)->RackPlaceId = 0;
+    addRecord(3, ComponentType::MB, "Basic Motherboard", ComponentStatus::IsConnected)->RigConnectedId = 1;
+    addRecord(3, ComponentType::MB, "Basic Motherboard", ComponentStatus::IsConnected)->RigConnectedId = 0;
+    addRecord(9, ComponentType::CPU, "Dual Core CPU", ComponentStatus::InBox);
+    auto loose = addRecord(18, ComponentType::GPU, "Entry GPU", ComponentStatus::OutOfBox);
+    loose->Pos = {1, 0.5f, 2};
+    loose->Rot = {0, 90, 0};
+    save().Rigs = {std::make_shared<Rig>(0), std::make_shared<Rig>(1)};
+    save().LastRigId = 2;
+    restart();
+
+    engine::Random::seed(7);
+    GamePlayScene::Register(engine.scenes());
+    ASSERT_TRUE(run("scene GamePlay"));
+    engine.runFor(0.4);
+    EXPECT_EQ(find("Box #4"), nullptr) << "nothing before half a second";
+    engine.runFor(0.15);
+    ASSERT_TRUE(gm().IsRoomLoaded());
+
+    RigController* first = findIn<RigController>("Open Frame Rack #0");
+    RigController* second = findIn<RigController>("Open Frame Rack #1");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(rigOnSlot(1), first);
+    EXPECT_EQ(rigOnSlot(0), second);
+    EXPECT_EQ(first->saveRigInfo->RigID, 0) << "the first placed rack in list order gets rig 0";
+    EXPECT_EQ(second->saveRigInfo->RigID, 1);
+    EXPECT_TRUE(first->saveRigInfo->isRackAttached);
+    ASSERT_EQ(first->attachedComponets.size(), 1u);
+    EXPECT_EQ(first->attachedComponets[0]->saveInfo->StockId, 3) << "the board naming rig 0";
+    ASSERT_EQ(second->attachedComponets.size(), 1u);
+    EXPECT_EQ(second->attachedComponets[0]->saveInfo->StockId, 2);
+    for (int slot : {0, 1}) {
+        EXPECT_FALSE(gm().MinnerPos[static_cast<std::size_t>(slot)]->compareTag("MinnerPos")) << "slot taken out of play";
+    }
+
+    // The unopened box stands on a storage spot; the loose GPU is back at its pose.
+    engine::GameObject* box = find("Box #4");
+    ASSERT_NE(box, nullptr);
+    bool onSpot = false;
+    for (const auto& spot : OnlineStoreManager::Instance()->storeSpaces)
+        onSpot = onSpot || engine::Vec3::distance(spot->transform().position(), box->transform().position()) < 1e-4f;
+    EXPECT_TRUE(onSpot);
+    EXPECT_EQ(OnlineStoreManager::Instance()->storeAvaiableSpace.size(), 9u) << "opened boxes gave their spots back";
+    engine::GameObject* gpu = find("Entry GPU #5");
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_NEAR(gpu->transform().position().x, 1, 1e-3);
+    EXPECT_NEAR(gpu->transform().position().z, 2, 1e-3);
+    EXPECT_LE(gpu->transform().position().y, 0.5f + 1e-3f);
+    EXPECT_NEAR(gpu->transform().eulerAngles().y, 90, 0.5);
+    EXPECT_NE(gpu->getComponent<engine::Rigidbody>(), nullptr);
+}
+
+TEST_F(RoomLoad, MiningRestartsOnLoadUnlessABillIsDueOnceTheTutorialIsDone) {
+    struct Case {
+        bool billDue, firstTime, restarts;
+    };
+    for (Case c : {Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.billDue) + std::to_string(c.firstTime));
+        SaveData::CreateInstance();
+        addRig(0, 0, true);
+        addRig(1, 1, false);
+        save().IsBillDue = c.billDue;
+        save().IsFristTime = c.firstTime;
+        restart();
+        hud.clear();
+        enterRoom();
+        ASSERT_EQ(gm().Rigs.size(), c.restarts ? 1u : 0u);
+        if (c.restarts) {
+            EXPECT_EQ(gm().Rigs[0]->saveRigInfo->RigID, 0);
+            EXPECT_TRUE(gm().Rigs[0]->isRigComplete());
+        }
+        EXPECT_EQ(hudSaid("Frist pay previous bills to start Mining"), !c.restarts);
+        EXPECT_TRUE(save().Rigs[0]->isMining) << "the record keeps the flag";
+    }
+}
+
+TEST_F(RoomLoad, EachDayMovesTheDatesAndBillsTheMiningRigsBeforeStoppingThem) {
+    addRig(0, 0, true);
+    addRig(1, 1, true);
+    addRig(3, 2, true);
+    restart();
+    enterRoom();
+    const std::vector<std::string> firstDays = {"12/28/2025", "12/29/2025", "12/30/2025", "12/31/2025", "1/1/2026"};
+    EXPECT_EQ(save().Dates, firstDays) << "the scene start dates a day";
+    ASSERT_EQ(gm().Rigs.size(), 3u);
+    int32_t watts = 0;
+    for (auto& r : gm().Rigs) watts += r->RigTotalWatts();
+    EXPECT_EQ(watts, 3 * 315);
+
+    // Long stretches in coarse frames: the day waits on real time, not on frame counts.
+    engine.runFor(gm().DayLength - 1.5, 0.25);
+    EXPECT_EQ(gm().Rigs.size(), 3u);
+    EXPECT_FALSE(save().IsBillDue);
+    engine.runFor(0.6);
+    EXPECT_TRUE(gm().Rigs.empty());
+    EXPECT_TRUE(hudSaid("Day Complete. Pay Day expense to continue minning!"));
+    EXPECT_TRUE(save().IsBillDue);
+    // 945 W all day: 22.68 kWh at 1.5 = 34.02, so the bill covered all three rigs.
+    EXPECT_FLOAT_EQ(save().TotalWattsConsumed, 22.68f);
+    EXPECT_FLOAT_EQ(save().BillAmount, 34.02f);
+    for (auto& r : save().Rigs) EXPECT_FALSE(r->isMining);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Playbase: ShowAds requested for LevelComplete"));
+    std::vector<std::string> secondDays(firstDays.begin() + 1, firstDays.end());
+    secondDays.push_back("1/2/2026");
+    EXPECT_EQ(save().Dates, secondDays);
+    nlohmann::json file = readSave();
+    EXPECT_EQ(file["Dates"].get<std::vector<std::string>>(), secondDays);
+    EXPECT_TRUE(file["IsBillDue"].get<bool>());
+
+    // A day with no rig mining only dates itself.
+    engine.runFor(gm().DayLength, 0.25);
+    EXPECT_FLOAT_EQ(save().BillAmount, 34.02f);
+    EXPECT_EQ(save().Dates.back(), "1/3/2026");
+}
+
+TEST_F(RoomLoad, AnUnreadableDateRestartsTheCalendarInsteadOfStopping) {
+    save().Dates = {"a", "b", "c", "d", "not a date"};
+    restart();
+    enterRoom();
+    EXPECT_EQ(save().Dates.back(), "1/1/2026");
+    EXPECT_EQ(save().Dates.size(), 5u);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "gameplay: cannot read the game date \"not a date\"; dating from today"));
+}
+
+TEST_F(GameRoom, EveryActionOfTheHandIsSavedAtOnce) {
+    enterRoom();
+    runAll({"buy \"Open Frame Rack\""});
+    nlohmann::json f = readSave();
+    ASSERT_EQ(f["Components"].size(), 1u);
+    EXPECT_EQ(f["Dollars"], 4400);
+    EXPECT_EQ(f["LastStockId"], 1);
+
+    runAll({"goto \"Box #0\"", "aim \"Box #0\"", "press BoxOpenBtn"});
+    EXPECT_EQ(readSave()["Components"][0]["Status"], 1);
+    runAll({"frames 1"});
+    EXPECT_EQ(readSave()["Components"][0]["Status"], 1);
+    EXPECT_EQ(find("Box #0"), nullptr) << "the box is gone at the end of the frame";
+
+    pick("Open Frame Rack #0");
+    runAll({"press DropBtn"});
+    f = readSave();
+    engine::Vec3 released = find("Open Frame Rack #0")->transform().position();
+    EXPECT_NEAR(f["Components"][0]["Pos"]["x"].get<float>(), released.x, 0.05);
+    EXPECT_NE(f["Components"][0]["Pos"]["y"].get<float>(), 0.0f) << "the release pose, before the fall";
+
+    runAll({"wait 1"});
+    pick("Open Frame Rack #0");
+    placeOn("Table", 2);
+    f = readSave();
+    EXPECT_EQ(f["Components"][0]["Status"], 2);
+    EXPECT_EQ(f["Components"][0]["RackPlaceId"], 1);
+    EXPECT_EQ(f["LastRigId"], 1);
+    ASSERT_EQ(f["Rigs"].size(), 1u);
+    EXPECT_TRUE(f["Rigs"][0]["isRackAttached"].get<bool>());
+    EXPECT_FALSE(gm().MinnerPos[1]->compareTag("MinnerPos"));
+    EXPECT_TRUE(gm().MinnerPos[1]->activeSelf()) << "a table stays";
+
+    buyAndOpen("Basic Motherboard", 1);
+    pick("Basic Motherboard #1");
+    ASSERT_TRUE(attachTo("Open Frame Rack #0"));
+    f = readSave();
+    EXPECT_EQ(f["Components"][1]["Status"], 2);
+    EXPECT_EQ(f["Components"][1]["RigConnectedId"], 0);
+    EXPECT_TRUE(f["Rigs"][0]["isMbAttached"].get<bool>());
+    EXPECT_FALSE(player().isObjPicked);
+
+    // A refused attach keeps the part in hand and clears only the sale flag.
+    buyAndOpen("Dual Core CPU", 2);
+    pick("Dual Core CPU #2");
+    hud.clear();
+    ASSERT_TRUE(attachTo("Open Frame Rack #0"));
+    EXPECT_EQ(hud, std::vector<std::string>{"Can't attach because Power Supply is missing from rig"});
+    EXPECT_TRUE(player().isObjPicked);
+    EXPECT_FALSE(player().isPicked);
+    EXPECT_EQ(readSave()["Components"][2]["Status"], 1);
+}
+
+TEST_F(GameRoom, TheSaleZoneSellsTheHeldPartAtTheDiscountedPrice) {
+    EXPECT_EQ(UsedComponentManager::SalePriceAt(250, 30), 175);
+    EXPECT_EQ(UsedComponentManager::SalePriceAt(250, 0), 250);
+    EXPECT_EQ(UsedComponentManager::SalePriceAt(5, 50), 3) << "2.5 rounds to the even 2";
+    EXPECT_EQ(UsedComponentManager::SalePriceAt(7, 50), 3) << "3.5 rounds to the even 4";
+
+    enterRoom();
+    UsedComponentManager* zone = UsedComponentManager::Instance();
+    zone->minPriceDrop = zone->maxPriceDrop = 30;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(zone->CalculateSalePrice(250), 175);
+
+    runAll({"goto SaleZone"});
+    EXPECT_TRUE(hudSaid(" Pick the Component that want to sale"));
+    runAll({"goto StorageSpot"});
+
+    buyAndOpen("Open Frame Rack", 0);
+    float dollars = save().Dollars;
+    pick("Open Frame Rack #0");
+    runAll({"goto SaleZone"});
+    ASSERT_TRUE(UIManager::Instance()->UsedComponentSaleBtn->gameObject().activeSelf());
+    runAll({"press UsedComponentSaleBtn", "frames 1"});
+    // 600 at 30 %: 420.
+    EXPECT_TRUE(hudSaid(" Component is sold at the price of 420"));
+    EXPECT_FLOAT_EQ(save().Dollars, dollars + 420);
+    EXPECT_TRUE(save().Components.empty());
+    EXPECT_EQ(readSave()["Components"].size(), 0u);
+    EXPECT_EQ(find("Open Frame Rack #0"), nullptr);
+    EXPECT_EQ(UIManager::Instance()->cashTxt->text(), engine::formatGeneral(dollars + 420));
+
+    runAll({"goto StorageSpot"});
+    EXPECT_FALSE(UIManager::Instance()->UsedComponentSaleBtn->gameObject().activeSelf()) << "leaving hides it";
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// Buying from the store page: money, storage spots and stock ids.
+
+#include "tests/game/GameRoom.h"
+
+#include "game/computer/OnlineStoreManager.h"
+
+using namespace gametest;
+
+namespace {
+
+TEST_F(GameRoom, StorageFullRefusesWithoutTakingMoneyUntilABoxIsOpened) {
+    enterRoom();
+    OnlineStoreManager& store = *OnlineStoreManager::Instance();
+    const std::size_t spots = store.storeSpaces.size();
+    ASSERT_GE(spots, 8u);
+    for (std::size_t i = 0; i < spots; ++i) ASSERT_TRUE(run("buy \"128GB SSD\""));
+    EXPECT_TRUE(store.storeAvaiableSpace.empty());
+    const float dollars = save().Dollars;
+    EXPECT_FLOAT_EQ(dollars, 5000.0f - 200.0f * static_cast<float>(spots));
+
+    hud.clear();
+    ASSERT_TRUE(run("buy \"128GB SSD\""));
+    EXPECT_EQ(hud, std::vector<std::string>{"Can't purchase because your storage is already full"});
+    EXPECT_FLOAT_EQ(save().Dollars, dollars);
+    EXPECT_EQ(save().Components.size(), spots);
+    EXPECT_EQ(readSave()["Components"].size(), spots);
+
+    runAll({"goto \"Box #3\"", "aim \"Box #3\"", "press BoxOpenBtn", "frames 1"});
+    ASSERT_TRUE(run("buy \"128GB SSD\""));
+    EXPECT_EQ(save().Components.size(), spots + 1);
+    EXPECT_EQ(save().Components.back()->StockId, static_cast<int32_t>(spots));
+    EXPECT_NE(find("Box #" + std::to_string(spots)), nullptr);
+}
+
+TEST_F(GameRoom, DollarsEqualToThePriceBuyNothing) {
+    enterRoom();
+    save().Dollars = 200;
+    hud.clear();
+    ASSERT_TRUE(run("buy \"128GB SSD\""));
+    EXPECT_TRUE(hud.empty());
+    EXPECT_TRUE(save().Components.empty());
+    EXPECT_FLOAT_EQ(save().Dollars, 200);
+    save().Dollars = 200.5f;
+    ASSERT_TRUE(run("buy \"128GB SSD\""));
+    EXPECT_FLOAT_EQ(save().Dollars, 0.5f);
+    const PcComponent& bought = *save().Components.at(0);
+    EXPECT_EQ(bought.StoreId, 15);
+    EXPECT_EQ(bought.Type, ComponentType::SSD);
+    EXPECT_EQ(bought.PurchasePrice, 200);
+    EXPECT_EQ(bought.Status, ComponentStatus::InBox);
+    EXPECT_EQ(UIManager::Instance()->cashTxt->text(), "0.5");
+    EXPECT_TRUE(hudSaid("Component has been purchased and avaiable in storage now."));
+    EXPECT_FALSE(run("buy \"No such part\""));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameRoom, NotificationsKeepTheFirstHidingTimeAndTheBoxButtonOpensOnce) {
+    enterRoom();
+    UIManager& ui = *UIManager::Instance();
+    ui.NotificationMsg("first");
+    engine.runFor(1.5);
+    ui.NotificationMsg("second");
+    EXPECT_EQ(ui.notifyTxt->text(), "second");
+    engine.runFor(1.1);  // 2.6 s after the first: its timer hides the panel
+    EXPECT_FALSE(ui.notifyPanel->activeSelf());
+    ui.NotificationMsg("third");
+    engine.runFor(2.4);
+    EXPECT_TRUE(ui.notifyPanel->activeSelf()) << "shown again: a fresh timer";
+
+    runAll({"buy \"128GB SSD\"", "goto \"Box #0\"", "aim \"Box #0\"", "frames 30"});
+    ASSERT_EQ(ui.BoxOpenBtn->onClick.count(), 1u) << "aiming for many frames binds the part once";
+    auto* part = find("128GB SSD #0")->getComponent<ComponentController>();
+    ui.BoxOpenInterface(part, true);
+    runAll({"press BoxOpenBtn", "frames 1"});
+    EXPECT_EQ(save().Components[0]->Status, ComponentStatus::OutOfBox);
+    EXPECT_EQ(part->unBoxParticales->burstCount(), 1) << "opened once";
+    EXPECT_EQ(OnlineStoreManager::Instance()->storeAvaiableSpace.size(), OnlineStoreManager::Instance()->storeSpaces.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameRoom, TheOutlineFollowsTheAim) {
+    enterRoom();
+    runAll({"buy \"128GB SSD\"", "buy \"4GB RAM\"", "goto \"Box #0\"", "aim \"Box #0\"", "press BoxOpenBtn", "frames 1",
+            "goto \"Box #1\"", "aim \"Box #1\"", "press BoxOpenBtn", "wait 1"});
+    auto outline = [&](const char* name) { return *find(name)->getComponent<engine::Renderer>()->getFloat("_OutlineSize"); };
+    runAll({"goto \"128GB SSD #0\"", "aim \"128GB SSD #0\""});
+    EXPECT_EQ(outline("128GB SSD #0"), 3);
+    EXPECT_TRUE(UIManager::Instance()->PickBtn->gameObject().activeSelf());
+    runAll({"aim Computer", "frames 1"});
+    EXPECT_EQ(outline("128GB SSD #0"), 0) << "looking away switches it off";
+    runAll({"aim \"4GB RAM #1\""});
+    EXPECT_EQ(outline("4GB RAM #1"), 3);
+}
+
+} // namespace
