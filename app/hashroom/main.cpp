@@ -1,5 +1,6 @@
-// hashroom: the game's executable. Headless (and, until the desktop backend exists, always) it
-// runs console commands from a script or stdin on a manual clock; see README.md.
+// hashroom: the game's executable. Headless it runs console commands from a script or stdin on a
+// manual clock; otherwise it opens the desktop window (falling back to headless without a
+// display). See README.md.
 
 #include "app/hashroom/AppOptions.h"
 #include "app/hashroom/Commands.h"
@@ -10,7 +11,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/desktop/DesktopRunner.h"
+#include "engine/desktop/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
+#include "framework/audio/PB_GameSettings.h"
 #include "game/gameplay/GameCalendar.h"
 
 #include <cstdio>
@@ -29,27 +33,49 @@ int main(int argc, char** argv) {
     // Headless runs are read by scripts and CI: every log line goes to stdout.
     engine::Log::setStream(stdout);
     if (!options->headless) {
-        engine::Log::warning("desktop backend not available in this build; running headless");
-        options->headless = true;
+        std::string reason;
+        if (!engine::DesktopWindow::displayAvailable(&reason)) {
+            engine::Log::warning("no display (" + reason + "); running headless");
+            options->headless = true;
+        }
     }
 
     if (!options->dataDir.empty()) engine::DataFolder::setPath(options->dataDir);
 
     engine::Engine::Options engineOptions;
-    engineOptions.headless = true;  // no clock given: the engine runs on a manual clock
+    // No clock given: the engine runs on a manual clock, which the desktop loop moves by real time.
+    engineOptions.headless = options->headless;
     engineOptions.seed = options->seed.value_or(0);  // 0: seeded from the system
     engine::Engine engine(engineOptions);
     if (options->seed) engine::Random::seed(*options->seed);  // --seed 0 too
 
-    // Headless runs date their game days from a fixed calendar, so a script's save is reproducible.
-    GameCalendar::SetFixedToday(options->date.empty() ? GameCalendar::kHeadlessStart
-                                                      : *hashroom::AppOptions::parseDate(options->date));
+    // Headless runs date their game days from a fixed calendar, so a script's save is reproducible;
+    // a player at the desktop lives on today's date unless --date says otherwise.
+    if (options->headless || !options->date.empty())
+        GameCalendar::SetFixedToday(options->date.empty() ? GameCalendar::kHeadlessStart
+                                                          : *hashroom::AppOptions::parseDate(options->date));
     hashroom::registerScenes(engine.scenes());
     hashroom::startFramework();
     hashroom::startAtSplash();
 
     engine::Console console(engine);
     hashroom::registerCommands(console);
+
+    if (!options->headless) {
+        const std::string assets = HR_ASSETS_DIR;
+        engine::DesktopRunner::Options desktop;
+        desktop.strict = options->strict;
+        desktop.layoutSheet = assets + "/desktop/ui_layout.json";
+        desktop.roomStyle = assets + "/desktop/room_style.json";
+        desktop.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        desktop.lookSensitivity = [] { return PB_GameSettings::TouchpadSensitivity(); };
+        engine::DesktopRunner runner(engine, console, desktop);
+        if (runner.open()) {
+            runner.registerCommands(console);
+            return runner.run(options->execFile);
+        }
+        engine::Log::warning("desktop window could not open; running headless");
+    }
 
     engine::ScriptRunner runner(engine, console, {.strict = options->strict});
     if (!options->execFile.empty()) return runner.runFile(options->execFile);

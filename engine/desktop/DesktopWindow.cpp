@@ -1,0 +1,100 @@
+#include "engine/desktop/DesktopWindow.h"
+
+#include "engine/core/Log.h"
+#include "engine/desktop/Gl.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+namespace engine {
+
+DesktopWindow::~DesktopWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (window_ || context_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopWindow::displayAvailable(std::string* reason) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (reason) *reason = SDL_GetError();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+bool DesktopWindow::open(const std::string& title, int width, int height, bool vsync) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(std::string("window: no display (") + SDL_GetError() + ")");
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::error(std::string("window: cannot open (") + SDL_GetError() + ")");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        Log::error(std::string("window: no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    Log::info(std::string("window: ") + std::to_string(width) + "x" + std::to_string(height) + ", OpenGL " +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+int DesktopWindow::width() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int DesktopWindow::height() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void DesktopWindow::resize(int width, int height) {
+    if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
+void DesktopWindow::swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void DesktopWindow::setPointerCaptured(bool captured) {
+    if (captured == captured_ || !window_) return;
+    captured_ = captured;
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+}
+
+std::vector<uint8_t> DesktopWindow::readPixels() const {
+    const int w = width(), h = height();
+    std::vector<uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
+    if (rows.empty()) return rows;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL reads bottom row first.
+    std::vector<uint8_t> flipped(rows.size());
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(flipped.data() + static_cast<std::size_t>(y) * stride, rows.data() + static_cast<std::size_t>(h - 1 - y) * stride, stride);
+    return flipped;
+}
+
+} // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// Draws the 3D world through the active Camera: every shown object with a box collider as a
+// shaded box of that size, named shapes from the style sheet (fans, guide arrows, shelves), walls
+// around the floor, the "_OutlineSize" highlight as a rim around its object, and ParticleEffect
+// bursts as short-lived sparks. Colours come from the style sheet by name, tinted by the Renderer.
+
+#include "engine/core/Math.h"
+#include "engine/core/ObjectId.h"
+#include "engine/desktop/GlProgram.h"
+
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SceneManager;
+class GameObject;
+
+class RoomRenderer {
+public:
+    struct Shape {
+        Vec3 size{0.2f, 0.2f, 0.2f};
+        Vec3 offset{};
+        bool cross = false;  // two bars at right angles (fan blades)
+        bool bob = false;    // floats up and down (guide arrows)
+        std::vector<std::pair<Vec3, Vec3>> extra;  // more boxes: size, offset (shelf frames)
+    };
+    struct Style {
+        std::vector<std::pair<std::string, Color>> colors;  // first name part that matches wins
+        std::map<std::string, Shape, std::less<>> shapes;   // objects drawn without a collider
+        std::string wallsAround = "Floor";
+        float wallHeight = 3;
+        Color wallColor{0.82f, 0.8f, 0.74f, 1};
+        Color outlineColor{1, 0.62f, 0.1f, 1};
+        Color sky{0.55f, 0.62f, 0.7f, 1};
+    };
+
+    RoomRenderer() = default;
+    ~RoomRenderer();
+    RoomRenderer(const RoomRenderer&) = delete;
+    RoomRenderer& operator=(const RoomRenderer&) = delete;
+
+    /// Builds the GL objects and reads the style sheet (a missing sheet keeps the defaults).
+    bool init(const std::filesystem::path& styleFile);
+    /// Draws one frame into the current framebuffer of `width` x `height` pixels; `dt` moves
+    /// the sparks. Without an active camera it only clears.
+    void draw(SceneManager& scenes, int width, int height, float dt);
+    /// Boxes drawn by the last frame (the benchmark's sanity check).
+    int lastBoxCount() const { return boxes_; }
+    /// Live sparks.
+    std::size_t sparkCount() const { return sparks_.size(); }
+    const Style& style() const { return style_; }
+
+private:
+    struct Mat4 {
+        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    };
+    struct Spark {
+        Vec3 position;
+        Vec3 velocity;
+        float life;
+        Color color;
+    };
+    void drawBox(const Mat4& viewProj, const Mat4& model, Color color);
+    Color colorFor(const GameObject& object) const;
+    void spawnBursts(SceneManager& scenes);
+
+    GlProgram program_;
+    GLuint vao_ = 0;
+    GLuint vbo_ = 0;
+    GLint uMvp_ = -1, uModel_ = -1, uColor_ = -1;
+    Style style_;
+    std::unordered_map<ObjectId, int> bursts_;
+    std::vector<Spark> sparks_;
+    float time_ = 0;
+    int boxes_ = 0;
+    uint32_t rng_ = 12345;
+};
+
+} // namespace engine

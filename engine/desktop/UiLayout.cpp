@@ -1,0 +1,277 @@
+#include "engine/desktop/UiLayout.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+constexpr float kPad = 6;
+constexpr float kGap = 4;
+constexpr float kMaxFlowWidth = 460;
+constexpr float kButtonHeight = 34;
+
+// Hidden by a zero scale (the rig panel folds away this way).
+bool folded(const GameObject& o) {
+    const Vec3 s = o.transform().localScale();
+    return s.x == 0 || s.y == 0;
+}
+
+// A subtree holding controls or pictures (a lone world label is not screen UI).
+bool holdsScreenUi(const GameObject& o) {
+    if (o.getComponent<Canvas>() || o.getComponent<CanvasGroup>() || o.getComponent<RectTransform>() ||
+        o.getComponent<Selectable>() || o.getComponent<Image>() || o.getComponent<RawImage>())
+        return true;
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (const GameObject* c = o.childPtr(i); c && holdsScreenUi(*c)) return true;
+    return false;
+}
+
+Vec2 readVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
+    if (!j.contains(key) || !j[key].is_array() || j[key].size() != 2 || !j[key][0].is_number() || !j[key][1].is_number())
+        return fallback;
+    return {j[key][0].get<float>(), j[key][1].get<float>()};
+}
+
+} // namespace
+
+bool UiLayout::isGraphic(const GameObject& o) const {
+    return o.getComponent<Image>() || o.getComponent<Text>() || o.getComponent<RawImage>() ||
+           o.getComponent<Selectable>() || panels_.count(o.name()) > 0;
+}
+
+std::optional<Color> UiLayout::panelColor(const GameObject& o) const {
+    auto it = panels_.find(o.name());
+    if (it == panels_.end()) return std::nullopt;
+    return it->second;
+}
+
+Rect placeInParent(const UiPlacement& p, Rect parent) {
+    const float w = parent.width * (p.anchorMax.x - p.anchorMin.x) + p.size.x;
+    const float h = parent.height * (p.anchorMax.y - p.anchorMin.y) + p.size.y;
+    const float refX = parent.x + parent.width * (p.anchorMin.x + (p.anchorMax.x - p.anchorMin.x) * p.pivot.x);
+    const float refY = parent.y + parent.height * (p.anchorMin.y + (p.anchorMax.y - p.anchorMin.y) * p.pivot.y);
+    return Rect{refX + p.position.x - p.pivot.x * w, refY + p.position.y - p.pivot.y * h, w, h};
+}
+
+bool UiLayout::loadSheet(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        Log::warning("UI layout: no sheet at \"" + file.string() + "\"; screens use the column flow");
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_object() || !j.contains("placements") || !j["placements"].is_object()) {
+        Log::warning("UI layout: \"" + file.string() + "\" is not a layout sheet; screens use the column flow");
+        return false;
+    }
+    for (const auto& [key, v] : j["placements"].items()) {
+        if (!v.is_object()) {
+            Log::warning("UI layout: placement \"" + key + "\" is not an object; skipped");
+            continue;
+        }
+        UiPlacement p;
+        p.anchorMin = readVec2(v, "anchorMin", p.anchorMin);
+        p.anchorMax = readVec2(v, "anchorMax", p.anchorMin);
+        p.pivot = readVec2(v, "pivot", p.pivot);
+        p.position = readVec2(v, "position", p.position);
+        p.size = readVec2(v, "size", p.size);
+        placements_[key] = p;
+    }
+    if (j.contains("panels") && j["panels"].is_object())
+        for (const auto& [key, v] : j["panels"].items()) {
+            if (!v.is_array() || v.size() != 4) continue;
+            bool numbers = true;
+            for (const auto& x : v) numbers = numbers && x.is_number();
+            if (numbers) panels_[key] = Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+        }
+    return true;
+}
+
+bool UiLayout::isUiRoot(const GameObject& o) {
+    if (o.getComponent<Renderer>() || o.getComponent<Collider>()) return false;
+    if (GameObject* parent = o.parentPtr(); parent && parent->getComponent<RectTransform>()) return false;
+    return holdsScreenUi(o);
+}
+
+void UiLayout::addRoot(GameObject& o, std::vector<std::pair<int, GameObject*>>& roots, int order) {
+    if (!o.activeInHierarchy()) return;
+    if (isUiRoot(o)) {
+        const Canvas* canvas = o.getComponent<Canvas>();
+        roots.emplace_back((canvas ? canvas->sortOrder() : 0) * 1000 + order, &o);
+        return;
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (GameObject* c = o.childPtr(i)) addRoot(*c, roots, order);
+}
+
+void UiLayout::build(SceneManager& scenes, float aspect) {
+    elements_.clear();
+    canvas_ = {kReferenceHeight * std::max(0.1f, aspect), kReferenceHeight};
+    std::vector<std::pair<int, GameObject*>> roots;
+    std::vector<Scene*> list = scenes.loadedScenes();
+    list.push_back(&scenes.survivorsScene());
+    int order = 0;
+    for (Scene* s : list) {
+        ++order;  // later scenes draw over earlier ones at the same sort order
+        for (const Handle<GameObject>& h : s->rootObjects())
+            if (GameObject* o = h.get()) addRoot(*o, roots, order);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const Rect screen{0, 0, canvas_.x, canvas_.y};
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        GameObject& root = *roots[i].second;
+        Rect r = screen;
+        if (const UiPlacement* p = placementFor(root)) r = placeInParent(*p, screen);
+        if (isGraphic(root)) elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i)});
+        layoutChildren(root, r, static_cast<int>(i));
+    }
+}
+
+const UiPlacement* UiLayout::placementFor(const GameObject& o) const {
+    if (const GameObject* parent = o.parentPtr()) {
+        auto it = placements_.find(parent->name() + "/" + o.name());
+        if (it != placements_.end()) return &it->second;
+    }
+    auto it = placements_.find(o.name());
+    return it == placements_.end() ? nullptr : &it->second;
+}
+
+float UiLayout::intrinsicHeight(const GameObject& o) const {
+    if (o.getComponent<Selectable>()) return kButtonHeight;
+    if (const Text* t = o.getComponent<Text>(); t && o.childCount() == 0) {
+        const float size = static_cast<float>(t->fontSize());
+        const float perLine = std::max(1.0f, std::floor(kMaxFlowWidth / (size * 0.55f)));
+        int lines = 1;
+        float run = 0;
+        for (char c : t->text()) {
+            if (c == '\n' || ++run > perLine) {
+                ++lines;
+                run = 0;
+            }
+        }
+        return static_cast<float>(lines) * size * 1.35f + 4;
+    }
+    if (o.getComponent<RawImage>()) return 200;
+    float sum = 0;
+    int shown = 0;
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        const GameObject* c = o.childPtr(i);
+        if (!c || !c->activeInHierarchy() || folded(*c) || placementFor(*c) || c->getComponent<RectTransform>()) continue;
+        const float h = intrinsicHeight(*c);
+        if (h <= 0) continue;
+        sum += h;
+        ++shown;
+    }
+    if (shown > 0) return sum + kGap * static_cast<float>(shown - 1) + 2 * kPad;
+    if (const Image* img = o.getComponent<Image>()) return img->type() == Image::Type::Filled ? 22 : 28;
+    return 0;
+}
+
+void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
+    // Inside a control, plain children share its face side by side (a label, or icon, name, price).
+    const bool inControl = parent.getComponent<Selectable>() != nullptr;
+    std::vector<GameObject*> flow;
+    std::vector<std::pair<GameObject*, Rect>> placed;
+    for (std::size_t i = 0; i < parent.childCount(); ++i) {
+        GameObject* c = parent.childPtr(i);
+        if (!c || !c->activeInHierarchy() || folded(*c)) continue;
+        if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;  // world objects under UI
+        if (const auto* rt = c->getComponent<RectTransform>()) {
+            UiPlacement p{rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(), rt->sizeDelta()};
+            placed.emplace_back(c, placeInParent(p, pr));
+        } else if (const UiPlacement* p = placementFor(*c)) {
+            placed.emplace_back(c, placeInParent(*p, pr));
+        } else {
+            flow.push_back(c);
+        }
+    }
+    // Flowed and placed children keep their sibling order for drawing.
+    std::vector<std::pair<GameObject*, Rect>> all;
+    if (inControl && !flow.empty()) {
+        const float w = pr.width / static_cast<float>(flow.size());
+        for (std::size_t i = 0; i < flow.size(); ++i)
+            all.emplace_back(flow[i], Rect{pr.x + w * static_cast<float>(i), pr.y, w, pr.height});
+    } else {
+        const float width = std::max(0.0f, std::min(pr.width - 2 * kPad, kMaxFlowWidth));
+        float top = pr.y + pr.height - kPad;
+        for (GameObject* c : flow) {
+            float h = intrinsicHeight(*c);
+            if (h <= 0) {
+                // Empty holders still get a zero-height slot so what they gain later has a home.
+                all.emplace_back(c, Rect{pr.x + (pr.width - width) / 2, top, width, 0});
+                continue;
+            }
+            // A lone picture under a plain holder covers it (faders, backgrounds).
+            if (c->getComponent<Image>() && c->childCount() == 0 && flow.size() == 1 && !parent.getComponent<Image>() &&
+                c->getComponent<Image>()->type() == Image::Type::Simple && parent.parentPtr() == nullptr) {
+                all.emplace_back(c, pr);
+                continue;
+            }
+            const bool fullWidthBar = c->getComponent<Image>() && c->getComponent<Image>()->type() == Image::Type::Filled;
+            const float w = fullWidthBar ? std::min(width, 300.0f) : width;
+            all.emplace_back(c, Rect{pr.x + (pr.width - w) / 2, top - h, w, h});
+            top -= h + kGap;
+        }
+    }
+    all.insert(all.end(), placed.begin(), placed.end());
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return a.first->siblingIndex() < b.first->siblingIndex();
+    });
+    for (auto& [c, r] : all) {
+        // A filled bar's fill child spans its bar.
+        if (parent.getComponent<Image>() == nullptr && c->getComponent<Image>() &&
+            c->getComponent<Image>()->type() == Image::Type::Filled && c->childCount() == 0 && flow.size() == 1 &&
+            !c->getComponent<RectTransform>() && !placementFor(*c) && parent.parentPtr() != nullptr) {
+            r = Rect{pr.x, pr.y, pr.width, std::max(pr.height, 22.0f)};
+        }
+        if (isGraphic(*c)) elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex});
+        layoutChildren(*c, r, rootIndex);
+    }
+}
+
+std::optional<Rect> UiLayout::rectOf(std::string_view name) const {
+    for (const UiElement& e : elements_)
+        if (const GameObject* o = e.object.get(); o && o->name() == name) return e.rect;
+    return std::nullopt;
+}
+
+GameObject* UiLayout::hitTest(Vec2 p, bool* overUi) const {
+    if (overUi) *overUi = false;
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
+        GameObject* o = it->object.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        const Rect& r = it->rect;
+        if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
+        if (!CanvasGroup::blocksRaycastsAt(*o)) continue;
+        if (overUi) *overUi = true;
+        for (GameObject* up = o; up; up = up->parentPtr())
+            if (up->getComponent<Selectable>()) return up;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace engine

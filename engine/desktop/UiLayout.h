@@ -1,0 +1,86 @@
+#pragma once
+// Where every shown UI element lands on screen, in one pass over the loaded scenes: rect
+// transforms resolved through the whole parent chain, canvas sort order, sibling order, canvas-
+// group opacity. Elements without a rect transform take their place from the layout sheet (by
+// "Parent/Name" or "Name"), else flow in a column inside their parent, so screens built as plain
+// object trees still read and click. Canvas units: origin at the bottom left, y up; the canvas
+// is `referenceHeight` units high and as wide as the window's aspect allows.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Rect.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SceneManager;
+
+struct UiElement {
+    Handle<GameObject> object;
+    Rect rect;          // canvas units
+    float alpha = 1;    // canvas groups multiplied down
+    int rootIndex = 0;  // which UI root it belongs to (draw order of roots)
+};
+
+struct UiPlacement {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 position{0, 0};
+    Vec2 size{100, 30};
+};
+
+class UiLayout {
+public:
+    /// Canvas height in units; the UI scales with the window's height.
+    static constexpr float kReferenceHeight = 720;
+
+    /// Reads the layout sheet (JSON: {"placements": {"Name": {anchorMin, anchorMax, pivot,
+    /// position, size}}, "world": ["Name", ...]}); a missing or broken sheet logs and leaves
+    /// every element to the flow.
+    bool loadSheet(const std::filesystem::path& file);
+    void setPlacement(std::string key, UiPlacement placement) { placements_[std::move(key)] = placement; }
+
+    /// Lays out the shown UI of every loaded scene (the survivors' scene on top) for a window
+    /// of the given aspect (width / height).
+    void build(SceneManager& scenes, float aspect);
+    const std::vector<UiElement>& elements() const { return elements_; }
+    Vec2 canvasSize() const { return canvas_; }
+
+    /// Backdrop colour the sheet gives a plain holder ("panels": {"Name": [r, g, b, a]}), if any.
+    std::optional<Color> panelColor(const GameObject& object) const;
+
+    /// Canvas rect of the first laid-out element named `name`, or none.
+    std::optional<Rect> rectOf(std::string_view name) const;
+
+    /// The control a pointer at `point` reaches: the topmost element under it that catches
+    /// rays decides; its nearest selectable (itself or above) is returned, or nullptr when the
+    /// point is on plain UI or on nothing. `overUi` tells whether any UI caught the point.
+    GameObject* hitTest(Vec2 point, bool* overUi = nullptr) const;
+
+    /// True for an object that roots a screen-space UI tree (see the file comment).
+    static bool isUiRoot(const GameObject& object);
+
+private:
+    void addRoot(GameObject& root, std::vector<std::pair<int, GameObject*>>& roots, int order);
+    void layoutChildren(GameObject& parent, Rect parentRect, int rootIndex);
+    const UiPlacement* placementFor(const GameObject& object) const;
+    float intrinsicHeight(const GameObject& object) const;
+
+    bool isGraphic(const GameObject& object) const;
+    std::map<std::string, UiPlacement, std::less<>> placements_;
+    std::map<std::string, Color, std::less<>> panels_;
+    std::vector<UiElement> elements_;
+    Vec2 canvas_{1280, 720};
+};
+
+/// Resolves a placement inside `parent` the way a rect transform does: the anchor box sampled
+/// at the pivot, plus the position; the size beyond the anchors' span.
+Rect placeInParent(const UiPlacement& p, Rect parent);
+
+} // namespace engine
