@@ -102,7 +102,8 @@ void Computer::TurnOffAllWindows() {
 void Computer::setMenuSprite(std::size_t index, const std::vector<std::string>& sprites) {
     if (index >= menuBtns.size() || !menuBtns[index] || index >= sprites.size()) return;
     menuBtns[index]->setSpriteName(sprites[index]);
-    menuBtns[index]->setNativeSize();
+    // Only a loaded picture has a native size; headless runs know sprites by name.
+    if (menuBtns[index]->sprite()) menuBtns[index]->setNativeSize();
 }
 
 engine::Handle<engine::GameObject> Computer::CategoryContent(int type) const {

@@ -58,6 +58,8 @@ void MinnerBtn::Int(RigController* target) {
     setText(SSD, partName(*target, ComponentType::SSD));
     setText(RAM, engine::formatGeneral(target->GetTotalRam()) + "MB/s");
     setText(GPU, engine::formatGeneral(target->GetTotalHash()) + "MH/s");
+    // A reused row must not show its last rig's coins until the next frame.
+    setText(GeneretedCoins, target->saveRigInfo ? engine::formatGeneral(target->saveRigInfo->cryptoCoins) : std::string());
     offBtns();
     const Rig* record = target->saveRigInfo.get();
     if (!record || !record->isOsInstall) show(osInstall, true);
