@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/JsonRecord.h"
 #include "framework/core/SharedUtils.h"
@@ -65,8 +66,8 @@ void buildSave(int total, int racks, int looseRacks) {
         auto p = std::make_shared<PcComponent>(s.LastStockId++, rack ? 0 : partStores[i % 6], 1, 100,
                                                rack ? ComponentType::Rack : partTypes[i % 6], "loose");
         p->Status = ComponentStatus::OutOfBox;
-        // A grid over the floor, resting.
-        p->Pos = {-6.0f + static_cast<float>(i % 24) * 0.5f, 0.0f, -6.0f + static_cast<float>((i / 24) % 24) * 0.5f};
+        // A grid over the floor with room between neighbours, so they come to rest.
+        p->Pos = {-7.8f + static_cast<float>(i % 23) * 0.68f, 0.0f, -7.8f + static_cast<float>((i / 23) % 24) * 0.68f};
         s.Components.push_back(p);
         ++i;
     }
@@ -126,9 +127,13 @@ void BM_Frame(benchmark::State& state) {
     GamePlayScene::Register(engine.scenes());
     engine.scenes().loadScene(GamePlayScene::kName);
     // Rebuild, then let everything fall asleep on the floor.
-    engine.runFor(4.0);
+    engine.runFor(8.0);
     for (auto _ : state) engine.step(1.0 / 60);
     state.counters["objects"] = static_cast<double>(racks + loose);
+    int awake = 0;
+    for (engine::Rigidbody* body : engine.scenes().findObjectsOfType<engine::Rigidbody>())
+        awake += body->isSleeping() ? 0 : 1;
+    state.counters["awake"] = awake;
 }
 
 } // namespace

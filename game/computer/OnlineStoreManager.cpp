@@ -24,7 +24,7 @@ engine::Handle<engine::GameObject> OnlineStoreManager::GetSpwanPos() {
     return spot;
 }
 
-ComponentController* OnlineStoreManager::deliver(int32_t storeId, engine::GameObject& spot) {
+ComponentController* OnlineStoreManager::deliver(int32_t storeId, engine::GameObject& spot, bool show) {
     if (storeId < 0 || static_cast<std::size_t>(storeId) >= components.size() || !components[static_cast<std::size_t>(storeId)]) {
         engine::Log::error("store: no product template for store id " + std::to_string(storeId));
         return nullptr;
@@ -33,6 +33,7 @@ ComponentController* OnlineStoreManager::deliver(int32_t storeId, engine::GameOb
     if (!box) return nullptr;
     box->transform().setPosition(spot.transform().position());
     box->transform().setRotation(spot.transform().rotation());
+    if (show) box->setActive(true);
     ComponentController* controller = box->getComponentInChildren<ComponentController>(true);
     if (!controller) {
         engine::Log::error("store: product template " + std::to_string(storeId) + " has no component");
@@ -51,7 +52,7 @@ void OnlineStoreManager::PurchaseComponent(PurchaseButtonInfo* info) {
     }
     engine::Handle<engine::GameObject> spot = GetSpwanPos();
     if (!spot) return;
-    ComponentController* controller = deliver(info->StoreId, *spot);
+    ComponentController* controller = deliver(info->StoreId, *spot, true);
     if (!controller) {
         // Nothing was delivered: the spot stays free and no money is taken.
         storeAvaiableSpace.push_back(spot);
@@ -75,7 +76,9 @@ ComponentController* OnlineStoreManager::SpwanPurchasedComponent(PcComponent* in
     if (!info) return nullptr;
     engine::Handle<engine::GameObject> spot = GetSpwanPos();
     if (!spot) return nullptr;
-    ComponentController* controller = deliver(info->StoreId, *spot);
+    // A box that is opened at once on load never needs to enter the physics world: every
+    // collider taken out again costs a pass over all bodies.
+    ComponentController* controller = deliver(info->StoreId, *spot, info->Status == ComponentStatus::InBox);
     if (!controller) {
         storeAvaiableSpace.push_back(spot);
         return nullptr;

@@ -32,6 +32,7 @@ protected:
     void start() override;
 
 private:
-    // The box of template `storeId` at the spot, with its controller; nullptr when there is none.
-    ComponentController* deliver(int32_t storeId, engine::GameObject& spot);
+    // The box of template `storeId` at the spot, shown or still hidden, with its controller;
+    // nullptr when there is none.
+    ComponentController* deliver(int32_t storeId, engine::GameObject& spot, bool show);
 };

@@ -20,3 +20,7 @@ void PurchaseButtonInfo::start() {
 void PurchaseButtonInfo::Press() {
     if (Computer* computer = Computer::Instance()) computer->ComponentPurchaseInterface(this);
 }
+
+void PurchaseButtonInfo::onDestroy() {
+    if (auto* button = gameObject().getComponent<engine::Button>()) button->onClick.unsubscribeAll(this);
+}

@@ -25,4 +25,5 @@ public:
 protected:
     void awake() override;
     void start() override;
+    void onDestroy() override;
 };

@@ -91,6 +91,8 @@ void addSockets(const ProductInfo& p, GameObject& rack, ComponentController& con
 Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<GameObject> parent) {
     const Vec3 boxSize = p.size + Vec3{0.1f, 0.1f, 0.1f};
     Handle<GameObject> box = make("Box", parent);
+    // Built hidden: the store shows it once it stands on its spot.
+    box->setActive(false);
     box->setTag("Interact");
     box->addComponent<Interactable>().interactType = InteractType::Box;
     box->addComponent<engine::BoxCollider>(boxSize, Vec3{0, boxSize.y / 2, 0});

@@ -27,6 +27,6 @@ public:
     static void Build(engine::Scene& scene);
     /// Same, from given content.
     static void Build(const GameContent& content);
-    /// One product's boxed object tree, as the store delivers it.
+    /// One product's boxed object tree, as the store delivers it; the box is returned hidden.
     static engine::Handle<engine::GameObject> BuildProduct(const ProductInfo& product, engine::Handle<engine::GameObject> parent);
 };

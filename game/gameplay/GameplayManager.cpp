@@ -84,8 +84,10 @@ void GameplayManager::LoadPreviousGameplay() {
             switch (record->Status) {
             case ComponentStatus::InBox: break;
             case ComponentStatus::OutOfBox:
-                object->OpenPurchasedComponentBox();
+                // The saved pose first, so the new body enters the physics world where it will
+                // stay rather than on the storage spot among all the others.
                 object->LoadPreviosPosAndRot();
+                object->OpenPurchasedComponentBox();
                 break;
             case ComponentStatus::IsConnected:
                 object->OpenPurchasedComponentBox();

@@ -73,6 +73,9 @@ void ComponentController::leaveBox(bool withEffect) {
     engine::Handle<engine::GameObject> box = gameObject().parent();
     if (withEffect && unBoxParticales) unBoxParticales->play();
     gameObject().setParent({}, true);
+    // Out of the world now, not at the end of the frame: a rebuild opens hundreds of boxes on
+    // the same few spots in one frame, and each one left in the world is one more overlap.
+    box->setActive(false);
     if (!gameObject().getComponent<engine::Rigidbody>()) gameObject().addComponent<engine::Rigidbody>();
     SetPhysics(false, true);
     if (withEffect && saveInfo) {

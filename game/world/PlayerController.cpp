@@ -63,6 +63,8 @@ void PlayerController::RayCastActions() {
         case InteractType::Pickable: {
             ComponentController* aimed = hit->getComponent<ComponentController>();
             if (aimed && !aimed->isPlaced) {
+                if (highlighted_ && highlighted_.get() != aimed) highlighted_->HighlightObj(false);
+                highlighted_ = engine::Handle<ComponentController>(aimed);
                 aimed->HighlightObj(true);
                 show(ui->PickBtn, true);
             } else if (aimed && isObjPicked && pickObj && aimed->CanAttach(pickObj.get())) {
@@ -106,6 +108,9 @@ void PlayerController::RayCastActions() {
             pickObj->HighlightObj(false);
             pickObj->SetHoloObj(false);
         }
+        // The object last aimed at loses its outline too, not only the one in hand.
+        if (highlighted_) highlighted_->HighlightObj(false);
+        highlighted_.reset();
         if (attachPoint) attachPoint->HighlightPoint(false);
         if (infoShowedRig) {
             infoShowedRig.reset();
@@ -163,9 +168,10 @@ void PlayerController::PlaceRig() {
     slot->setTag("Untagged");
     held->gameObject().setParent({}, true);
     engine::Handle<ComponentController> placed(held);
+    engine::Handle<PlayerController> self(this);
     engine::Tween::move(held->gameObject().handle(), slot->transform().position(), pickSpeed)
-        .onComplete([this, placed] {
-            if (placed) EnablePlaceRigOf(placed.get());
+        .onComplete([self, placed] {
+            if (self && placed) self->EnablePlaceRigOf(placed.get());
         });
     engine::Tween::rotate(held->gameObject().handle(), slot->transform().eulerAngles(), pickSpeed);
     held->isPlaced = true;

@@ -44,4 +44,7 @@ public:
 protected:
     void start() override;
     void lateUpdate() override;
+
+private:
+    engine::Handle<ComponentController> highlighted_;
 };

@@ -81,3 +81,21 @@ TEST_F(GameRoom, NotificationsKeepTheFirstHidingTimeAndTheBoxButtonOpensOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameRoom, TheOutlineFollowsTheAim) {
+    enterRoom();
+    runAll({"buy \"128GB SSD\"", "buy \"4GB RAM\"", "goto \"Box #0\"", "aim \"Box #0\"", "press BoxOpenBtn", "frames 1",
+            "goto \"Box #1\"", "aim \"Box #1\"", "press BoxOpenBtn", "wait 1"});
+    auto outline = [&](const char* name) { return *find(name)->getComponent<engine::Renderer>()->getFloat("_OutlineSize"); };
+    runAll({"goto \"128GB SSD #0\"", "aim \"128GB SSD #0\""});
+    EXPECT_EQ(outline("128GB SSD #0"), 3);
+    EXPECT_TRUE(UIManager::Instance()->PickBtn->gameObject().activeSelf());
+    runAll({"aim Computer", "frames 1"});
+    EXPECT_EQ(outline("128GB SSD #0"), 0) << "looking away switches it off";
+    runAll({"aim \"4GB RAM #1\""});
+    EXPECT_EQ(outline("4GB RAM #1"), 3);
+}
+
+} // namespace
