@@ -57,6 +57,8 @@ void Computer::UseComputer() {
         engine::Log::error("computer: no camera or view point; staying in first person");
         return;
     }
+    // In use or flying: a second press would restart the flight from the hidden player camera.
+    if (computerCam->activeSelf()) return;
     fadeHud(0);
     computerCam->transform().setPosition(playerCam->transform().position());
     computerCam->transform().setRotation(playerCam->transform().rotation());

@@ -33,6 +33,10 @@ TEST_F(ComputerRoom, FliesToTheScreenShowsTheDesktopAndFliesBackToFirstPerson) {
     EXPECT_EQ(c.Date->text(), "1/1/2026");
     EXPECT_FALSE(c.Time->text().empty());
     EXPECT_FALSE(shown(c.DesktopBillNotificaiton));
+    // The use button pressed again at the desk leaves the view where it is.
+    c.UseComputer();
+    engine.runFor(0.1);
+    EXPECT_NEAR((c.computerCam->transform().position() - view).length(), 0, 1e-4f);
 
     ASSERT_TRUE(run("press LeaveComputer"));
     EXPECT_FALSE(shown(c.Desktop));
