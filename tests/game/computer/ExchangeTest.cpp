@@ -3,6 +3,7 @@
 #include "tests/game/computer/ComputerRoom.h"
 
 #include "engine/core/Random.h"
+#include "engine/text/Culture.h"
 #include "engine/text/Format.h"
 
 #include <cmath>
@@ -142,6 +143,64 @@ TEST_F(ComputerRoom, AmountEntryValidatesAgainstTheWalletAndSellingRoundsTheRest
         EXPECT_FALSE(run("press ExchangeCurrancy")) << "nothing to sell twice";
         EXPECT_EQ(UIManager::Instance()->coinTxt->text(), engine::formatGeneral(s.left));
     }
+}
+
+} // namespace
+
+namespace {
+
+class GermanRoom : public ComputerRoom {
+protected:
+    void SetUp() override {
+        engine::Culture::setCurrent(*engine::Culture::named("de-DE"));
+        ComputerRoom::SetUp();
+    }
+    void TearDown() override {
+        ComputerRoom::TearDown();
+        engine::Culture::setCurrent(engine::Culture::invariant());
+    }
+};
+
+TEST_F(GermanRoom, AmountsRatesAndGraphLabelsFollowTheCulture) {
+    enterRoom();
+    sitDown();
+    save().CurrentCryptoRate = 200;
+    save().LastCryptoRate = 200;
+    save().OldCoinRates = kNewSaveRates;
+    seedForAStill();
+    ASSERT_TRUE(run("press OpenExchange"));
+    save().TotalCryptoCoins = 1;
+    ASSERT_TRUE(run("type inputValue 0,25"));
+    EXPECT_EQ(exchange().DollarValue->text(), "50");
+    EXPECT_TRUE(exchange().sellBtn->interactable());
+    ASSERT_TRUE(run("press ExchangeCurrancy"));
+    EXPECT_TRUE(hudSaid("0,25 coins is Convert to 50Dollars"));
+    EXPECT_EQ(exchange().totalWalletCoins->text(), "0,75");
+
+    GraphGenerator& g = graph();
+    EXPECT_EQ(g.VerticalSide[0]->gameObject().getComponent<engine::Text>()->text(), "255,50");
+    EXPECT_EQ(g.VerticalSide[2]->gameObject().getComponent<engine::Text>()->text(), "90,70");
+    EXPECT_EQ(save().Dates.back(), "01.01.2026");
+    EXPECT_EQ(g.HorizontalSide[4]->gameObject().getComponent<engine::Text>()->text(), "01.01.2026");
+}
+
+TEST_F(ComputerRoom, EveryOpeningRollsSoTwoOpeningsCanMoveTheRateTwice) {
+    enterRoom();
+    sitDown();
+    for (uint32_t seed = 1; seed < 200; ++seed) {
+        save().CurrentCryptoRate = 200;
+        save().OldCoinRates = kNewSaveRates;
+        engine::Random::seed(seed);
+        ASSERT_TRUE(run("press OpenExchange"));
+        const float first = save().CurrentCryptoRate;
+        ASSERT_TRUE(run("press OpenExchange"));
+        const float second = save().CurrentCryptoRate;
+        if (first == 200.0f || second == first) continue;
+        EXPECT_EQ(save().OldCoinRates, (std::vector<float>{180.5f, 205.5f, 200.0f, first, second}));
+        EXPECT_FLOAT_EQ(save().LastCryptoRate, first);
+        return;
+    }
+    FAIL() << "no seed moved the rate on two openings in a row";
 }
 
 } // namespace
