@@ -152,6 +152,8 @@ void buildExchange(const GameContent& c, Computer& pc, Handle<GameObject> deskto
     Handle<GameObject> sell = make("SellPanel", window);
     pc.SellPanel = sell;
     exchange.inputValue = makeField("inputValue", sell);
+    // A sign would let a "sale" of negative coins buy coins and drive dollars below zero.
+    exchange.inputValue->setContentType(engine::InputField::ContentType::UnsignedDecimalNumber);
     exchange.DollarValue = makeField("DollarValue", sell);
     exchange.DollarValue->setInteractable(false);
     exchange.sellBtn = makeButton("ExchangeCurrancy", sell, nullptr);

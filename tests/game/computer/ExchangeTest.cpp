@@ -109,6 +109,9 @@ TEST_F(ComputerRoom, AmountEntryValidatesAgainstTheWalletAndSellingRoundsTheRest
         {"NaN", "Error", false, true},
     };
     save().TotalCryptoCoins = 1;
+    // The room's field refuses signs and letters; the manager's own guards are checked behind an
+    // unfiltered field.
+    x.inputValue->setContentType(engine::InputField::ContentType::Standard);
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.text);
         hud.clear();
@@ -118,6 +121,15 @@ TEST_F(ComputerRoom, AmountEntryValidatesAgainstTheWalletAndSellingRoundsTheRest
         EXPECT_EQ(hudSaid(walletMsg), e.warned);
     }
     EXPECT_FLOAT_EQ(x.dollarToGain, 200) << "a refused amount keeps the last worth";
+
+    x.inputValue->setContentType(engine::InputField::ContentType::UnsignedDecimalNumber);
+    save().TotalCryptoCoins = 1;
+    save().Dollars = 100;
+    ASSERT_TRUE(run("type inputValue -1"));
+    EXPECT_EQ(x.inputValue->text(), "1") << "no sale of negative coins";
+    ASSERT_TRUE(run("press ExchangeCurrancy"));
+    EXPECT_EQ(save().TotalCryptoCoins, 0.0f);
+    EXPECT_FLOAT_EQ(save().Dollars, 300);
 
     struct Sale {
         const char* coins;
