@@ -44,12 +44,51 @@ std::optional<nlohmann::json> parseJson(std::string_view text, std::string* erro
 
 namespace json_detail {
 
-void warnWrongType(const Path& path, std::string_view expected, const nlohmann::json& found) {
+namespace {
+
+// The list gathering wrong-typed values on this thread, if any.
+thread_local ListWarnings* gathering = nullptr;
+
+std::string wrongTypeText(const Path& path, std::string_view expected, const nlohmann::json& found) {
     std::string where = path.text();
-    std::string shown = found.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string shown;
+    // Only the first bytes are shown: dumping a huge value just to cut it would cost its size.
+    if (found.is_structured()) shown = found.is_array() ? "[...]" : "{...}";
+    else if (found.is_string() && found.get_ref<const std::string&>().size() > 60)
+        shown = nlohmann::json(found.get_ref<const std::string&>().substr(0, 60))
+                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    else shown = found.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
-    Log::warning("JSON value " + (where.empty() ? std::string("at the root") : "\"" + where + "\"") + " should be " +
-                 std::string(expected) + " but is " + found.type_name() + " " + shown + "; the old value is kept");
+    return "JSON value " + (where.empty() ? std::string("at the root") : "\"" + where + "\"") + " should be " +
+           std::string(expected) + " but is " + found.type_name() + " " + shown;
+}
+
+} // namespace
+
+void warnWrongType(const Path& path, std::string_view expected, const nlohmann::json& found) {
+    if (ListWarnings::note(path, expected, found)) return;
+    Log::warning(wrongTypeText(path, expected, found) + "; the old value is kept");
+}
+
+ListWarnings::ListWarnings(const Path& path) : path_(path), outermost_(gathering == nullptr) {
+    if (outermost_) gathering = this;
+}
+
+ListWarnings::~ListWarnings() {
+    if (!outermost_) return;
+    gathering = nullptr;
+    if (count_ == 0) return;
+    std::string where = path_.text();
+    Log::warning("JSON list " + (where.empty() ? std::string("at the root") : "\"" + where + "\"") + " has " +
+                 std::to_string(count_) + (count_ == 1 ? " wrong-typed value" : " wrong-typed values") +
+                 " (kept at their defaults); the first: " + first_);
+}
+
+bool ListWarnings::note(const Path& path, std::string_view expected, const nlohmann::json& found) {
+    ListWarnings* list = gathering;
+    if (!list) return false;
+    if (list->count_++ == 0) list->first_ = wrongTypeText(path, expected, found);
+    return true;
 }
 
 } // namespace json_detail

@@ -144,7 +144,7 @@ TEST_F(SaveSystemTest, FileHoldsEveryKeyInOrderAndTheHashOfTheHashText) {
                                                        "RigConnectedId", "health", "isDead", "PurchasePrice"}));
     EXPECT_EQ(j["Components"][1]["Type"], 2);
     EXPECT_EQ(j["Components"][1]["Status"], 2);
-    EXPECT_EQ(j["Components"][1]["Pos"], (nlohmann::json{{"x", 1.25}, {"y", 0.5}, {"z", -3.75}}));
+    EXPECT_EQ(j["Components"][1]["Pos"], (nlohmann::ordered_json{{"x", 1.25}, {"y", 0.5}, {"z", -3.75}}));
 
     // The hash text is the copy with the five unprotected fields at their defaults.
     std::string hashText = PB_SaveSystem::SaveObjectJSON();
