@@ -4,6 +4,8 @@
 // once a frame before update (completions are visible to waiting routines in the same frame);
 // without an Engine, whoever owns the client calls poll().
 
+#include "engine/http/HttpRequest.h"
+
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -37,6 +39,10 @@ public:
     std::size_t activeCount() const { return active_.size(); }
     /// Aborts every running request.
     void abortAll();
+    /// Limit for the whole of each request that sets none itself (HttpRequest::setDeadline), in
+    /// seconds; HttpRequest::kDefaultDeadline unless changed. A value not above zero is refused.
+    void setDefaultDeadline(double seconds);
+    double defaultDeadline() const { return defaultDeadline_; }
 
 private:
     friend class HttpRequest;
@@ -48,6 +54,7 @@ private:
 
     void* multi_ = nullptr; // CURLM*, kept out of this header
     std::vector<std::shared_ptr<HttpRequestState>> active_;
+    double defaultDeadline_ = HttpRequest::kDefaultDeadline;
 };
 
 } // namespace engine
