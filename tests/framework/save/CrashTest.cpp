@@ -36,6 +36,7 @@ int tempFileCount(const fs::path& dir) {
 }
 
 pid_t startSaver(const fs::path& dir) {
+    std::fflush(stdout); // or the child would print what the parent has buffered
     pid_t pid = ::fork();
     if (pid == 0) {
         std::freopen("/dev/null", "w", stdout);
