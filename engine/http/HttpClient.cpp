@@ -45,13 +45,14 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 
 } // namespace
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient() : hookName_(Engine::uniqueHookName(kHookName)) {
     globalInit();
     multi_ = curl_multi_init();
     if (!multi_) Log::error("http: libcurl could not create a transfer handle; requests will fail");
 }
 
 HttpClient::~HttpClient() {
+    if (Engine::exists()) Engine::get().removeHook(hookName_);
     abortAll();
     if (multi_) curl_multi_cleanup(asMulti(multi_));
 }
@@ -59,13 +60,12 @@ HttpClient::~HttpClient() {
 HttpClient& HttpClient::current() {
     if (Engine::exists()) {
         Engine& engine = Engine::get();
-        // Hooked on first use, also when the client was installed with setService. Looked up
-        // each frame rather than captured, since the service may be replaced.
-        if (!engine.hasHook(kHookName))
-            engine.addHook(Engine::Phase::PreUpdate, std::string(kHookName), [&engine] {
-                if (HttpClient* client = engine.findService<HttpClient>()) client->poll();
-            });
-        return engine.service<HttpClient>();
+        // Hooked on first use, also when the client was installed with setService; a replaced
+        // client takes its hook with it.
+        HttpClient& client = engine.service<HttpClient>();
+        if (!engine.hasHook(client.hookName_))
+            engine.addHook(Engine::Phase::PreUpdate, client.hookName_, [&client] { client.poll(); });
+        return client;
     }
     static HttpClient standalone;
     return standalone;

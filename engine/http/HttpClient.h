@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct HttpRequestState;
 
 class HttpClient {
 public:
-    /// Name of the Engine hook that polls the Engine's client.
+    /// Prefix of the name of the Engine hook that polls a client (see hookName()).
     static constexpr std::string_view kHookName = "http.poll";
 
     HttpClient();
@@ -39,6 +40,8 @@ public:
     std::size_t activeCount() const { return active_.size(); }
     /// Aborts every running request.
     void abortAll();
+    /// The name of this client's poll hook, unique like every engine system's.
+    const std::string& hookName() const { return hookName_; }
     /// Limit for the whole of each request that sets none itself (HttpRequest::setDeadline), in
     /// seconds; HttpRequest::kDefaultDeadline unless changed. A value not above zero is refused.
     void setDefaultDeadline(double seconds);
@@ -55,6 +58,7 @@ private:
     void* multi_ = nullptr; // CURLM*, kept out of this header
     std::vector<std::shared_ptr<HttpRequestState>> active_;
     double defaultDeadline_ = HttpRequest::kDefaultDeadline;
+    std::string hookName_;
 };
 
 } // namespace engine
