@@ -1,13 +1,26 @@
 #include "engine/storage/JsonRecord.h"
 
+#include <new>
+
 namespace engine {
 
 namespace {
 
-// Deepest bracket nesting of the text, counting only brackets outside strings. Stops early once
-// past `limit`, so a hostile file costs no more than one scan.
-int nestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
+// A parsed value costs far more memory than its text, and an allocation failure while the
+// parser builds or frees its tree cannot be caught (the tree's destructor allocates too). So text
+// with more values than any file of ours is refused before parsing.
+constexpr std::size_t kMaxValues = std::size_t{16} << 20;
+
+struct Shape {
+    int deepest = 0;
+    std::size_t values = 0; // at least the number of values, within one
+};
+
+// Deepest bracket nesting and number of values of the text, counting only brackets and commas
+// outside strings. Stops early once past a limit, so a hostile file costs no more than one scan.
+Shape shapeOf(std::string_view text, int depthLimit) {
+    Shape shape;
+    int depth = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -18,26 +31,36 @@ int nestingDepth(std::string_view text, int limit) {
         }
         if (c == '"') inString = true;
         else if (c == '[' || c == '{') {
-            if (++depth > deepest) {
-                deepest = depth;
-                if (deepest > limit) return deepest;
+            ++shape.values;
+            if (++depth > shape.deepest) {
+                shape.deepest = depth;
+                if (shape.deepest > depthLimit) return shape;
             }
         } else if (c == ']' || c == '}') --depth;
+        else if (c == ',' && ++shape.values > kMaxValues) return shape;
     }
-    return deepest;
+    return shape;
 }
 
 } // namespace
 
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string* error, int maxDepth) {
-    if (nestingDepth(text, maxDepth) > maxDepth) {
+    const Shape shape = shapeOf(text, maxDepth);
+    if (shape.deepest > maxDepth) {
         if (error) *error = "JSON nested deeper than " + std::to_string(maxDepth) + " levels";
+        return std::nullopt;
+    }
+    if (shape.values > kMaxValues) {
+        if (error) *error = "JSON holds more than " + std::to_string(kMaxValues) + " values";
         return std::nullopt;
     }
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {
         if (error) *error = e.what();
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = "out of memory parsing " + std::to_string(text.size()) + " bytes of JSON";
         return std::nullopt;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -256,9 +257,18 @@ void PB_SaveSystem::LoadProgress() {
         keepAside(path);
         usable = resetProgress();
     } else {
-        SaveData& live = *SaveData::Instance;
-        engine::readJson(*json, live);
-        if (HashGenerator(SaveObjectJSON()) != live.hashOfSaveData) usable = resetProgress();
+        bool verified = false;
+        try {
+            SaveData& live = *SaveData::Instance;
+            engine::readJson(*json, live);
+            verified = HashGenerator(SaveObjectJSON()) == live.hashOfSaveData;
+        } catch (const std::bad_alloc&) {
+            // A file within the size limit may still hold more records than memory does.
+            engine::Log::error("Save file holds more than memory can: " + path);
+            json.reset();
+            keepAside(path);
+        }
+        if (!verified) usable = resetProgress();
     }
     if (usable) SharedUtils::ShowMessage_PB("Game save file successfully loaded from: " + path);
     else engine::Log::error("Game save file could not be loaded from: " + path + "; progress is not being kept");

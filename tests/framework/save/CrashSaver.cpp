@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
         }
     }
     const std::string marker = (engine::DataFolder::path() / "completed").string();
+    // What was loaded is on disk: it may be the save a kill interrupted after its rename.
+    if (!engine::writeFileAtomic(marker, std::to_string(s.LastStockId))) return 1;
     for (int32_t n = s.LastStockId + 1;; ++n) {
         s.LastStockId = n;
         s.Dollars = static_cast<float>(n % 100000);

@@ -528,6 +528,44 @@ TEST_F(SaveSystemTest, HugeSaveFileIsKeptAsideAndReset) {
     EXPECT_FALSE(again.contains(kWarning));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A file within the size limit whose records need more memory than there is: the start resets
+// like for any unreadable file instead of dying of an allocation failure.
+TEST_F(SaveSystemTest, SaveThatOutgrowsMemoryResetsInsteadOfAborting) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space limit";
+    // 34 MB of text, well within the read limit; as parsed values several times that.
+    std::string text = "{\"OldCoinRates\": [0";
+    for (int i = 0; i < 17000000; ++i) text += ",0";
+    text += "]}";
+    writeText(savePath(), text);
+    text.clear();
+    text.shrink_to_fit();
+    EXPECT_EXIT(
+        {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{160} << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            LogCapture log;
+            restart();
+            bool reset = log.contains(LogLevel::Warning, kWarning) && SaveData::Instance->Components.empty();
+            std::exit(reset && fs::exists(savePath() + ".bad") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Every broken file in turn is kept; the last few stay, and nothing deletes a folder.
 TEST_F(SaveSystemTest, BrokenFilesKeptAsideRotateAndNeverDeleteAFolder) {
     for (int i = 1; i <= 5; ++i) {
