@@ -17,11 +17,11 @@ cmake --preset clang >/dev/null
 cmake --build --preset clang -j"$jobs"
 ctest --preset clang
 
-echo "== fuzz corpora under the sanitizers"
+echo "== fuzz corpora and routine lifetimes under the sanitizers"
 cmake --preset asan >/dev/null
 replays=$(cd fuzz && for d in */; do
   sed -n 's/^hr_fuzz_target(\([A-Za-z0-9_]*\).*/\1_replay/p' "$d/CMakeLists.txt"
 done)
 # shellcheck disable=SC2086
-cmake --build --preset asan -j"$jobs" --target $replays
-ctest --preset asan -R '^fuzz_replay\.'
+cmake --build --preset asan -j"$jobs" --target $replays engine_routines_tests
+ctest --preset asan -R '^(fuzz_replay\.|RoutineOwner\.)'

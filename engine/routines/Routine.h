@@ -65,10 +65,16 @@ public:
         ObjectId self;  // the scene object whose member this is; empty for free routines
 
         promise_type() : self(std::exchange(framedObject(), ObjectId{})) {}
+        // A member routine's object (or the first argument): clang passes it here, also when it
+        // places the frame inside the caller's; g++ 12 never does, hence operator new below.
+        template <class Self, class... Args>
+            requires requires(Self& s) { s.id(); } && std::derived_from<std::remove_cv_t<Self>, Object>
+        explicit promise_type(Self& object, Args&...) : self(object.id()) {
+            framedObject() = {};
+        }
 
-        // The frame's allocation sees the routine's arguments, the object first for a member
-        // routine (compilers differ on passing them to the promise's constructor, not here).
-        // The object's id is handed to the promise built right after in the same frame.
+        // The frame's allocation sees the routine's arguments too, the object first for a member
+        // routine. The object's id is handed to the promise built right after in the same frame.
         template <class Self, class... Args>
             requires requires(Self& s) { s.id(); } && std::derived_from<std::remove_cv_t<Self>, Object>
         static void* operator new(std::size_t size, Self& object, Args&...) {
