@@ -23,20 +23,25 @@ constexpr std::string_view kReset = "Save file modification detected";
 
 bool resetSeen = false;
 
-// One data folder for the whole run, in memory where the system has it.
+// One data folder for the whole run, in memory where the system has it. Never destroyed, so the
+// exit handler that removes it still finds its name.
 const std::filesystem::path& dataFolder() {
-    static const std::filesystem::path folder = [] {
+    static const std::filesystem::path* folder = [] {
         std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::filesystem::path p = base / ("hr_fuzz_save_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        engine::DataFolder::setPath(p);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(dataFolder(), ec);
-        });
+        auto* p = new std::filesystem::path(base / ("hr_fuzz_save_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*p);
+        engine::DataFolder::setPath(*p);
         return p;
     }();
-    return folder;
+    static const bool cleanup = [] {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+        });
+        return true;
+    }();
+    (void)cleanup;
+    return *folder;
 }
 
 void start() {
