@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/storage/DataFolder.h"
 #include "game/gameplay/GameCalendar.h"
+#include "engine/storage/DataFolderLock.h"
 
 #include <cstdio>
 #include <iostream>
@@ -34,6 +35,13 @@ int main(int argc, char** argv) {
     }
 
     if (!options->dataDir.empty()) engine::DataFolder::setPath(options->dataDir);
+    // One game per data folder: a second one would overwrite the first one's progress.
+    std::string lockError;
+    auto folderLock = engine::DataFolderLock::acquire(engine::DataFolder::path(), &lockError);
+    if (!folderLock) {
+        engine::Log::error("hashroom: " + lockError + "; nothing was loaded or saved");
+        return 3;
+    }
 
     engine::Engine::Options engineOptions;
     engineOptions.headless = true;  // no clock given: the engine runs on a manual clock
