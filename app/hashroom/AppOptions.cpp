@@ -27,6 +27,8 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
             options.strict = true;
         } else if (arg == "--data-dir") {
             options.dataDir = args[++i];
+            // An empty value would silently mean the per-user folder.
+            if (options.dataDir.empty()) return fail("--data-dir needs a folder, not an empty value");
         } else if (arg == "--exec") {
             options.execFile = args[++i];
         } else if (arg == "--seed") {

@@ -16,6 +16,7 @@
 #include "engine/storage/DataFolder.h"
 #include "framework/audio/PB_GameSettings.h"
 #include "game/gameplay/GameCalendar.h"
+#include "engine/storage/DataFolderLock.h"
 
 #include <cstdio>
 #include <iostream>
@@ -41,6 +42,13 @@ int main(int argc, char** argv) {
     }
 
     if (!options->dataDir.empty()) engine::DataFolder::setPath(options->dataDir);
+    // One game per data folder: a second one would overwrite the first one's progress.
+    std::string lockError;
+    auto folderLock = engine::DataFolderLock::acquire(engine::DataFolder::path(), &lockError);
+    if (!folderLock) {
+        engine::Log::error("hashroom: " + lockError + "; nothing was loaded or saved");
+        return 3;
+    }
 
     engine::Engine::Options engineOptions;
     // No clock given: the engine runs on a manual clock, which the desktop loop moves by real time.

@@ -45,13 +45,14 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 
 } // namespace
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient() : hookName_(Engine::uniqueHookName(kHookName)) {
     globalInit();
     multi_ = curl_multi_init();
     if (!multi_) Log::error("http: libcurl could not create a transfer handle; requests will fail");
 }
 
 HttpClient::~HttpClient() {
+    if (Engine::exists()) Engine::get().removeHook(hookName_);
     abortAll();
     if (multi_) curl_multi_cleanup(asMulti(multi_));
 }
@@ -59,13 +60,12 @@ HttpClient::~HttpClient() {
 HttpClient& HttpClient::current() {
     if (Engine::exists()) {
         Engine& engine = Engine::get();
-        // Hooked on first use, also when the client was installed with setService. Looked up
-        // each frame rather than captured, since the service may be replaced.
-        if (!engine.hasHook(kHookName))
-            engine.addHook(Engine::Phase::PreUpdate, std::string(kHookName), [&engine] {
-                if (HttpClient* client = engine.findService<HttpClient>()) client->poll();
-            });
-        return engine.service<HttpClient>();
+        // Hooked on first use, also when the client was installed with setService; a replaced
+        // client takes its hook with it.
+        HttpClient& client = engine.service<HttpClient>();
+        if (!engine.hasHook(client.hookName_))
+            engine.addHook(Engine::Phase::PreUpdate, client.hookName_, [&client] { client.poll(); });
+        return client;
     }
     static HttpClient standalone;
     return standalone;
@@ -82,45 +82,66 @@ void HttpClient::start(const std::shared_ptr<HttpRequestState>& statePtr) {
     state.easy = easy;
     state.client = this;
 
-    curl_easy_setopt(easy, CURLOPT_URL, state.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl can decode
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state.errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &state);
+    // Every option is checked: one that libcurl refuses would silently drop a limit or a header.
+    CURLcode failed = CURLE_OK;
+    CURLoption failedOption{};
+    auto set = [&](CURLoption option, auto value) {
+        if (failed != CURLE_OK) return;
+        CURLcode code = curl_easy_setopt(easy, option, value);
+        if (code != CURLE_OK) failed = code, failedOption = option;
+    };
+    set(CURLOPT_URL, state.url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, 10L);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl can decode
+    set(CURLOPT_ERRORBUFFER, state.errorBuffer);
+    set(CURLOPT_PRIVATE, static_cast<void*>(&state));
 
-    // Bounded waits: a dead host fails at connect, a stalled answer after the stall limit.
-    const auto connectMs = static_cast<long>(std::ceil(state.connectTimeout * 1000.0));
-    const auto stallSeconds = static_cast<long>(std::max(1.0, std::ceil(state.stallTimeout)));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, connectMs));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    // Bounded waits: a dead host fails at connect, a stalled answer after the stall limit, and
+    // any request after its deadline. Limits are clamped, so no value can switch one off.
+    auto limit = [](double seconds, double fallback) {
+        long ms = HttpRequest::limitMilliseconds(seconds);
+        return ms > 0 ? ms : HttpRequest::limitMilliseconds(fallback);
+    };
+    const long connectMs = limit(state.connectTimeout, HttpRequest::kDefaultConnectTimeout);
+    const long stallSeconds = (limit(state.stallTimeout, HttpRequest::kDefaultStallTimeout) + 999) / 1000;
+    const long deadlineMs = limit(state.deadline > 0 ? state.deadline : defaultDeadline_, HttpRequest::kDefaultDeadline);
+    set(CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    set(CURLOPT_TIMEOUT_MS, deadlineMs);
     // A known length over the limit fails before any byte is read; 0 would mean "no limit".
-    if (state.maxBytes > 0)
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.maxBytes));
+    if (state.maxBytes > 0) set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.maxBytes));
 
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    set(CURLOPT_WRITEFUNCTION, onBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&state));
+    set(CURLOPT_HEADERFUNCTION, onHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&state));
 
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : state.headers)
         headers = curl_slist_append(headers, (name + ": " + value).c_str());
     if (state.method == HttpRequest::Method::Post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state.body.c_str());
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
+        set(CURLOPT_POSTFIELDS, state.body.c_str());
         // No "Expect: 100-continue" round trip for larger forms.
         headers = curl_slist_append(headers, "Expect:");
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        set(CURLOPT_HTTPGET, 1L);
     }
     state.headerList = headers;
-    if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (headers) set(CURLOPT_HTTPHEADER, headers);
+    if (failed != CURLE_OK) {
+        std::string why = std::string(curl_easy_strerror(failed)) + " (option " + std::to_string(failedOption) + ")";
+        Log::error("http: the transfer of " + state.url + " could not be set up: " + why);
+        release(state);
+        state.fail(HttpResult::ConnectionError, "Could not set up the transfer: " + why);
+        return;
+    }
 
     if (curl_multi_add_handle(asMulti(multi_), easy) != CURLM_OK) {
         release(state);
@@ -147,6 +168,11 @@ void HttpClient::waitForActivity(int maxMilliseconds) {
     if (active_.empty() || !multi_ || maxMilliseconds <= 0) return;
     int ready = 0;
     curl_multi_poll(asMulti(multi_), nullptr, 0, maxMilliseconds, &ready);
+}
+
+void HttpClient::setDefaultDeadline(double seconds) {
+    if (seconds > 0) defaultDeadline_ = seconds;
+    else Log::warning("http: a default deadline must be above zero; it stays " + std::to_string(defaultDeadline_) + " s");
 }
 
 void HttpClient::abortAll() {

@@ -4,8 +4,11 @@
 // once a frame before update (completions are visible to waiting routines in the same frame);
 // without an Engine, whoever owns the client calls poll().
 
+#include "engine/http/HttpRequest.h"
+
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +18,7 @@ struct HttpRequestState;
 
 class HttpClient {
 public:
-    /// Name of the Engine hook that polls the Engine's client.
+    /// Prefix of the name of the Engine hook that polls a client (see hookName()).
     static constexpr std::string_view kHookName = "http.poll";
 
     HttpClient();
@@ -37,6 +40,12 @@ public:
     std::size_t activeCount() const { return active_.size(); }
     /// Aborts every running request.
     void abortAll();
+    /// The name of this client's poll hook, unique like every engine system's.
+    const std::string& hookName() const { return hookName_; }
+    /// Limit for the whole of each request that sets none itself (HttpRequest::setDeadline), in
+    /// seconds; HttpRequest::kDefaultDeadline unless changed. A value not above zero is refused.
+    void setDefaultDeadline(double seconds);
+    double defaultDeadline() const { return defaultDeadline_; }
 
 private:
     friend class HttpRequest;
@@ -48,6 +57,8 @@ private:
 
     void* multi_ = nullptr; // CURLM*, kept out of this header
     std::vector<std::shared_ptr<HttpRequestState>> active_;
+    double defaultDeadline_ = HttpRequest::kDefaultDeadline;
+    std::string hookName_;
 };
 
 } // namespace engine

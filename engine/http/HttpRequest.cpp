@@ -4,6 +4,9 @@
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequestState.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -87,6 +90,20 @@ HttpRequest& HttpRequest::setTimeouts(double connectSeconds, double stallSeconds
         if (stallSeconds > 0) s->stallTimeout = stallSeconds;
     }
     return *this;
+}
+
+HttpRequest& HttpRequest::setDeadline(double seconds) {
+    if (HttpRequestState* s = unsent(state_, "deadline")) {
+        if (seconds > 0) s->deadline = seconds;
+        else Log::warning("http: a deadline must be above zero; the default stays for " + s->url);
+    }
+    return *this;
+}
+
+long HttpRequest::limitMilliseconds(double seconds) {
+    if (!(seconds > 0)) return 0; // NaN, zero, negative
+    const double clamped = std::min(seconds, kLongestLimit);
+    return std::max(1L, static_cast<long>(std::ceil(clamped * 1000.0)));
 }
 
 HttpRequest& HttpRequest::setMaxBytes(std::size_t maxBytes) {

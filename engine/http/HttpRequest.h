@@ -42,6 +42,12 @@ public:
     static constexpr double kDefaultConnectTimeout = 10.0; // seconds
     static constexpr double kDefaultStallTimeout = 30.0;   // seconds without a single byte
     static constexpr std::size_t kDefaultMaxBytes = std::size_t{64} << 20;
+    static constexpr double kDefaultDeadline = 120.0;      // seconds for the whole request
+    static constexpr double kLongestLimit = 24.0 * 3600.0; // any larger limit (infinity too) means this
+
+    /// The milliseconds libcurl is given for a limit of `seconds`: at least 1, at most
+    /// kLongestLimit; 0 for a limit that is no number or not above zero (the caller's default applies).
+    static long limitMilliseconds(double seconds);
 
     /// Empty handle: not sendable, never done.
     HttpRequest() = default;
@@ -56,7 +62,11 @@ public:
     static std::string percentEncode(std::string_view text);
 
     /// Connect limit and stall limit (transfer aborted after that long without data), in seconds.
+    /// A limit that is no number or not above zero keeps the default; a huge one is clamped.
     HttpRequest& setTimeouts(double connectSeconds, double stallSeconds);
+    /// Limit for the whole request, connect to last byte, in seconds (else the client's default,
+    /// HttpClient::setDefaultDeadline): a server that trickles bytes cannot hold it for ever.
+    HttpRequest& setDeadline(double seconds);
     /// Largest accepted answer body; a longer one ends as DataProcessingError.
     HttpRequest& setMaxBytes(std::size_t maxBytes);
     /// Adds a request header. Only before send().

@@ -22,6 +22,7 @@ struct HttpRequestState {
     std::vector<std::pair<std::string, std::string>> headers;
     double connectTimeout = HttpRequest::kDefaultConnectTimeout;
     double stallTimeout = HttpRequest::kDefaultStallTimeout;
+    double deadline = 0;                                       // 0: the client's default
     std::size_t maxBytes = HttpRequest::kDefaultMaxBytes;
 
     bool sent = false;

@@ -5,10 +5,17 @@
 // A started routine runs at once until its first co_await. co_await on another Routine runs it
 // as a child and resumes the parent when the child is done. Destroying a Routine destroys its
 // frame, so locals are destructed when a routine is stopped or its owner goes.
+// A routine that is a member of a scene object (or takes one as its first parameter) also ends
+// when that object is gone: awaited from another component's routine, the child ends and its
+// parent goes on as if it had returned; the parent still ends with its own owner.
 
+#include "engine/core/Object.h"
 #include "engine/routines/Waits.h"
 
+#include <concepts>
 #include <coroutine>
+#include <cstddef>
+#include <new>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -54,6 +61,32 @@ public:
     struct promise_type {
         RoutineTask* task = nullptr;
         std::coroutine_handle<> continuation;
+        Handle parent;  // the routine awaiting this one, while it runs as a child
+        ObjectId self;  // the scene object whose member this is; empty for free routines
+
+        promise_type() : self(std::exchange(framedObject(), ObjectId{})) {}
+        // A member routine's object (or the first argument): clang passes it here, also when it
+        // places the frame inside the caller's; g++ 12 never does, hence operator new below.
+        template <class Self, class... Args>
+            requires requires(Self& s) { s.id(); } && std::derived_from<std::remove_cv_t<Self>, Object>
+        explicit promise_type(Self& object, Args&...) : self(object.id()) {
+            framedObject() = {};
+        }
+
+        // The frame's allocation sees the routine's arguments too, the object first for a member
+        // routine. The object's id is handed to the promise built right after in the same frame.
+        template <class Self, class... Args>
+            requires requires(Self& s) { s.id(); } && std::derived_from<std::remove_cv_t<Self>, Object>
+        static void* operator new(std::size_t size, Self& object, Args&...) {
+            framedObject() = object.id();
+            return ::operator new(size);
+        }
+        static void* operator new(std::size_t size) { return ::operator new(size); }
+        static void operator delete(void* frame) noexcept { ::operator delete(frame); }
+        static ObjectId& framedObject() {
+            thread_local ObjectId id;
+            return id;
+        }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -119,6 +152,7 @@ struct RoutineChildAwaiter {
         Routine::Handle h = child.handle();
         h.promise().task = parent.promise().task;
         h.promise().continuation = parent;
+        h.promise().parent = parent;
         return h;
     }
     void await_resume() const noexcept {}

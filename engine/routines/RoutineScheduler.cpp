@@ -128,6 +128,24 @@ std::size_t RoutineScheduler::count() const {
         std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->dead && !t->stopRequested; }));
 }
 
+bool RoutineScheduler::endOrphanedFrames(RoutineTask& t) {
+    // Every suspended frame is a Routine's: only Routine promises suspend through the scheduler.
+    Routine::Handle outermostGone;
+    for (auto h = Routine::Handle::from_address(t.leaf.address()); h; h = h.promise().parent)
+        if (h.promise().self && !ObjectRegistry::instance().resolve(h.promise().self)) outermostGone = h;
+    if (!outermostGone) return true;
+    Routine::Handle parent = outermostGone.promise().parent;
+    if (!parent) {
+        finish(t);
+        return false;
+    }
+    // The parent goes on from its co_await; the awaiter it drops destroys the child's frames.
+    t.leaf = parent;
+    t.wait = {};
+    resume(t);
+    return false;
+}
+
 bool RoutineScheduler::ready(RoutineTask& t) const {
     const FrameTime& ft = Engine::get().frameTime();
     if (t.setFrame >= ft.frameCount) return false;  // waits begun this frame end next frame at the earliest
@@ -160,6 +178,7 @@ void RoutineScheduler::resumeFrame() {
                 finish(t);
                 continue;
             }
+            if (!endOrphanedFrames(t)) continue;
             if (!ready(t)) continue;
             if (t.dead || t.stopRequested) continue;  // the condition may have stopped it
             resume(t);
@@ -179,6 +198,7 @@ void RoutineScheduler::resumeEndOfFrame() {
                 finish(t);
                 continue;
             }
+            if (!endOrphanedFrames(t)) continue;
             resume(t);
         }
     }

@@ -57,6 +57,10 @@ public:
 
 private:
     bool ready(RoutineTask& t) const;
+    // Ends the frames of `t` whose scene object is gone. False when the whole routine ended;
+    // true when it may go on (`t.leaf` is then the innermost frame still tied to a live object,
+    // resumed at once when a child ended).
+    bool endOrphanedFrames(RoutineTask& t);
     void resume(RoutineTask& t);
     void finish(RoutineTask& t);
     // Ends the routines of `owner`: the one with `id`, or all of them when id is 0.

@@ -15,8 +15,8 @@
 //
 // Reading is forgiving so that an old or hand-edited file loses nothing: present keys replace their
 // fields, missing keys keep the current values, unknown keys are ignored, and a value of the wrong
-// type keeps the field and logs a warning naming it. Lists are replaced whole; each element starts
-// from a default-constructed value.
+// type keeps the field and logs a warning naming it (one line per list field, however many of its
+// elements are wrong). Lists are replaced whole; each element starts from a default-constructed value.
 
 #include "engine/core/Log.h"
 #include "engine/storage/Decimal.h"
@@ -72,8 +72,27 @@ struct Path {
     }
 };
 
-/// Logs a wrong-typed value; the field keeps its value.
+/// Logs a wrong-typed value; the field keeps its value. Inside a ListWarnings only counts it.
 void warnWrongType(const Path& path, std::string_view expected, const nlohmann::json& found);
+
+/// While the outermost list of a field is read, gathers the wrong-typed values inside it so the
+/// field costs one log line (how many, and the first) rather than one per element.
+class ListWarnings {
+public:
+    explicit ListWarnings(const Path& path);
+    ~ListWarnings();
+    ListWarnings(const ListWarnings&) = delete;
+    ListWarnings& operator=(const ListWarnings&) = delete;
+
+    /// Counts one wrong-typed value; false when no list is gathering (log it directly).
+    static bool note(const Path& path, std::string_view expected, const nlohmann::json& found);
+
+private:
+    const Path& path_;
+    bool outermost_;
+    std::size_t count_ = 0;
+    std::string first_;
+};
 
 } // namespace json_detail
 
@@ -151,7 +170,7 @@ template <class T> bool readJsonValue(const nlohmann::json& j, T& v, const json_
         if (!j.is_boolean()) return warnWrongType(path, "a boolean", j), false;
         v = j.get<bool>();
     } else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) {
-        using I = std::conditional_t<std::is_enum_v<U>, std::underlying_type<U>, std::type_identity<U>>::type;
+        using I = typename std::conditional_t<std::is_enum_v<U>, std::underlying_type<U>, std::type_identity<U>>::type;
         bool ok = false;
         I out{};
         if (j.is_number_unsigned()) {
@@ -204,6 +223,7 @@ template <class T> bool readJsonValue(const nlohmann::json& j, T& v, const json_
         v = *d;
     } else if constexpr (IsVector<U>::value) {
         if (!j.is_array()) return warnWrongType(path, "a list", j), false;
+        ListWarnings warnings(path);
         U list;
         list.reserve(j.size());
         long index = 0;

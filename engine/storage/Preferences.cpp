@@ -57,6 +57,7 @@ std::string serialize(const std::map<std::string, Value, std::less<>>& values) {
 void load(Store& s, const std::filesystem::path& file) {
     s.values.clear();
     s.loadedFrom = file;
+    removeStaleTempFiles(file); // of writes a kill interrupted
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
     std::string error;

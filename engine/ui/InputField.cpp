@@ -31,6 +31,8 @@ std::string InputField::sanitize(const std::string& text) const {
         for (char c : text) {
             if (c >= '0' && c <= '9') {
                 out += c;
+            } else if (contentType_ == ContentType::UnsignedDecimalNumber) {
+                if (c == '.' || c == ',') out += c;
             } else if (c == '-' && out.empty()) {
                 out += c;
             } else if (c == '.' && contentType_ == ContentType::DecimalNumber && !dot) {

@@ -19,6 +19,7 @@ public:
         Standard,       // anything
         IntegerNumber,  // digits, a leading '-'
         DecimalNumber,  // digits, a leading '-', one '.'
+        UnsignedDecimalNumber,  // digits and the separators '.' and ',' (the reader's culture decides), no sign
     };
 
     /// Raised with the new text whenever it changes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -130,10 +131,49 @@ private:
     ListTextCache<Rig> rigs_;
 };
 
-void keepAside(const std::string& path) {
-    const std::string aside = path + ".bad";
+// Broken files kept beside the save: ".bad" is the newest, ".bad.1" ... the older ones.
+constexpr int kKeptAside = 3;
+
+std::string asideName(const std::string& path, int age) {
+    return path + ".bad" + (age == 0 ? std::string() : "." + std::to_string(age));
+}
+
+bool taken(const std::string& p) {
     std::error_code ec;
-    std::filesystem::remove_all(aside, ec);
+    return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
+}
+
+// Moves `from` to `to`. A `to` that is in the way is dropped only when `mayDrop` (the oldest copy)
+// and only when it is not a folder: nothing here ever deletes a folder or what is in it.
+bool moveAside(const std::string& from, const std::string& to, bool mayDrop) {
+    std::error_code ec;
+    if (taken(to)) {
+        if (!mayDrop) return false;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(to, ec))) {
+            engine::Log::error("Save: " + to + " is a folder; it is left as it is");
+            return false;
+        }
+        if (!std::filesystem::remove(to, ec)) {
+            engine::Log::error("Save: " + to + " could not be replaced: " + ec.message());
+            return false;
+        }
+    }
+    std::filesystem::rename(from, to, ec);
+    if (ec) {
+        engine::Log::error("Save: " + from + " could not be moved to " + to + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+void keepAside(const std::string& path) {
+    // Shift the older copies up one age; the oldest falls off the end.
+    for (int age = kKeptAside - 1; age >= 0; --age)
+        if (taken(asideName(path, age))) moveAside(asideName(path, age), asideName(path, age + 1), age + 1 == kKeptAside);
+    std::string aside = asideName(path, 0);
+    // Something that would not move (a folder of that name): keep this file under a name of its own.
+    for (int n = 1; taken(aside) && n < 1000; ++n) aside = path + ".bad-" + std::to_string(n);
+    std::error_code ec;
     std::filesystem::rename(path, aside, ec);
     if (ec)
         engine::Log::error("Save file could not be kept aside as " + aside + ": " + ec.message());
@@ -141,11 +181,13 @@ void keepAside(const std::string& path) {
         engine::Log::warning("The unusable save file was kept as " + aside);
 }
 
-void resetProgress() {
+// True when the fresh file was written.
+bool resetProgress() {
     SaveData::Instance = std::make_shared<SaveData>();
     PB_SaveSystem::DeleteProgress();
-    PB_SaveSystem::SaveProgress();
+    bool saved = PB_SaveSystem::TrySaveProgress();
     engine::Log::warning(kModified);
+    return saved;
 }
 
 } // namespace
@@ -158,10 +200,12 @@ std::string PB_SaveSystem::HashGenerator(std::string_view text) { return engine:
 
 std::string PB_SaveSystem::GetSavePath() { return engine::DataFolder::file("SavedGame.json").string(); }
 
-void PB_SaveSystem::SaveProgress() {
+void PB_SaveSystem::SaveProgress() { TrySaveProgress(); }
+
+bool PB_SaveSystem::TrySaveProgress() {
     if (!SaveData::Instance) {
         engine::Log::error("Save skipped: there is no save record yet");
-        return;
+        return false;
     }
     static SaveTextBuilder builder;
     SaveTextBuilder::Result text = builder.build(*SaveData::Instance);
@@ -169,19 +213,27 @@ void PB_SaveSystem::SaveProgress() {
 
     std::string path = GetSavePath();
     std::string error;
-    if (!engine::writeFileAtomic(path, text.file, &error))
+    if (!engine::writeFileAtomic(path, text.file, &error)) {
         engine::Log::error("Progress could not be saved to " + path + ": " + error);
+        // A failure past the temp file's creation may have left it (a kill cannot be helped).
+        engine::removeStaleTempFiles(path);
+        return false;
+    }
+    return true;
 }
 
 void PB_SaveSystem::LoadProgress() {
     if (!SaveData::Instance) SaveData::CreateInstance();
     std::string path = GetSavePath();
+    // Saves that a kill or power loss interrupted leave their temp files behind.
+    if (std::size_t stale = engine::removeStaleTempFiles(path))
+        engine::Log::info("Removed " + std::to_string(stale) + " temp file(s) of interrupted saves");
 
     std::error_code ec;
     bool exists = std::filesystem::exists(path, ec);
     if (!exists && !ec) {
-        SaveProgress();
-        SharedUtils::ShowMessage_PB("Game save file successfully created at: " + path);
+        if (TrySaveProgress()) SharedUtils::ShowMessage_PB("Game save file successfully created at: " + path);
+        else engine::Log::error("Game save file could not be created at: " + path);
         return;
     }
 
@@ -198,17 +250,28 @@ void PB_SaveSystem::LoadProgress() {
         }
     }
 
+    bool usable = true;
     if (!json) {
         // A read error may pass, and a broken file may still hold the player's progress by
         // hand: keep its bytes beside the fresh save instead of deleting them.
         keepAside(path);
-        resetProgress();
+        usable = resetProgress();
     } else {
-        SaveData& live = *SaveData::Instance;
-        engine::readJson(*json, live);
-        if (HashGenerator(SaveObjectJSON()) != live.hashOfSaveData) resetProgress();
+        bool verified = false;
+        try {
+            SaveData& live = *SaveData::Instance;
+            engine::readJson(*json, live);
+            verified = HashGenerator(SaveObjectJSON()) == live.hashOfSaveData;
+        } catch (const std::bad_alloc&) {
+            // A file within the size limit may still hold more records than memory does.
+            engine::Log::error("Save file holds more than memory can: " + path);
+            json.reset();
+            keepAside(path);
+        }
+        if (!verified) usable = resetProgress();
     }
-    SharedUtils::ShowMessage_PB("Game save file successfully loaded from: " + path);
+    if (usable) SharedUtils::ShowMessage_PB("Game save file successfully loaded from: " + path);
+    else engine::Log::error("Game save file could not be loaded from: " + path + "; progress is not being kept");
 }
 
 void PB_SaveSystem::DeleteProgress() {

@@ -14,9 +14,13 @@ public:
     /// Hashes the hash text into Instance.hashOfSaveData and writes Instance to the save file.
     /// A failed write is logged and leaves the previous file in place.
     static void SaveProgress();
+    /// SaveProgress that tells whether the file was written.
+    static bool TrySaveProgress();
     /// Reads the save file into Instance (creating Instance when there is none). No file: writes
     /// one from the defaults. A file that fails the hash check, cannot be read or is not JSON:
-    /// Instance is reset to defaults, a fresh file is written and a warning logged.
+    /// Instance is reset to defaults, a fresh file is written and a warning logged; the broken file
+    /// is kept aside as "SavedGame.json.bad" (the previous ones as ".bad.1" ... ".bad.3"). Temp
+    /// files that interrupted saves left behind are removed first.
     static void LoadProgress();
     /// Deletes the save file when it exists.
     static void DeleteProgress();

@@ -69,6 +69,15 @@ struct GameContent {
     std::vector<engine::Vec3> storageSpots;
     std::vector<RigSlotInfo> rigSlots;
     std::vector<ProductInfo> products;
+    // The computer's screens.
+    float computerCamSpeed = 1;
+    engine::Vec3 computerViewOffset{0, 0.25f, -0.6f};  ///< view point, from the computer
+    std::vector<int32_t> flacuateValues{5, 10, 15};
+    float graphWidth = 880;
+    float graphHeight = 300;
+    std::string circleSprite = "Graph/Circle";
+    std::vector<std::string> menuBtnsSelected;
+    std::vector<std::string> menuBtnsUnSelected;
 
     template <class F> void fields(F&& f) {
         f("netwrokHashRate", netwrokHashRate);
@@ -90,6 +99,14 @@ struct GameContent {
         f("storageSpots", storageSpots);
         f("rigSlots", rigSlots);
         f("products", products);
+        f("computerCamSpeed", computerCamSpeed);
+        f("computerViewOffset", computerViewOffset);
+        f("flacuateValues", flacuateValues);
+        f("graphWidth", graphWidth);
+        f("graphHeight", graphHeight);
+        f("circleSprite", circleSprite);
+        f("menuBtnsSelected", menuBtnsSelected);
+        f("menuBtnsUnSelected", menuBtnsUnSelected);
     }
 
     /// The content at resource `path`; none (with an error line) when missing or unreadable.

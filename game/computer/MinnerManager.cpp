@@ -1,11 +1,26 @@
 #include "game/computer/MinnerManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "game/computer/MinnerBtn.h"
 #include "game/rig/RigController.h"
 
 void MinnerManager::SetMiningManager() {
     EmptyContainer();
-    engine::Log::info("mining manager: the rig list opens with the computer's pages");
+    if (!solBtnPrfab || !btnPartent) {
+        engine::Log::error("mining manager: no row template or container; the rig list stays empty");
+        return;
+    }
+    for (RigController* rig : engine::SceneManager::get().findObjectsOfType<RigController>()) {
+        if (!rig->isRigComplete()) continue;
+        engine::Handle<engine::GameObject> row = solBtnPrfab->get(btnPartent);
+        MinnerBtn* btn = row ? row->getComponent<MinnerBtn>() : nullptr;
+        if (!btn) {
+            engine::Log::error("mining manager: a row without its row component");
+            continue;
+        }
+        btn->Int(rig);
+    }
 }
 
 void MinnerManager::EmptyContainer() {

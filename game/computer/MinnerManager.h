@@ -1,6 +1,7 @@
 #pragma once
-// The computer's mining-manager window. Its rows come with the computer's pages; what the rigs
-// need now are the network's two constants of the coin rate.
+// The computer's mining-manager window: one row per complete rig in the room, rebuilt on every
+// opening and after each start, stop or installation. Also holds the network's two constants
+// of the coin rate.
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
@@ -9,7 +10,7 @@
 
 class MinnerManager : public Singleton<MinnerManager> {
 public:
-    engine::Handle<engine::ObjectPool> solBtnPrfab;  ///< rows of the list
+    engine::Handle<engine::ObjectPool> solBtnPrfab;  ///< rows of the list; each carries a MinnerBtn
     engine::Handle<engine::GameObject> btnPartent;
     double netwrokHashRate = 0;  ///< hashes per second of the whole network (scene setting)
     float blockTime = 14.91f;    ///< seconds per block

@@ -14,6 +14,7 @@
 #include "engine/ui/ObjectPool.h"
 #include "engine/ui/Text.h"
 #include "game/computer/Computer.h"
+#include "game/computer/ComputerScene.h"
 #include "game/computer/ElectricityManager.h"
 #include "game/computer/GameContent.h"
 #include "game/computer/MinnerManager.h"
@@ -157,7 +158,7 @@ void GamePlayScene::Build(const GameContent& c) {
     Handle<GameObject> room = make("Room");
     make("Floor", room)->addComponent<engine::BoxCollider>(Vec3{16, 1, 16}, Vec3{0, -0.5f, 0});
 
-    Handle<GameObject> store = make("OnlineStore");
+    Handle<GameObject> store = make("OnlineStoreManager");
     auto& shop = store->addComponent<OnlineStoreManager>();
     Handle<GameObject> spots = make("StorageSpots", room);
     for (const Vec3& at : c.storageSpots) shop.storeSpaces.push_back(make("StorageSpot", spots, at));
@@ -191,40 +192,9 @@ void GamePlayScene::Build(const GameContent& c) {
     computerObj->setTag("Interact");
     computerObj->addComponent<Interactable>().interactType = InteractType::Computer;
     computerObj->addComponent<engine::BoxCollider>(Vec3{0.6f, 0.45f, 0.3f}, Vec3{0, 0.225f, 0});
-    computerObj->addComponent<Computer>();
-    auto& power = computerObj->addComponent<ElectricityManager>();
-    power.unitPrice = c.unitPrice;
-    auto& miner = computerObj->addComponent<MinnerManager>();
-    miner.netwrokHashRate = c.netwrokHashRate;
-    miner.blockTime = c.blockTime;
-    Handle<GameObject> screen = make("ComputerScreen", computerObj);
-    Handle<GameObject> storePage = make("StorePage", screen);
-    Handle<GameObject> tabs = make("Tabs", storePage);
-    for (std::size_t t = 0; t < kTypeNames.size(); ++t) {
-        Handle<engine::Button> tab = makeButton(kTypeNames[t], tabs, true);
-        tab->gameObject().addComponent<PurchaseBtnCategory>().type = static_cast<ComponentType>(t);
-    }
-    Handle<GameObject> productList = make("Products", storePage);
-    for (std::size_t i = 0; i < c.products.size(); ++i) {
-        const ProductInfo& p = c.products[i];
-        Handle<GameObject> btnObj = make(p.componentName, productList);
-        btnObj->addComponent<engine::Button>();
-        make("Image", btnObj)->addComponent<engine::Image>();
-        make("Name", btnObj)->addComponent<engine::Text>();
-        make("Price", btnObj)->addComponent<engine::Text>();
-        auto& info = btnObj->addComponent<PurchaseButtonInfo>();
-        info.type = static_cast<ComponentType>(p.type);
-        info.StoreId = static_cast<int32_t>(i);
-        info.componentName = p.componentName;
-        info.level = p.level;
-        info.price = p.price;
-    }
-    screen->setActive(false);
-    Handle<GameObject> computerCam = make("ComputerCam", computerObj, {0, 0.25f, -0.6f});
-    computerCam->addComponent<engine::Camera>().setActive(false);
-    gm.ComputerCam = computerCam;
     Handle<GameObject> computerArrow = make("ComputerArrow", room, c.computerPosition + Vec3{0, 1.0f, 0});
     gm.ComputerArrow = computerArrow;
+    ComputerScene::Build(c, computerObj, gm, computerArrow);
 
     // ---- sale zone ----
     Handle<GameObject> zone = make("SaleZone", room, c.saleZonePosition);

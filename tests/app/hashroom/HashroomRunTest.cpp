@@ -1,5 +1,6 @@
 // Runs the built game executable as CI does and checks its exit status and output.
 
+#include "engine/storage/DataFolderLock.h"
 #include "engine/storage/Files.h"
 
 #include <gtest/gtest.h>
@@ -192,4 +193,41 @@ TEST_F(AppHashroom, TestAdNetworkIsDrivenFromAScriptAndAnalyticsLandInTheDataFol
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"RewardReceived\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"adType\":\"Interstitial\""), std::string::npos) << text;
+}
+
+TEST_F(AppHashroom, EmptyDataDirIsABadOption) {
+    fs::path script = writeScript("quit\n");
+    RunResult r = runGame("--headless --data-dir '' --exec " + shellQuoted(script.string()));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.lines.empty()) << "nothing ran: " << ::testing::PrintToString(r.lines);
+}
+
+// A second game on a folder in use says so and leaves the save alone.
+TEST_F(AppHashroom, SecondGameOnTheSameDataFolderExitsWithoutTouchingTheSave) {
+    fs::path script = writeScript("quit\n");
+    const std::string args = headless() + " --exec " + shellQuoted(script.string());
+    const fs::path save = folder / "data" / "SavedGame.json";
+    ASSERT_EQ(runGame(args).status, 0);
+    const std::string written = engine::readFile(save).value_or("");
+    ASSERT_FALSE(written.empty());
+
+    {
+        std::string error;
+        auto held = engine::DataFolderLock::acquire(folder / "data", &error);
+        ASSERT_TRUE(held) << error;
+        engine::writeFileAtomic(save, "{\"held\": true}");
+        RunResult second = runGame(args);
+        EXPECT_EQ(second.status, 3);
+        ASSERT_EQ(second.lines.size(), 1u) << ::testing::PrintToString(second.lines);
+        EXPECT_NE(second.lines[0].find("[error] hashroom: the data folder \"" + (folder / "data").string() +
+                                       "\" is in use by another running game (pid " + std::to_string(::getpid()) + ")"),
+                  std::string::npos)
+            << second.lines[0];
+        EXPECT_EQ(engine::readFile(save).value_or(""), "{\"held\": true}") << "the save is untouched";
+        engine::writeFileAtomic(save, written);
+    }
+    // The lock goes with its holder, also a killed one: the next game starts normally.
+    RunResult third = runGame(args);
+    EXPECT_EQ(third.status, 0);
+    EXPECT_TRUE(has(third, "[info] Playbase: Game save file successfully loaded from: " + save.string()));
 }

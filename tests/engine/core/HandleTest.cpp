@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -77,4 +79,41 @@ TEST_F(CoreHandle, AsCastsOrReadsEmpty) {
     Handle<Component> c = obj->addComponent<Marker>().handle();
     EXPECT_TRUE(c.as<Marker>());
     EXPECT_FALSE(c.as<GameObject>());
+}
+
+TEST_F(CoreHandle, ResetForgetsTheObject) {
+    Handle<GameObject> a = GameObject::create("A");
+    Handle<GameObject> same = a;
+    a.reset();
+    EXPECT_FALSE(a);
+    EXPECT_EQ(a.get(), nullptr);
+    EXPECT_EQ(a.id(), ObjectId{});
+    EXPECT_EQ(a, Handle<GameObject>());
+    EXPECT_TRUE(same) << "the object itself lives on";
+}
+
+// The order of the last frame steps: end-of-frame routines still see objects destroyed during the
+// frame; the flush after them empties the handles.
+TEST_F(CoreHandle, EndOfFrameRoutinesRunBeforeTheDestroyFlush) {
+    struct Watcher : Component {
+        Handle<GameObject> doomed;
+        std::vector<bool> seen;
+        Routine watch() {
+            for (int i = 0; i < 2; ++i) {
+                co_await EndOfFrame{};
+                seen.push_back(static_cast<bool>(doomed));
+            }
+        }
+        void update() override {
+            if (doomed && !doomed->isMarkedForDestroy()) GameObject::destroy(doomed);
+        }
+    };
+    Handle<GameObject> doomed = GameObject::create("Doomed");
+    Watcher& w = GameObject::create("Watcher")->addComponent<Watcher>();
+    w.doomed = doomed;
+    w.startRoutine(w.watch());
+    engine.step(1.0 / 60);
+    EXPECT_FALSE(doomed);
+    engine.step(1.0 / 60);
+    EXPECT_EQ(w.seen, (std::vector<bool>{true, false}));
 }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -115,6 +117,58 @@ TEST_F(HttpRequestTest, StalledAnswerIsAConnectionErrorAfterTheStallLimit) {
     ASSERT_TRUE(runUntilDone(request));
     EXPECT_EQ(request.result(), HttpResult::ConnectionError);
     EXPECT_NE(request.error().find("too slow"), std::string::npos) << request.error();
+}
+
+TEST_F(HttpRequestTest, StatusBelow400IsSuccessAndFrom400AProtocolError) {
+    const std::pair<long, HttpResult> cases[] = {
+        {200, HttpResult::Success}, {399, HttpResult::Success}, {400, HttpResult::ProtocolError}};
+    for (const auto& [status, result] : cases) {
+        SCOPED_TRACE(status);
+        HttpRequest request = HttpRequest::get(server.url("/status/" + std::to_string(status)));
+        request.send(client);
+        ASSERT_TRUE(runUntilDone(request));
+        EXPECT_EQ(request.responseCode(), status);
+        EXPECT_EQ(request.result(), result) << request.error();
+        EXPECT_EQ(request.text(), "body of " + std::to_string(status));
+    }
+}
+
+// No value a caller passes can switch a limit off or shrink it to nothing.
+TEST(HttpLimits, LimitsAreClampedNotSwitchedOff) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const long longest = static_cast<long>(HttpRequest::kLongestLimit * 1000);
+    const std::pair<double, long> cases[] = {
+        {inf, longest}, {1e300, longest}, {1e18, longest}, {HttpRequest::kLongestLimit + 1, longest},
+        {10, 10000},     {0.0015, 2},      {1e-300, 1},     {0, 0},
+        {-1, 0},         {-inf, 0},        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& [seconds, ms] : cases) EXPECT_EQ(HttpRequest::limitMilliseconds(seconds), ms) << seconds;
+}
+
+// A server that sends a byte now and then is never "stalled": only the deadline ends it, also
+// when the other limits were given absurd values.
+TEST_F(HttpRequestTest, TricklingAnswerEndsAtTheDeadline) {
+    const double inf = std::numeric_limits<double>::infinity();
+    HttpRequest own = HttpRequest::get(server.url("/trickle"));
+    own.setTimeouts(inf, 1e300).setDeadline(1);
+    client.setDefaultDeadline(1.5);
+    HttpRequest byDefault = HttpRequest::get(server.url("/trickle"));
+    const auto began = std::chrono::steady_clock::now();
+    own.send(client);
+    byDefault.send(client);
+    ASSERT_TRUE(runUntil([&] { return own.isDone() && byDefault.isDone(); }));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    for (const HttpRequest* r : {&own, &byDefault}) {
+        EXPECT_EQ(r->result(), HttpResult::ConnectionError);
+        EXPECT_NE(r->error().find("Operation timed out"), std::string::npos) << r->error();
+        EXPECT_FALSE(r->text().empty()) << "some bytes did arrive";
+    }
+    EXPECT_LT(took, 10.0);
+
+    LogCapture log;
+    client.setDefaultDeadline(0);
+    EXPECT_EQ(client.defaultDeadline(), 1.5);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "deadline"));
 }
 
 TEST_F(HttpRequestTest, AbortEndsTheRequestAtOnce) {

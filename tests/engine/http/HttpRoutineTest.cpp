@@ -69,7 +69,7 @@ TEST_F(HttpRoutineTest, WaitingRoutineResumesOnTheMainThreadInTheFrameTheAnswerA
     EXPECT_EQ(fetcher.request.result(), HttpResult::Success) << fetcher.request.error();
     EXPECT_EQ(fetcher.answer, "application/x-www-form-urlencoded|ProjectId=7&Platform=Google");
     EXPECT_EQ(&HttpClient::current(), engine.findService<HttpClient>());
-    EXPECT_TRUE(engine.hasHook(HttpClient::kHookName));
+    EXPECT_TRUE(engine.hasHook(HttpClient::current().hookName()));
 }
 
 TEST_F(HttpRoutineTest, DestroyedOwnerLeavesTheRequestToFinishAlone) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace engine::test {
@@ -48,6 +49,14 @@ LocalServer::LocalServer() {
             std::unique_lock lock(mutex_);
             released_.wait(lock, [this] { return isReleased_.load(); });
             return false;
+        });
+    });
+    server_.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(kOpaque, [this](std::size_t, httplib::DataSink& sink) {
+            std::unique_lock lock(mutex_);
+            if (released_.wait_for(lock, std::chrono::milliseconds(200), [this] { return isReleased_.load(); }))
+                return false;
+            return sink.write("t", 1);
         });
     });
     port_ = server_.bind_to_any_port("127.0.0.1");

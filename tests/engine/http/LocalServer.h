@@ -3,11 +3,12 @@
 //   POST /echo          "<content type>|<raw body>"
 //   GET  /text          "hello";  /moved redirects to /text
 //   GET  /bytes         binary with NUL bytes (binaryBody())
-//   GET  /status/404|500  error status with a body
+//   GET  /status/<n>    status n with a body
 //   GET  /big           2 MiB with a known length
 //   GET  /endless       chunks of 64 KiB until the client goes away
 //   GET  /badgzip       claims gzip, is not
 //   GET  /stall         sends "partial", then nothing until release()
+//   GET  /trickle       one byte every 200 ms until release(): never stalled, never done
 
 #include <httplib.h>
 

@@ -316,3 +316,74 @@ TEST(RoutineOwner, AwaitedChildEndsWithTheOwner) {
         EXPECT_EQ(engine.routines().count(), 0u);
     }
 }
+
+// Awaiting another component's routine: the child belongs to both. Its own object going ends the
+// child and the parent carries on; the parent's object going ends both.
+TEST(RoutineOwner, AwaitedRoutineOfAnotherComponentEndsWithEitherOwner) {
+    struct Helper : Component {
+        int* alive = nullptr;
+        int ticks = 0; // touched through `this`: a frame that outlives the object would write freed memory
+        Routine work() {
+            Guard g(alive);
+            while (true) {
+                co_await NextFrame{};
+                ++ticks;
+            }
+        }
+        Routine nested() {
+            Guard g(alive);
+            co_await work();
+        }
+    };
+    struct Caller : Component {
+        Lines* log = nullptr;
+        Handle<Helper> helper;
+        bool nested = false;
+        Routine run() {
+            log->push_back("before");
+            if (nested) co_await helper->nested();
+            else co_await helper->work();
+            log->push_back("after");
+            co_await NextFrame{};
+            log->push_back("end");
+        }
+    };
+    struct Case {
+        const char* name;
+        bool nested;
+        bool helperGoes; // else the caller's object goes
+        Lines log;
+    };
+    const Case cases[] = {
+        {"helper destroyed", false, true, {"before", "after", "end"}},
+        {"helper destroyed under a nested child", true, true, {"before", "after", "end"}},
+        {"caller destroyed", false, false, {"before"}},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Engine engine;
+        int alive = 0;
+        Lines log;
+        Handle<GameObject> helperObj = GameObject::create("Helper");
+        Handle<GameObject> callerObj = GameObject::create("Caller");
+        Helper& helper = helperObj->addComponent<Helper>();
+        helper.alive = &alive;
+        Caller& caller = callerObj->addComponent<Caller>();
+        caller.log = &log;
+        caller.helper = &helper;
+        caller.nested = tc.nested;
+        RoutineHandle h = caller.startRoutine(caller.run());
+        engine.stepFrames(2);
+        ASSERT_EQ(helper.ticks, 2);
+
+        GameObject::destroy(tc.helperGoes ? helperObj : callerObj);
+        engine.stepFrames(3);
+        EXPECT_EQ(alive, 0) << "the child's frames are gone, locals destructed";
+        EXPECT_EQ(log, tc.log);
+        EXPECT_FALSE(h.running());
+        EXPECT_EQ(engine.routines().count(), 0u);
+        if (!tc.helperGoes) {
+            EXPECT_EQ(helperObj->getComponent<Helper>()->ticks, 3) << "the helper itself is untouched";
+        }
+    }
+}

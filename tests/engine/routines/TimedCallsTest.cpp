@@ -65,3 +65,20 @@ TEST(RoutineTimedCalls, CancelAndOwnerDestroyStopCalls) {
     engine.step(0.1);
     EXPECT_EQ(calls.size(), 3u);
 }
+
+// A frame time that does not divide the rate: each call comes in the first frame at or after its
+// slot on the original schedule, never one frame later each time.
+TEST(RoutineTimedCalls, RepeatingCallsKeepTheirScheduleWithoutDrift) {
+    Engine engine;
+    Caller& c = GameObject::create("Caller")->addComponent<Caller>();
+    std::vector<double> times;
+    c.invokeRepeating("tick", 0, 0.25f, [&] { times.push_back(Time::time()); });
+    const double frame = 0.1;
+    engine.runFor(10.0, frame);
+    ASSERT_GE(times.size(), 40u);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        const double slot = 0.25 * static_cast<double>(k);
+        EXPECT_GE(times[k], slot - 1e-6) << "call " << k;
+        EXPECT_LT(times[k], slot + frame + 1e-6) << "call " << k << " drifted";
+    }
+}

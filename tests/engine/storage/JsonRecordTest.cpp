@@ -165,6 +165,35 @@ TEST(JsonRecord, MissingKeysKeepUnknownIgnoredWrongTypesWarn) {
     EXPECT_TRUE(log.contains(LogLevel::Warning, "\"Slots[1]\""));
 }
 
+// However many elements of a list are wrong, the field costs one line: how many, and the first.
+TEST(JsonRecord, WrongTypedListEntriesGiveOneLinePerField) {
+    std::string manyX = "[";
+    for (int i = 0; i < 200000; ++i) manyX += i ? ",\"x\"" : "\"x\"";
+    manyX += "]";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t lines;             // warning lines expected
+        std::vector<std::string> holds; // texts that must be among them
+    };
+    const std::vector<Case> cases{
+        {"flood", R"({"Slots": )" + manyX + "}", 1, {"\"Slots\" has 200000 wrong-typed values"}},
+        {"first position", R"({"Slots": [1, 2, "a", 4, "b"]})", 1, {"2 wrong-typed values", "\"Slots[2]\""}},
+        {"inside records", R"({"Parts": [{"Level": "a", "Heat": ["x", "y"]}, {"Level": "b"}]})", 1,
+         {"\"Parts\" has 4 wrong-typed values", "\"Parts[0].Level\""}},
+        {"two fields", R"({"Slots": ["a"], "Counts": {"k": "v"}, "Flags": [true, 3]})", 3,
+         {"\"Slots\" has 1 wrong-typed value", "\"Counts.k\"", "\"Flags\" has 1 wrong-typed value"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Room r = sampleRoom();
+        LogCapture log;
+        ASSERT_TRUE(fromJson(c.text, r));
+        EXPECT_EQ(log.count(LogLevel::Warning), c.lines);
+        for (const std::string& text : c.holds) EXPECT_TRUE(log.contains(LogLevel::Warning, text)) << text;
+    }
+}
+
 struct Wide {
     int64_t S = 11;
     uint64_t U = 12;

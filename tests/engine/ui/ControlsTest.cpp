@@ -118,6 +118,8 @@ TEST_F(UiControls, InputFieldLimitsAndFiltersItsText) {
         {Type::DecimalNumber, 0, "12.5.7", "12.57"},
         {Type::DecimalNumber, 4, "-0.125", "-0.1"},
         {Type::IntegerNumber, 0, "abc", ""},
+        {Type::UnsignedDecimalNumber, 0, "-1,000.5e3", "1,000.53"},
+        {Type::UnsignedDecimalNumber, 0, "NaN", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);

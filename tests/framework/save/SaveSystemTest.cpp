@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -144,7 +149,7 @@ TEST_F(SaveSystemTest, FileHoldsEveryKeyInOrderAndTheHashOfTheHashText) {
                                                        "RigConnectedId", "health", "isDead", "PurchasePrice"}));
     EXPECT_EQ(j["Components"][1]["Type"], 2);
     EXPECT_EQ(j["Components"][1]["Status"], 2);
-    EXPECT_EQ(j["Components"][1]["Pos"], (nlohmann::json{{"x", 1.25}, {"y", 0.5}, {"z", -3.75}}));
+    EXPECT_EQ(j["Components"][1]["Pos"], (nlohmann::ordered_json{{"x", 1.25}, {"y", 0.5}, {"z", -3.75}}));
 
     // The hash text is the copy with the five unprotected fields at their defaults.
     std::string hashText = PB_SaveSystem::SaveObjectJSON();
@@ -469,9 +474,201 @@ TEST_F(SaveSystemTest, UnwritableDataFolderIsLoggedNotFatal) {
     LogCapture log;
     restart();
     EXPECT_GE(log.count(LogLevel::Error), 1u);
+    EXPECT_FALSE(log.contains("successfully")) << "nothing was created";
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Game save file could not be created at: "));
     ASSERT_TRUE(SaveData::Instance);
     SaveData::Instance->AddGems(2);
     EXPECT_EQ(SaveData::Instance->Gems, 2);
+}
+
+// Writes fail beyond a few bytes while it lives, as on a full disk.
+class FullDisk {
+public:
+    FullDisk() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+// A broken file that cannot be replaced: the reset is not reported as a successful load.
+TEST_F(SaveSystemTest, FailedResetIsNotReportedAsLoaded) {
+    writeText(savePath(), "not json");
+    LogCapture log;
+    {
+        FullDisk full;
+        restart();
+    }
+    EXPECT_TRUE(log.contains(LogLevel::Warning, kWarning));
+    EXPECT_FALSE(log.contains("successfully"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Game save file could not be loaded from: " + savePath()));
+    EXPECT_EQ(readText(savePath() + ".bad"), "not json");
+    EXPECT_TRUE(PB_SaveSystem::TrySaveProgress()) << "the disk has room again";
+}
+
+// A save file far beyond any real one (here a sparse 64 GB file) is handled like an unreadable one.
+TEST_F(SaveSystemTest, HugeSaveFileIsKeptAsideAndReset) {
+    int fd = ::open(savePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+    ::close(fd);
+    LogCapture log;
+    restart();
+    EXPECT_TRUE(log.contains(LogLevel::Warning, kWarning));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "too large"));
+    EXPECT_EQ(fs::file_size(savePath() + ".bad"), std::uintmax_t{64} << 30);
+    LogCapture again;
+    restart();
+    EXPECT_FALSE(again.contains(kWarning));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A file within the size limit whose records need more memory than there is: the start resets
+// like for any unreadable file instead of dying of an allocation failure.
+TEST_F(SaveSystemTest, SaveThatOutgrowsMemoryResetsInsteadOfAborting) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory cannot live under an address-space limit";
+    // 34 MB of text, well within the read limit; as parsed values several times that.
+    std::string text = "{\"OldCoinRates\": [0";
+    for (int i = 0; i < 17000000; ++i) text += ",0";
+    text += "]}";
+    writeText(savePath(), text);
+    text.clear();
+    text.shrink_to_fit();
+    EXPECT_EXIT(
+        {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{160} << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            LogCapture log;
+            restart();
+            bool reset = log.contains(LogLevel::Warning, kWarning) && SaveData::Instance->Components.empty();
+            std::exit(reset && fs::exists(savePath() + ".bad") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Every broken file in turn is kept; the last few stay, and nothing deletes a folder.
+TEST_F(SaveSystemTest, BrokenFilesKeptAsideRotateAndNeverDeleteAFolder) {
+    for (int i = 1; i <= 5; ++i) {
+        writeText(savePath(), "broken " + std::to_string(i));
+        restart();
+    }
+    EXPECT_EQ(readText(savePath() + ".bad"), "broken 5");
+    EXPECT_EQ(readText(savePath() + ".bad.1"), "broken 4");
+    EXPECT_EQ(readText(savePath() + ".bad.2"), "broken 3");
+    EXPECT_EQ(readText(savePath() + ".bad.3"), "broken 2");
+    EXPECT_FALSE(fs::exists(savePath() + ".bad.4"));
+
+    // Folders in the way block the shift: they stay with what is in them, no older copy is
+    // overwritten, and the new broken file is still kept under a name of its own.
+    fs::remove(savePath() + ".bad.3");
+    fs::create_directories(savePath() + ".bad.3/inside");
+    fs::remove(savePath() + ".bad.2");
+    fs::create_directories(savePath() + ".bad.2/inside");
+    writeText(savePath(), "broken 6");
+    restart();
+    EXPECT_TRUE(fs::is_directory(savePath() + ".bad.3/inside"));
+    EXPECT_TRUE(fs::is_directory(savePath() + ".bad.2/inside"));
+    EXPECT_EQ(readText(savePath() + ".bad"), "broken 5");
+    EXPECT_EQ(readText(savePath() + ".bad.1"), "broken 4");
+    EXPECT_EQ(readText(savePath() + ".bad-1"), "broken 6");
+}
+
+pid_t deadPid() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::vector<std::string> tempFiles(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Interrupted saves of earlier runs leave temp files: the next start and a failed save remove them.
+TEST_F(SaveSystemTest, StaleTempFilesGoAtStartAndAfterAFailedSave) {
+    restart();
+    const std::string dead = std::to_string(deadPid());
+    writeText(dir_ / (".SavedGame.json.tmp" + dead + "-0"), "{ \"Dollars\": 1");
+    writeText(dir_ / (".SavedGame.json.tmp" + dead + "-1"), "{");
+    writeText(dir_ / "SavedGame.json.tmp", "not ours");
+    LogCapture log;
+    restart();
+    EXPECT_FALSE(log.contains(kWarning));
+    EXPECT_EQ(tempFiles(dir_), std::vector<std::string>{"SavedGame.json.tmp"});
+
+    writeText(dir_ / (".SavedGame.json.tmp" + dead + "-2"), "{");
+    {
+        FullDisk full;
+        EXPECT_FALSE(PB_SaveSystem::TrySaveProgress());
+    }
+    EXPECT_EQ(tempFiles(dir_), std::vector<std::string>{"SavedGame.json.tmp"});
+}
+
+// Each money operation saves by itself: a restart right after it keeps the change.
+TEST_F(SaveSystemTest, EveryMoneyOperationSavesAtOnce) {
+    struct Case {
+        const char* name;
+        void (SaveData::*op)(int32_t);
+        float dollars;
+        int32_t gems;
+    };
+    const Case cases[] = {
+        {"AddCoins", &SaveData::AddCoins, 5010, 0},
+        {"RemoveCoins", &SaveData::RemoveCoins, 4990, 0},
+        {"AddGems", &SaveData::AddGems, 5000, 10},
+        {"RemoveGems", &SaveData::RemoveGems, 5000, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PB_SaveSystem::DeleteProgress();
+        restart();
+        (SaveData::Instance.get()->*c.op)(10);
+        restart();
+        EXPECT_EQ(SaveData::Instance->Dollars, c.dollars);
+        EXPECT_EQ(SaveData::Instance->Gems, c.gems);
+    }
+}
+
+// A disk that accepts the bytes but fails to sync them: the save fails and the old file stays.
+TEST_F(SaveSystemTest, FailedSyncFailsTheSaveAndKeepsTheOldFile) {
+    restart();
+    std::string good = readText(savePath());
+    struct SyncReset {
+        ~SyncReset() { engine::setFileSyncFunction(nullptr); }
+    } reset;
+    engine::setFileSyncFunction([](int) { return errno = EIO, -1; });
+    SaveData::Instance->Dollars = 1;
+    LogCapture log;
+    EXPECT_FALSE(PB_SaveSystem::TrySaveProgress());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Progress could not be saved"));
+    engine::setFileSyncFunction(nullptr);
+    EXPECT_EQ(readText(savePath()), good);
+    EXPECT_TRUE(tempFiles(dir_).empty());
 }
 
 } // namespace

@@ -1,0 +1,289 @@
+#include "game/computer/ComputerScene.h"
+
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ObjectPool.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/computer/Computer.h"
+#include "game/computer/CryptoExchangeManager.h"
+#include "game/computer/ElectricityManager.h"
+#include "game/computer/GameContent.h"
+#include "game/computer/GraphGenerator.h"
+#include "game/computer/LoanManager.h"
+#include "game/computer/MinnerBtn.h"
+#include "game/computer/MinnerManager.h"
+#include "game/computer/PurchaseBtnCategory.h"
+#include "game/computer/PurchaseButtonInfo.h"
+#include "game/gameplay/GameplayManager.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+using engine::GameObject;
+using engine::Handle;
+
+namespace {
+
+constexpr std::array<const char*, 7> kCategoryNames = {"Rack", "CPU", "GPU", "MB", "PSU", "RAM", "SSD"};
+
+Handle<GameObject> make(const std::string& name, Handle<GameObject> parent, bool shown = true) {
+    Handle<GameObject> go = GameObject::create(name, parent);
+    go->setActive(shown);
+    return go;
+}
+
+Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent, std::string text = {}) {
+    return Handle<engine::Text>(&make(name, parent)->addComponent<engine::Text>(std::move(text)));
+}
+
+// A button that calls `press` on the scene's computer.
+Handle<engine::Button> makeButton(const std::string& name, Handle<GameObject> parent, std::function<void(Computer&)> press) {
+    Handle<GameObject> go = make(name, parent);
+    go->addComponent<engine::Image>();
+    auto& button = go->addComponent<engine::Button>();
+    make("Label", go)->addComponent<engine::Text>(name);
+    if (press)
+        button.onClick.subscribe([press] {
+            if (Computer* computer = Computer::Instance()) press(*computer);
+        });
+    return Handle<engine::Button>(&button);
+}
+
+// A close box: hides its window.
+void addClose(Handle<GameObject> window) {
+    Handle<engine::Button> close = makeButton("CloseWindow", window, nullptr);
+    close->onClick.subscribe([window] {
+        if (window) window->setActive(false);
+    });
+}
+
+Handle<engine::InputField> makeField(const std::string& name, Handle<GameObject> parent) {
+    Handle<GameObject> go = make(name, parent);
+    auto& field = go->addComponent<engine::InputField>();
+    field.setTextComponent(Handle<engine::Text>(&make("Text", go)->addComponent<engine::Text>()));
+    return Handle<engine::InputField>(&field);
+}
+
+Handle<engine::RectTransform> makeRect(const std::string& name, Handle<GameObject> parent, engine::Vec2 size) {
+    auto& rect = make(name, parent)->addComponent<engine::RectTransform>();
+    rect.setSizeDelta(size);
+    return Handle<engine::RectTransform>(&rect);
+}
+
+Handle<GameObject> minerRow(Handle<GameObject> parent) {
+    Handle<GameObject> row = make("MinnerBtn", parent);
+    auto& btn = row->addComponent<MinnerBtn>();
+    btn.Id = makeText("Id", row);
+    btn.Mb = makeText("Mb", row);
+    btn.CPU = makeText("CPU", row);
+    btn.RAM = makeText("RAM", row);
+    btn.GPU = makeText("GPU", row);
+    btn.SSD = makeText("SSD", row);
+    btn.GeneretedCoins = makeText("GeneretedCoins", row);
+    btn.osInstall = makeButton("InstallOS", row, nullptr);
+    btn.startMining = makeButton("StartMining", row, nullptr);
+    btn.stopMining = makeButton("StopMinig", row, nullptr);
+    btn.walletAdd = makeButton("AddCoinsToWallet", row, nullptr);
+    return row;
+}
+
+Handle<GameObject> graphDot(Handle<GameObject> parent) {
+    Handle<GameObject> dot = make("GraphDot", parent);
+    dot->addComponent<engine::RectTransform>();
+    dot->addComponent<engine::Image>();
+    makeText("Value", dot);
+    return dot;
+}
+
+void buildStore(const GameContent& c, Computer& pc, Handle<GameObject> browser) {
+    Handle<GameObject> store = make("OnlineStore", browser, false);
+    pc.OnlineStore = store;
+    pc.WebBillNotificaiton.push_back(make("WebBillNotificaiton", store, false));
+    Handle<GameObject> tabs = make("Tabs", store);
+    for (std::size_t t = 0; t < kCategoryNames.size(); ++t) {
+        Handle<GameObject> tab = make(kCategoryNames[t], tabs);
+        pc.menuBtns.emplace_back(&tab->addComponent<engine::Image>());
+        auto& button = tab->addComponent<engine::Button>();
+        make("Label", tab)->addComponent<engine::Text>(kCategoryNames[t]);
+        auto& category = tab->addComponent<PurchaseBtnCategory>();
+        category.type = static_cast<ComponentType>(t);
+        Handle<PurchaseBtnCategory> cat(&category);
+        button.onClick.subscribe([cat] {
+            if (Computer* computer = Computer::Instance(); computer && cat) computer->OpenCategory(cat.get());
+        });
+    }
+    pc.menuBtnsSelected = c.menuBtnsSelected;
+    pc.menuBtnsUnSelected = c.menuBtnsUnSelected;
+    Handle<GameObject>* lists[] = {&pc.rackContent, &pc.cpuContent, &pc.gpuContent, &pc.mbContent,
+                                   &pc.psuContent,  &pc.ramContent, &pc.ssdContent};
+    const char* listNames[] = {"rackContent", "cpuContent", "gpuContent", "mbContent", "psuContent", "ramContent", "ssdContent"};
+    for (std::size_t t = 0; t < 7; ++t) *lists[t] = make(listNames[t], store, false);
+    for (std::size_t i = 0; i < c.products.size(); ++i) {
+        const ProductInfo& p = c.products[i];
+        Handle<GameObject> list = pc.CategoryContent(p.type);
+        if (!list) continue;
+        Handle<GameObject> btnObj = make(p.componentName, list);
+        btnObj->addComponent<engine::Button>();
+        make("Image", btnObj)->addComponent<engine::Image>();
+        make("Name", btnObj)->addComponent<engine::Text>();
+        make("Price", btnObj)->addComponent<engine::Text>();
+        auto& info = btnObj->addComponent<PurchaseButtonInfo>();
+        info.type = static_cast<ComponentType>(p.type);
+        info.StoreId = static_cast<int32_t>(i);
+        info.componentName = p.componentName;
+        info.level = p.level;
+        info.price = p.price;
+    }
+    addClose(store);
+}
+
+void buildExchange(const GameContent& c, Computer& pc, Handle<GameObject> desktop) {
+    Handle<GameObject> window = make("Exchange", desktop, false);
+    pc.Exchange = window;
+    auto& exchange = pc.gameObject().addComponent<CryptoExchangeManager>();
+    exchange.flacuateValues = c.flacuateValues;
+    exchange.coinRate = makeText("coinRate", window);
+    exchange.arrow = makeRect("arrow", window, {20, 20});
+    exchange.totalWalletCoins = makeText("totalWalletCoins", window);
+    Handle<GameObject> sell = make("SellPanel", window);
+    pc.SellPanel = sell;
+    exchange.inputValue = makeField("inputValue", sell);
+    // A sign would let a "sale" of negative coins buy coins and drive dollars below zero.
+    exchange.inputValue->setContentType(engine::InputField::ContentType::UnsignedDecimalNumber);
+    exchange.DollarValue = makeField("DollarValue", sell);
+    exchange.DollarValue->setInteractable(false);
+    exchange.sellBtn = makeButton("ExchangeCurrancy", sell, nullptr);
+    pc.BuyPanel = make("BuyPanel", window, false);
+    pc.SuccessTrans = make("SuccessTrans", window, false);
+    pc.FailTrans = make("FailTrans", window, false);
+    pc.AddMoreCoin = make("AddMoreCoin", window, false);
+
+    auto& graph = pc.gameObject().addComponent<GraphGenerator>();
+    graph.circleSprite = c.circleSprite;
+    graph.spwanCricle = graphDot;
+    graph.graphContainer = makeRect("graphContainer", window, {c.graphWidth, c.graphHeight});
+    make("GraphBackground", graph.graphContainer->gameObject().handle())->addComponent<engine::Image>();
+    graph.VerticalContainer = makeRect("VerticalContainer", window, {60, c.graphHeight});
+    for (const char* name : {"TopValue", "MiddleValue", "BottomValue"}) {
+        Handle<engine::RectTransform> label = makeRect(name, graph.VerticalContainer->gameObject().handle(), {60, 20});
+        label->gameObject().addComponent<engine::Text>();
+        graph.VerticalSide.push_back(label);
+    }
+    graph.HorizontalContainer = makeRect("HorizontalContainer", window, {c.graphWidth, 20});
+    for (int i = 0; i < 5; ++i) {
+        Handle<engine::RectTransform> label = makeRect("DateLabel", graph.HorizontalContainer->gameObject().handle(), {80, 20});
+        label->gameObject().addComponent<engine::Text>();
+        graph.HorizontalSide.push_back(label);
+    }
+    addClose(window);
+}
+
+void buildBillAndLoan(const GameContent& c, Computer& pc, Handle<GameObject> desktop) {
+    auto& power = pc.gameObject().addComponent<ElectricityManager>();
+    power.unitPrice = c.unitPrice;
+    Handle<GameObject> bill = make("BillWin", desktop, false);
+    pc.BillWin = bill;
+    Handle<GameObject> info = make("billInfoTab", bill);
+    pc.billInfoTab = info;
+    pc.unitPrice = makeText("unitPrice", info);
+    pc.consumedElectricity = makeText("consumedElectricity", info);
+    pc.payAbleBill = makeText("payAbleBill", info);
+    makeButton("PayBills", info, [](Computer& computer) {
+        if (auto* e = computer.gameObject().getComponent<ElectricityManager>()) e->PayBills();
+    });
+    Handle<GameObject> poor = make("notEnoughMoney", info, false);
+    addClose(poor);
+    power.notEnoughMoney = poor;
+    pc.noBillPanel = make("noBillPanel", bill, false);
+    makeButton("CheckLoan", bill, [](Computer& computer) { computer.CheckLoan(); });
+    addClose(bill);
+
+    auto& loan = pc.gameObject().addComponent<LoanManager>();
+    loan.LoanAmount = c.LoanAmount;
+    Handle<GameObject> loanWin = make("LoanWin", desktop, false);
+    pc.LoanWin = loanWin;
+    Handle<GameObject> offer = make("LoanOfferWin", loanWin, false);
+    pc.LoanOfferWin = offer;
+    pc.loanValue = makeText("loanValue", offer);
+    makeButton("ShowRewardVideo", offer, [](Computer& computer) {
+        if (auto* l = computer.gameObject().getComponent<LoanManager>()) l->ShowRewardVideo();
+    });
+    pc.LoanFail = make("LoanFail", loanWin, false);
+    pc.LoanSuccess = make("LoanSuccess", loanWin, false);
+    loan.FailPanel = pc.LoanFail;
+    loan.RewardSuccessPanel = pc.LoanSuccess;
+    loan.ComeLaterPanel = make("ComeLaterPanel", loanWin, false);
+    addClose(loanWin);
+}
+
+} // namespace
+
+void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, GameplayManager& gm, Handle<GameObject> arrow) {
+    auto& pc = computerObj->addComponent<Computer>();
+    pc.computerCamSpeed = c.computerCamSpeed;
+    pc.arrow = arrow;
+    auto& miner = computerObj->addComponent<MinnerManager>();
+    miner.netwrokHashRate = c.netwrokHashRate;
+    miner.blockTime = c.blockTime;
+
+    Handle<GameObject> view = make("computerViewPoint", computerObj);
+    view->transform().setLocalPosition(c.computerViewOffset);
+    pc.computerViewPoint = view;
+    Handle<GameObject> cam = make("ComputerCam", computerObj, false);
+    cam->transform().setLocalPosition(c.computerViewOffset);
+    cam->addComponent<engine::Camera>();
+    gm.ComputerCam = cam;
+
+    Handle<GameObject> screen = make("ComputerScreen", computerObj);
+    Handle<GameObject> desktop = make("Desktop", screen, false);
+    pc.Desktop = desktop;
+    pc.Date = makeText("Date", desktop);
+    pc.Time = makeText("Time", desktop);
+    pc.courser = make("courser", desktop);
+    pc.DesktopBillNotificaiton = make("DesktopBillNotificaiton", desktop, false);
+    makeButton("OpenWebBrowser", desktop, [](Computer& computer) { computer.OpenWebBrowser(); });
+    makeButton("OpenMinngManager", desktop, [](Computer& computer) { computer.OpenMinngManager(); });
+    makeButton("OpenExchange", desktop, [](Computer& computer) { computer.OpenExchange(); });
+    makeButton("OpenBill", desktop, [](Computer& computer) { computer.OpenBill(); });
+    makeButton("LeaveComputer", desktop, [](Computer& computer) { computer.LeaveComputer(); });
+    pc.PurchaseBtn = make("PurchaseBtn", desktop, false);
+
+    Handle<GameObject> browser = make("WebBrowser", desktop, false);
+    pc.WebBrowser = browser;
+    Handle<GameObject> home = make("WebBrowserHome", browser);
+    pc.WebBrowserHome = home;
+    makeButton("OpenOnlineStore", home, [](Computer& computer) { computer.OpenOnlineStore(); });
+    pc.WebBillNotificaiton.push_back(make("WebBillNotificaiton", home, false));
+    makeButton("OpenBill", home, [](Computer& computer) { computer.OpenBill(); });
+    buildStore(c, pc, browser);
+    addClose(browser);
+
+    Handle<GameObject> minerPanel = make("MinnerManagerPanel", desktop, false);
+    pc.MinnerManagerPanel = minerPanel;
+    miner.btnPartent = make("btnPartent", minerPanel);
+    auto& rows = make("solBtnPrfab", minerPanel)->addComponent<engine::ObjectPool>(minerRow);
+    miner.solBtnPrfab = Handle<engine::ObjectPool>(&rows);
+    addClose(minerPanel);
+
+    Handle<GameObject> installer = make("osInstallPanel", desktop, false);
+    pc.osInstallPanel = installer;
+    pc.osInsturctionTxt = makeText("osInsturctionTxt", installer);
+    auto& fill = make("windowFillImg", installer)->addComponent<engine::Image>();
+    fill.setType(engine::Image::Type::Filled);
+    fill.setFillAmount(0);
+    pc.windowFillImg = Handle<engine::Image>(&fill);
+    Handle<engine::Button> done = makeButton("osDoneBtn", installer, nullptr);
+    done->onClick.subscribe([installer] {
+        if (installer) installer->setActive(false);
+    });
+    done->gameObject().setActive(false);
+    pc.osDoneBtn = done->gameObject().handle();
+
+    pc.Bank = make("Bank", desktop, false);
+    buildExchange(c, pc, desktop);
+    buildBillAndLoan(c, pc, desktop);
+}
