@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     if (!options->headless) {
         std::string reason;
         if (!engine::DesktopWindow::displayAvailable(&reason)) {
-            engine::Log::warning("no display (" + reason + "); running headless");
+            engine::Log::warning("no display found; running headless");
+            engine::Log::info("desktop: " + reason);
             options->headless = true;
         }
     }

@@ -68,6 +68,13 @@ std::optional<Color> UiLayout::panelColor(const GameObject& o) const {
     return it->second;
 }
 
+std::optional<Color> UiLayout::tintFor(const GameObject& o, const std::string& sprite) const {
+    auto it = tints_.find(o.name());
+    if (it == tints_.end() && !sprite.empty()) it = tints_.find(sprite);
+    if (it == tints_.end()) return std::nullopt;
+    return it->second;
+}
+
 Rect placeInParent(const UiPlacement& p, Rect parent) {
     const float w = parent.width * (p.anchorMax.x - p.anchorMin.x) + p.size.x;
     const float h = parent.height * (p.anchorMax.y - p.anchorMin.y) + p.size.y;
@@ -100,13 +107,23 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
         p.size = readVec2(v, "size", p.size);
         placements_[key] = p;
     }
-    if (j.contains("panels") && j["panels"].is_object())
-        for (const auto& [key, v] : j["panels"].items()) {
+    auto colors = [&](const char* section, std::map<std::string, Color, std::less<>>& into) {
+        if (!j.contains(section) || !j[section].is_object()) return;
+        for (const auto& [key, v] : j[section].items()) {
             if (!v.is_array() || v.size() != 4) continue;
             bool numbers = true;
             for (const auto& x : v) numbers = numbers && x.is_number();
-            if (numbers) panels_[key] = Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+            if (numbers) into[key] = Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
         }
+    };
+    colors("panels", panels_);
+    colors("tints", tints_);
+    if (j.contains("columns") && j["columns"].is_object())
+        for (const auto& [key, v] : j["columns"].items())
+            if (v.is_number()) columns_[key] = v.get<float>();
+    if (j.contains("rows") && j["rows"].is_array())
+        for (const auto& v : j["rows"])
+            if (v.is_string()) rows_[v.get<std::string>()] = true;
     return true;
 }
 
@@ -145,7 +162,7 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
         GameObject& root = *roots[i].second;
         Rect r = screen;
         if (const UiPlacement* p = placementFor(root)) r = placeInParent(*p, screen);
-        if (isGraphic(root)) elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i)});
+        elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root)});
         layoutChildren(root, r, static_cast<int>(i));
     }
 }
@@ -175,6 +192,7 @@ float UiLayout::intrinsicHeight(const GameObject& o) const {
         return static_cast<float>(lines) * size * 1.35f + 4;
     }
     if (o.getComponent<RawImage>()) return 200;
+    const bool row = rows_.count(o.name()) > 0;
     float sum = 0;
     int shown = 0;
     for (std::size_t i = 0; i < o.childCount(); ++i) {
@@ -182,9 +200,10 @@ float UiLayout::intrinsicHeight(const GameObject& o) const {
         if (!c || !c->activeInHierarchy() || folded(*c) || placementFor(*c) || c->getComponent<RectTransform>()) continue;
         const float h = intrinsicHeight(*c);
         if (h <= 0) continue;
-        sum += h;
+        sum = row ? std::max(sum, h) : sum + h;
         ++shown;
     }
+    if (shown > 0 && row) return sum;
     if (shown > 0) return sum + kGap * static_cast<float>(shown - 1) + 2 * kPad;
     if (const Image* img = o.getComponent<Image>()) return img->type() == Image::Type::Filled ? 22 : 28;
     return 0;
@@ -192,7 +211,7 @@ float UiLayout::intrinsicHeight(const GameObject& o) const {
 
 void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     // Inside a control, plain children share its face side by side (a label, or icon, name, price).
-    const bool inControl = parent.getComponent<Selectable>() != nullptr;
+    const bool inControl = parent.getComponent<Selectable>() != nullptr || rows_.count(parent.name()) > 0;
     std::vector<GameObject*> flow;
     std::vector<std::pair<GameObject*, Rect>> placed;
     for (std::size_t i = 0; i < parent.childCount(); ++i) {
@@ -201,6 +220,8 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
         if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;  // world objects under UI
         if (const auto* rt = c->getComponent<RectTransform>()) {
             UiPlacement p{rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(), rt->sizeDelta()};
+            // A sheet entry may seat an element whose transform gives only its size.
+            if (const UiPlacement* seat = placementFor(*c)) p = UiPlacement{seat->anchorMin, seat->anchorMax, seat->pivot, seat->position, rt->sizeDelta()};
             placed.emplace_back(c, placeInParent(p, pr));
         } else if (const UiPlacement* p = placementFor(*c)) {
             placed.emplace_back(c, placeInParent(*p, pr));
@@ -215,24 +236,29 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
         for (std::size_t i = 0; i < flow.size(); ++i)
             all.emplace_back(flow[i], Rect{pr.x + w * static_cast<float>(i), pr.y, w, pr.height});
     } else {
-        const float width = std::max(0.0f, std::min(pr.width - 2 * kPad, kMaxFlowWidth));
+        auto column = columns_.find(parent.name());
+        const float width = column != columns_.end() ? std::max(0.0f, std::min(pr.width - 2 * kPad, column->second))
+                                                     : std::max(0.0f, std::min(pr.width - 2 * kPad, kMaxFlowWidth));
+        // A column hugs the left edge; the plain flow is centred.
+        const float left = column != columns_.end() ? pr.x + kPad : pr.x + (pr.width - width) / 2;
         float top = pr.y + pr.height - kPad;
         for (GameObject* c : flow) {
             float h = intrinsicHeight(*c);
             if (h <= 0) {
                 // Empty holders still get a zero-height slot so what they gain later has a home.
-                all.emplace_back(c, Rect{pr.x + (pr.width - width) / 2, top, width, 0});
+                all.emplace_back(c, Rect{left, top, width, 0});
                 continue;
             }
             // A lone picture under a plain holder covers it (faders, backgrounds).
             if (c->getComponent<Image>() && c->childCount() == 0 && flow.size() == 1 && !parent.getComponent<Image>() &&
-                c->getComponent<Image>()->type() == Image::Type::Simple && parent.parentPtr() == nullptr) {
+                !parent.getComponent<Selectable>() && c->getComponent<Image>()->type() == Image::Type::Simple &&
+                (parent.parentPtr() == nullptr || parent.getComponent<RectTransform>())) {
                 all.emplace_back(c, pr);
                 continue;
             }
             const bool fullWidthBar = c->getComponent<Image>() && c->getComponent<Image>()->type() == Image::Type::Filled;
             const float w = fullWidthBar ? std::min(width, 300.0f) : width;
-            all.emplace_back(c, Rect{pr.x + (pr.width - w) / 2, top - h, w, h});
+            all.emplace_back(c, Rect{left + (width - w) / 2, top - h, w, h});
             top -= h + kGap;
         }
     }
@@ -247,14 +273,14 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             !c->getComponent<RectTransform>() && !placementFor(*c) && parent.parentPtr() != nullptr) {
             r = Rect{pr.x, pr.y, pr.width, std::max(pr.height, 22.0f)};
         }
-        if (isGraphic(*c)) elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex});
+        elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c)});
         layoutChildren(*c, r, rootIndex);
     }
 }
 
 std::optional<Rect> UiLayout::rectOf(std::string_view name) const {
     for (const UiElement& e : elements_)
-        if (const GameObject* o = e.object.get(); o && o->name() == name) return e.rect;
+        if (const GameObject* o = e.object.get(); o && o->activeInHierarchy() && o->name() == name) return e.rect;
     return std::nullopt;
 }
 
@@ -262,7 +288,7 @@ GameObject* UiLayout::hitTest(Vec2 p, bool* overUi) const {
     if (overUi) *overUi = false;
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         GameObject* o = it->object.get();
-        if (!o || !o->activeInHierarchy()) continue;
+        if (!o || !it->graphic || !o->activeInHierarchy()) continue;
         const Rect& r = it->rect;
         if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
         if (!CanvasGroup::blocksRaycastsAt(*o)) continue;

@@ -25,6 +25,7 @@ struct UiElement {
     Rect rect;          // canvas units
     float alpha = 1;    // canvas groups multiplied down
     int rootIndex = 0;  // which UI root it belongs to (draw order of roots)
+    bool graphic = true;  // false for plain holders, laid out only to place what they hold
 };
 
 struct UiPlacement {
@@ -55,6 +56,9 @@ public:
     /// Backdrop colour the sheet gives a plain holder ("panels": {"Name": [r, g, b, a]}), if any.
     std::optional<Color> panelColor(const GameObject& object) const;
 
+    /// Tint the sheet gives pictures by object or sprite name ("tints"), if any.
+    std::optional<Color> tintFor(const GameObject& object, const std::string& spriteName) const;
+
     /// Canvas rect of the first laid-out element named `name`, or none.
     std::optional<Rect> rectOf(std::string_view name) const;
 
@@ -75,6 +79,9 @@ private:
     bool isGraphic(const GameObject& object) const;
     std::map<std::string, UiPlacement, std::less<>> placements_;
     std::map<std::string, Color, std::less<>> panels_;
+    std::map<std::string, Color, std::less<>> tints_;
+    std::map<std::string, float, std::less<>> columns_;  // holders whose flow is a left column this wide
+    std::map<std::string, bool, std::less<>> rows_;      // holders whose children stand side by side
     std::vector<UiElement> elements_;
     Vec2 canvas_{1280, 720};
 };

@@ -120,6 +120,20 @@ void UiRenderer::solid(float x0, float y0, float x1, float y1, Color c) {
     quad(x0, y0, x1, y1, font_.whiteS(), font_.whiteT(), font_.whiteS(), font_.whiteT(), c, atlas_);
 }
 
+void UiRenderer::solidTurned(Rect px, float degrees, Color c) {
+    if (c.a <= 0.001f) return;
+    if (batches_.empty() || batches_.back().texture != atlas_) batches_.push_back({atlas_, vertices_.size(), 0});
+    const float a = -degrees * 3.14159265f / 180.0f;  // pixels run y down
+    const float cs = std::cos(a), sn = std::sin(a);
+    const float cx = px.x + px.width / 2, cy = px.y + px.height / 2, hx = px.width / 2, hy = px.height / 2;
+    auto corner = [&](float x, float y) {
+        return Vertex{cx + x * cs - y * sn, cy + x * sn + y * cs, font_.whiteS(), font_.whiteT(), c.r, c.g, c.b, c.a};
+    };
+    const Vertex v[6] = {corner(-hx, -hy), corner(hx, -hy), corner(hx, hy), corner(-hx, -hy), corner(hx, hy), corner(-hx, hy)};
+    vertices_.insert(vertices_.end(), v, v + 6);
+    batches_.back().count += 6;
+}
+
 void UiRenderer::text(std::string_view s, Rect box, float px, Color c, bool centred) {
     if (s.empty() || c.a <= 0.001f) return;
     const float k = px / FontAtlas::kBakedPixels;
@@ -173,7 +187,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
     const float scale = static_cast<float>(height) / layout.canvasSize().y;
     for (const UiElement& e : layout.elements()) {
         const GameObject* o = e.object.get();
-        if (!o || !o->activeInHierarchy()) continue;
+        if (!o || !e.graphic || !o->activeInHierarchy()) continue;
         const float x0 = e.rect.x * scale, x1 = (e.rect.x + e.rect.width) * scale;
         const float y0 = static_cast<float>(height) - (e.rect.y + e.rect.height) * scale;
         const float y1 = static_cast<float>(height) - e.rect.y * scale;
@@ -182,9 +196,12 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
         const Color face = sel && !sel->isInteractable() ? kControlOff : kControl;
         if (const Image* img = o->getComponent<Image>()) {
             Color c = fade(sel ? mul(face, img->color()) : img->color(), e.alpha);
+            if (auto tint = layout.tintFor(*o, img->spriteName())) c = mul(c, *tint);
+            const float turn = o->transform().localEulerAngles().z;
             const float fx1 = img->type() == Image::Type::Filled ? x0 + (x1 - x0) * img->fillAmount() : x1;
             GLuint tex = img->sprite() ? textureFor(img->sprite()) : 0;
             if (tex) quad(x0, y0, fx1, y1, 0, 0, img->type() == Image::Type::Filled ? img->fillAmount() : 1, 1, c, tex);
+            else if (std::fabs(turn) > 0.01f && std::fabs(turn - 360) > 0.01f) solidTurned(px, turn, c);
             else solid(x0, y0, fx1, y1, c);
         } else if (const RawImage* raw = o->getComponent<RawImage>()) {
             GLuint tex = raw->texture() ? textureFor(raw->texture()) : 0;

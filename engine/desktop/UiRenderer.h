@@ -45,6 +45,8 @@ private:
     };
     void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, Color c, GLuint texture);
     void solid(float x0, float y0, float x1, float y1, Color c);
+    // A solid rect turned by `degrees` (counter-clockwise on screen) about its centre.
+    void solidTurned(Rect px, float degrees, Color c);
     // Text inside a box (pixels, top-left origin), wrapped at word breaks; returns the used height.
     void text(std::string_view s, Rect box, float pixels, Color c, bool centred);
     GLuint textureFor(const std::shared_ptr<Texture>& texture);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,10 +116,13 @@ TEST_F(AppHashroom, ExitStatusFollowsTheRunnerRules) {
         {"bad seed", headless() + " --seed many" + exec, 2, ""},
         {"stdin console", headless() + " < " + shellQuoted(script.string()), 0,
          "[error] line 2: scene: no scene named \"Nowhere\" is registered"},
-        {"no desktop backend yet", "--data-dir " + shellQuoted((folder / "data").string()) + " < " +
-                                       shellQuoted(script.string()),
-         0, "[warning] desktop backend not available in this build; running headless"},
+        // The suite runs with no display (unset below): the desktop build says so and runs headless.
+        {"no display: headless", "--data-dir " + shellQuoted((folder / "data").string()) + " < " +
+                                     shellQuoted(script.string()),
+         0, "[warning] no display found; running headless"},
     };
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunResult r = runGame(c.args);

@@ -1,0 +1,179 @@
+#include "engine/desktop/UiLayout.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kWide = 16.0f / 9.0f;  // a 1280 x 720 canvas
+
+Handle<GameObject> rectChild(const std::string& name, Handle<GameObject> parent, Vec2 aMin, Vec2 aMax, Vec2 pivot,
+                             Vec2 pos, Vec2 size) {
+    Handle<GameObject> o = GameObject::create(name, parent);
+    auto& rt = o->addComponent<RectTransform>();
+    rt.setAnchors(aMin, aMax);
+    rt.setPivot(pivot);
+    rt.setAnchoredPosition(pos);
+    rt.setSizeDelta(size);
+    return o;
+}
+
+void expectRect(const UiLayout& layout, const char* name, Rect want) {
+    SCOPED_TRACE(name);
+    auto r = layout.rectOf(name);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_NEAR(r->x, want.x, 1e-3f);
+    EXPECT_NEAR(r->y, want.y, 1e-3f);
+    EXPECT_NEAR(r->width, want.width, 1e-3f);
+    EXPECT_NEAR(r->height, want.height, 1e-3f);
+}
+
+} // namespace
+
+TEST(UiLayout, RectTransformsResolveThroughTheParentChainAndFollowTheWindow) {
+    Engine engine;
+    Handle<GameObject> canvas = GameObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    // Top-right panel 200 x 100, 10 units in; a stretched child 10 units inside it; a centred
+    // child offset by its pivot.
+    Handle<GameObject> panel = rectChild("Panel", canvas, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {200, 100});
+    panel->addComponent<Image>();
+    rectChild("Fill", panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20})->addComponent<Image>();
+    rectChild("Badge", panel, {0, 0}, {0, 0}, {0, 1}, {5, 50}, {30, 20})->addComponent<Image>();
+
+    UiLayout layout;
+    layout.build(engine.scenes(), kWide);
+    EXPECT_FLOAT_EQ(layout.canvasSize().x, 1280);
+    expectRect(layout, "Panel", {1070, 610, 200, 100});
+    expectRect(layout, "Fill", {1080, 620, 180, 80});
+    expectRect(layout, "Badge", {1075, 640, 30, 20});
+
+    // A narrower window: the canvas keeps its height, the right anchor follows the edge.
+    layout.build(engine.scenes(), 4.0f / 3.0f);
+    EXPECT_FLOAT_EQ(layout.canvasSize().x, 960);
+    expectRect(layout, "Panel", {750, 610, 200, 100});
+}
+
+TEST(UiLayout, HitTestHonoursDrawOrderSortOrderAndCanvasGroups) {
+    Engine engine;
+    auto fullButton = [](const char* canvasName, const char* buttonName, int sortOrder) {
+        Handle<GameObject> c = GameObject::create(canvasName);
+        c->addComponent<Canvas>().setSortOrder(sortOrder);
+        Handle<GameObject> b = rectChild(buttonName, c, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        b->addComponent<Image>();
+        b->addComponent<Button>();
+        return c;
+    };
+    // Created first but sorted above.
+    Handle<GameObject> top = fullButton("Top", "TopBtn", 5);
+    fullButton("Bottom", "BottomBtn", 0);
+    UiLayout layout;
+    layout.build(engine.scenes(), kWide);
+    GameObject* hit = layout.hitTest({640, 360});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "TopBtn");
+
+    // A label over the top button still reaches the button under it.
+    rectChild("Label", top->find("TopBtn"), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})->addComponent<Text>("Go");
+    layout.build(engine.scenes(), kWide);
+    hit = layout.hitTest({640, 360});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "TopBtn");
+
+    // A group that lets rays through hands the pointer to what lies below; its opacity
+    // multiplies down to the elements.
+    auto& group = top->addComponent<CanvasGroup>();
+    group.setBlocksRaycasts(false);
+    group.setAlpha(0.5f);
+    layout.build(engine.scenes(), kWide);
+    hit = layout.hitTest({640, 360});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "BottomBtn");
+    for (const UiElement& e : layout.elements()) {
+        if (e.object->name() == "Label") {
+            EXPECT_FLOAT_EQ(e.alpha, 0.5f);
+        }
+    }
+
+    // Nothing under the point, and a hidden top canvas draws and catches nothing.
+    bool overUi = true;
+    top->setActive(false);
+    GameObject::destroyImmediate(engine.scenes().findByName("Bottom"));
+    layout.build(engine.scenes(), kWide);
+    EXPECT_EQ(layout.hitTest({640, 360}, &overUi), nullptr);
+    EXPECT_FALSE(overUi);
+    EXPECT_FALSE(layout.rectOf("TopBtn").has_value());
+}
+
+TEST(UiLayout, PlainTreesFlowInAColumnAndFoldedOrHiddenRowsTakeNoPlace) {
+    Engine engine;
+    Handle<GameObject> root = GameObject::create("HUD");
+    root->addComponent<CanvasGroup>();
+    Handle<GameObject> list = GameObject::create("Rows", root);
+    std::vector<Handle<GameObject>> rows;
+    for (const char* n : {"RowA", "RowB", "RowC", "RowD"}) {
+        Handle<GameObject> row = GameObject::create(n, list);
+        row->addComponent<Image>();
+        row->addComponent<Button>();
+        GameObject::create("Label", row)->addComponent<Text>(n);
+        rows.push_back(row);
+    }
+    rows[1]->setActive(false);
+    rows[2]->transform().setLocalScale(Vec3::zero());
+
+    UiLayout layout;
+    layout.build(engine.scenes(), kWide);
+    auto a = layout.rectOf("RowA"), d = layout.rectOf("RowD");
+    ASSERT_TRUE(a && d);
+    EXPECT_FALSE(layout.rectOf("RowB").has_value());
+    EXPECT_FALSE(layout.rectOf("RowC").has_value());
+    // Sibling order, top down, directly one under the other; the label fills its button.
+    EXPECT_GT(a->y, d->y);
+    EXPECT_NEAR(a->y - (d->y + d->height), 4, 1e-3f);
+    EXPECT_NEAR(a->x + a->width / 2, 640, 1e-3f);
+    GameObject* hit = layout.hitTest(a->center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "RowA");
+}
+
+TEST(UiLayout, SheetPlacesPlainElementsAndABrokenSheetIsReportedNotFatal) {
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_sheet_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "good.json") << R"({"placements": {"HUD/cashTxt": {"anchorMin": [0, 1], "pivot": [0, 1],
+        "position": [16, -14], "size": [280, 30]}, "Broken": 7}, "panels": {"HUD": [0, 0, 0, 0.5]}})";
+    std::ofstream(dir / "bad.json") << "{not json";
+
+    Handle<GameObject> hud = GameObject::create("HUD");
+    hud->addComponent<CanvasGroup>();
+    GameObject::create("cashTxt", hud)->addComponent<Text>("5000");
+
+    UiLayout layout;
+    {
+        LogCapture log;
+        EXPECT_FALSE(layout.loadSheet(dir / "bad.json"));
+        EXPECT_FALSE(layout.loadSheet(dir / "missing.json"));
+        EXPECT_EQ(log.lines().size(), 2u);
+    }
+    EXPECT_TRUE(layout.loadSheet(dir / "good.json"));
+    layout.build(engine.scenes(), kWide);
+    expectRect(layout, "cashTxt", {16, 676, 280, 30});
+    ASSERT_TRUE(layout.panelColor(*hud).has_value());
+    EXPECT_FLOAT_EQ(layout.panelColor(*hud)->a, 0.5f);
+    std::filesystem::remove_all(dir);
+}
