@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -20,7 +21,15 @@ bool DesktopWindow::displayAvailable(std::string* reason) {
         if (reason) *reason = SDL_GetError();
         return false;
     }
+    // SDL falls back to drawing nowhere when no screen answers; that is no display for a
+    // player, unless SDL_VIDEODRIVER asked for it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!asked && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+        if (reason) *reason = "only SDL's " + driver + " video driver answered";
+        return false;
+    }
     return true;
 }
 

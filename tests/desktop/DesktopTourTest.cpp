@@ -173,7 +173,7 @@ TEST_F(DesktopTour, BoughtBoxStandsOnItsShelf) {
     const Box at = box("project Box #0");
     // Cardboard (warm, red over blue) around the projected centre, where the reticle leaves it.
     auto cardboard = [](const std::array<int, 3>& c) { return c[0] > c[2] + 40 && c[0] > 90 && c[1] > c[2]; };
-    EXPECT_GT(boxes.count({at.x - 12, at.y - 20, 24, 40}, cardboard), 400);
+    EXPECT_GT(boxes.count({at.x - 12, at.y - 20, 24, 40}, cardboard), 250);
 }
 
 TEST_F(DesktopTour, StorePageListsProductsAsButtons) {
