@@ -7,7 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/desktop/PngFile.h"
+#include "engine/desktop/SdlAudioBackend.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
@@ -56,6 +58,8 @@ bool DesktopRunner::open() {
     if (!room_.init(options_.roomStyle) || !ui_.init(options_.font)) return false;
     layout_.loadSheet(options_.layoutSheet);
     loadControlLists();
+    // Without a sound device the silent backend stays: the game plays on without sound.
+    if (auto audio = SdlAudioBackend::open()) engine_.service<AudioSystem>().setBackend(std::move(audio));
     hookName_ = Engine::uniqueHookName("desktop.frame");
     engine_.addHook(Engine::Phase::PostLateUpdate, hookName_, [this] { frameHook(); });
     lastTicks_ = static_cast<double>(SDL_GetTicks64()) / 1000.0;
