@@ -116,6 +116,9 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
                             }
                     style_.shapes[name] = shape;
                 }
+            if (j.contains("frames") && j["frames"].is_array())
+                for (const auto& f : j["frames"])
+                    if (f.is_string()) style_.frames.push_back(f.get<std::string>());
             style_.wallsAround = j.value("wallsAround", style_.wallsAround);
             style_.wallHeight = j.value("wallHeight", style_.wallHeight);
             style_.wallColor = readColor(j.value("wallColor", nlohmann::json()), style_.wallColor);
@@ -259,7 +262,23 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
             multiply(base.m, local.m, model.m);
             Color c = colorFor(o);
             if (box->isTrigger()) c.a = std::min(c.a, 0.35f);
-            push(model, c, outline);
+            const bool frame = std::any_of(style_.frames.begin(), style_.frames.end(),
+                                           [&](const std::string& f) { return o.name().find(f) != std::string::npos; });
+            if (frame && !box->isTrigger()) {
+                // Four posts and two plates in the box's local unit space.
+                const float t = 0.08f;
+                const Vec3 parts[6][2] = {{{-0.5f + t / 2, 0, -0.5f + t / 2}, {t, 1, t}}, {{0.5f - t / 2, 0, -0.5f + t / 2}, {t, 1, t}},
+                                          {{-0.5f + t / 2, 0, 0.5f - t / 2}, {t, 1, t}},  {{0.5f - t / 2, 0, 0.5f - t / 2}, {t, 1, t}},
+                                          {{0, -0.5f + t / 4, 0}, {1, t / 2, 1}},         {{0, 0.5f - t / 4, 0}, {1, t / 2, 1}}};
+                for (const auto& part : parts) {
+                    Mat4 pm, m;
+                    trs(part[0], Quat::identity(), part[1], pm.m);
+                    multiply(model.m, pm.m, m.m);
+                    push(m, c, outline);
+                }
+            } else {
+                push(model, c, outline);
+            }
             if (o.name() == style_.wallsAround) {
                 // Walls stand on the floor's edges.
                 const Vec3 s = box->size();

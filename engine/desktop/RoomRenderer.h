@@ -32,6 +32,7 @@ public:
     struct Style {
         std::vector<std::pair<std::string, Color>> colors;  // first name part that matches wins
         std::map<std::string, Shape, std::less<>> shapes;   // objects drawn without a collider
+        std::vector<std::string> frames;  // name parts drawn as open frames (racks show what they hold)
         std::string wallsAround = "Floor";
         float wallHeight = 3;
         Color wallColor{0.82f, 0.8f, 0.74f, 1};

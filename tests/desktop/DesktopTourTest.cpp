@@ -198,6 +198,9 @@ TEST_F(DesktopTour, MiningManagerAndRigPanelShowTheRunningRig) {
     const Box info = box("uirect rigInfoContainer");
     EXPECT_GT(info.w, 100);
     EXPECT_GT(rig.count(info, darkInk), 100) << "the rig panel's status text";
+    // The running rig's coin bursts fly over it.
+    auto coin = [](const std::array<int, 3>& c) { return c[0] > 120 && c[1] > 110 && c[2] < 50; };
+    EXPECT_GT(rig.count({0, 0, 1280, 720}, coin), 300) << "coin sparks";
 }
 
 TEST_F(DesktopTour, ExchangeGraphShowsItsDots) {
