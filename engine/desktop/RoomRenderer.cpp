@@ -21,21 +21,26 @@ namespace {
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat4 uModel;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec4 vColor;
 void main() {
-    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
-    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
-    gl_Position = uMvp * vec4(aPos, 1.0);
+    // Boxes only: a face normal scaled by the model stays along its rotated axis.
+    vNormal = mat3(aModel) * aNormal;
+    vec4 world = aModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
 }
 )";
 
 const char* kFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
+in vec4 vColor;
 out vec4 outColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -45,7 +50,7 @@ void main() {
     vec3 toLamp = vec3(0.0, 2.9, 0.0) - vWorld;
     float lamp = max(dot(n, normalize(toLamp)), 0.0) / (1.0 + 0.04 * dot(toLamp, toLamp));
     float light = 0.42 + 0.4 * diffuse + 0.35 * lamp;
-    outColor = vec4(uColor.rgb * light, uColor.a);
+    outColor = vec4(vColor.rgb * light, vColor.a);
 }
 )";
 
@@ -84,6 +89,7 @@ Vec3 readVec3(const nlohmann::json& j, Vec3 fallback) {
 
 RoomRenderer::~RoomRenderer() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (instances_) glDeleteBuffers(1, &instances_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
@@ -130,9 +136,7 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
     }
 
     if (!program_.build(kVertex, kFragment, "room")) return false;
-    uMvp_ = program_.uniform("uMvp");
-    uModel_ = program_.uniform("uModel");
-    uColor_ = program_.uniform("uColor");
+    uViewProj_ = program_.uniform("uViewProj");
     // Unit cube centred at the origin, six faces with their normals.
     std::vector<float> v;
     auto face = [&](Vec3 n, Vec3 a, Vec3 b) {
@@ -155,6 +159,14 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(1);
+    // Per box: its model matrix (four columns) and colour.
+    glGenBuffers(1, &instances_);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    for (int c = 0; c < 5; ++c) {
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float), reinterpret_cast<void*>(c * 4 * sizeof(float)));
+        glEnableVertexAttribArray(2 + c);
+        glVertexAttribDivisor(2 + c, 1);
+    }
     glBindVertexArray(0);
     return true;
 }
@@ -173,14 +185,12 @@ Color RoomRenderer::colorFor(const GameObject& o) const {
     return base;
 }
 
-void RoomRenderer::drawBox(const Mat4& viewProj, const Mat4& model, Color c) {
-    Mat4 mvp;
-    multiply(viewProj.m, model.m, mvp.m);
-    glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m);
-    glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m);
-    glUniform4f(uColor_, c.r, c.g, c.b, c.a);
-    glDrawArrays(GL_TRIANGLES, 0, 36);
-    ++boxes_;
+void RoomRenderer::drawBoxes(const std::vector<Instance>& boxes) {
+    if (boxes.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(boxes.size() * sizeof(Instance)), boxes.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(boxes.size()));
+    boxes_ += static_cast<int>(boxes.size());
 }
 
 void RoomRenderer::spawnBursts(SceneManager& scenes) {
@@ -235,15 +245,23 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glUseProgram(program_.id());
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
     glBindVertexArray(vao_);
 
-    struct Item {
-        Mat4 model;
-        Color color;
-        bool outline;
+    std::vector<Instance> opaque, clear, outlined;
+    auto instance = [](const Mat4& m, Color c) {
+        Instance i;
+        std::copy(m.m, m.m + 16, i.v);
+        i.v[16] = c.r;
+        i.v[17] = c.g;
+        i.v[18] = c.b;
+        i.v[19] = c.a;
+        return i;
     };
-    std::vector<Item> opaque, clear;
-    auto push = [&](const Mat4& m, Color c, bool outline) { (c.a < 0.99f ? clear : opaque).push_back({m, c, outline}); };
+    auto push = [&](const Mat4& m, Color c, bool outline) {
+        (c.a < 0.99f ? clear : opaque).push_back(instance(m, c));
+        if (outline) outlined.push_back(instance(m, c));
+    };
 
     // The body the camera rides in is not drawn: the view would start inside it.
     std::vector<const GameObject*> viewer;
@@ -327,17 +345,21 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         return true;
     });
 
-    for (const Item& it : opaque) drawBox(vp, it.model, it.color);
+    drawBoxes(opaque);
     // Highlight: a slightly larger box behind the object, then the object again over it.
-    for (const Item& it : opaque) {
-        if (!it.outline) continue;
-        Mat4 grow, model;
-        trs({}, Quat::identity(), {1.08f, 1.08f, 1.08f}, grow.m);
-        multiply(it.model.m, grow.m, model.m);
+    if (!outlined.empty()) {
+        std::vector<Instance> rims;
+        for (const Instance& it : outlined) {
+            Mat4 model, grow, big;
+            std::copy(it.v, it.v + 16, model.m);
+            trs({}, Quat::identity(), {1.08f, 1.08f, 1.08f}, grow.m);
+            multiply(model.m, grow.m, big.m);
+            rims.push_back(instance(big, style_.outlineColor));
+        }
         glDepthMask(GL_FALSE);
-        drawBox(vp, model, style_.outlineColor);
+        drawBoxes(rims);
         glDepthMask(GL_TRUE);
-        drawBox(vp, it.model, it.color);
+        drawBoxes(outlined);
     }
 
     spawnBursts(scenes);
@@ -347,16 +369,18 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         s.life -= dt;
     }
     std::erase_if(sparks_, [](const Spark& s) { return s.life <= 0; });
+    std::vector<Instance> sparks;
     for (const Spark& s : sparks_) {
         Mat4 m;
         trs(s.position, Quat::fromEuler({time_ * 200, time_ * 150, 0}), {0.05f, 0.05f, 0.05f}, m.m);
-        drawBox(vp, m, {std::min(1.0f, s.color.r + 0.3f), std::min(1.0f, s.color.g + 0.3f), s.color.b, 1});
+        sparks.push_back(instance(m, {std::min(1.0f, s.color.r + 0.3f), std::min(1.0f, s.color.g + 0.3f), s.color.b, 1}));
     }
+    drawBoxes(sparks);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Item& it : clear) drawBox(vp, it.model, it.color);
+    drawBoxes(clear);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

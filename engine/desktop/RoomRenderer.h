@@ -66,14 +66,18 @@ private:
         float life;
         Color color;
     };
-    void drawBox(const Mat4& viewProj, const Mat4& model, Color color);
+    struct Instance {
+        float v[20];  // model matrix (column-major), then colour
+    };
+    void drawBoxes(const std::vector<Instance>& boxes);
     Color colorFor(const GameObject& object) const;
     void spawnBursts(SceneManager& scenes);
 
     GlProgram program_;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
-    GLint uMvp_ = -1, uModel_ = -1, uColor_ = -1;
+    GLuint instances_ = 0;
+    GLint uViewProj_ = -1;
     Style style_;
     std::unordered_map<ObjectId, int> bursts_;
     std::vector<Spark> sparks_;
