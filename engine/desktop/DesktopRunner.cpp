@@ -75,6 +75,8 @@ void DesktopRunner::loadControlLists() {
     modalPanels_ = readList(j, "modalPanels");
     bodyName_ = j.value("body", bodyName_);
     headName_ = j.value("head", headName_);
+    joystickName_ = j.value("joystick", joystickName_);
+    touchpadName_ = j.value("touchpad", touchpadName_);
 }
 
 void DesktopRunner::registerCommands(Console& console) {
@@ -267,13 +269,22 @@ void DesktopRunner::handleEvents() {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (ev.button.button != SDL_BUTTON_LEFT) break;
+            if (ev.button.which == SDL_TOUCH_MOUSEID && touchDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)))
+                break;
             if (window_.pointerCaptured()) usePressed_ = true;
             else pointerDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (dragging_ && dragging_->getComponent<Slider>()) dragging_ = {};
+            touchMode_ = 0;
+            joystickAxis_ = {};
             break;
         case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID && touchMode_ != 0) {
+                touchMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y), static_cast<float>(ev.motion.xrel),
+                          static_cast<float>(ev.motion.yrel));
+                break;
+            }
             if (window_.pointerCaptured()) {
                 lookX_ += static_cast<float>(ev.motion.xrel);
                 lookY_ += static_cast<float>(ev.motion.yrel);
@@ -284,6 +295,54 @@ void DesktopRunner::handleEvents() {
         default: break;
         }
     }
+}
+
+bool DesktopRunner::touchDown(float x, float y) {
+    touchSeen_ = true;
+    layout_.build(engine_.scenes(), static_cast<float>(window_.width()) / std::max(1, window_.height()));
+    bool overUi = false;
+    const Vec2 p = toCanvas(x, y);
+    if (layout_.hitTest(p, &overUi) || !walkingAllowed()) return false;  // controls take the touch as a click
+    auto inside = [&](const std::string& name) {
+        auto r = layout_.rectOf(name);
+        return r && p.x >= r->x && p.y >= r->y && p.x <= r->x + r->width && p.y <= r->y + r->height;
+    };
+    if (inside(joystickName_)) {
+        touchMode_ = 1;
+        touchMove(x, y, 0, 0);
+        return true;
+    }
+    if (inside(touchpadName_) || !layout_.rectOf(touchpadName_)) {
+        touchMode_ = 2;
+        return true;
+    }
+    return false;
+}
+
+void DesktopRunner::touchMove(float x, float y, float dx, float dy) {
+    if (touchMode_ == 2) {
+        lookX_ += dx;
+        lookY_ += dy;
+        return;
+    }
+    auto r = layout_.rectOf(joystickName_);
+    if (!r || r->width <= 0) return;
+    const Vec2 p = toCanvas(x, y);
+    Vec2 d = (p - r->center()) / (r->width / 2);
+    if (d.length() > 1) d = d / d.length();
+    joystickAxis_ = d;
+}
+
+void DesktopRunner::drawTouchControls() {
+    if (!touchSeen_ || !walkingAllowed()) return;
+    auto r = layout_.rectOf(joystickName_);
+    if (!r) return;
+    const float k = static_cast<float>(window_.height()) / layout_.canvasSize().y;
+    const float x = r->x * k, y = static_cast<float>(window_.height()) - (r->y + r->height) * k;
+    const float w = r->width * k, h = r->height * k;
+    ui_.overlayRect({x, y, w, h}, {1, 1, 1, 0.18f});
+    const float kx = x + w / 2 + joystickAxis_.x * w / 2, ky = y + h / 2 - joystickAxis_.y * h / 2;
+    ui_.overlayRect({kx - w / 8, ky - h / 8, w / 4, h / 4}, {1, 1, 1, 0.5f});
 }
 
 void DesktopRunner::walk(float dt) {
@@ -316,6 +375,8 @@ void DesktopRunner::walk(float dt) {
     if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) fwd -= 1;
     if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) side += 1;
     if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) side -= 1;
+    fwd += joystickAxis_.y;
+    side += joystickAxis_.x;
     Vec3 f = body->transform().forward();
     f.y = 0;
     Vec3 r = body->transform().right();
@@ -340,6 +401,7 @@ void DesktopRunner::render(float dt) {
     const int w = window_.width(), h = window_.height();
     room_.draw(engine_.scenes(), w, h, dt);
     layout_.build(engine_.scenes(), static_cast<float>(w) / std::max(1, h));
+    drawTouchControls();
     drawConsole();
     ui_.draw(layout_, w, h);
 }

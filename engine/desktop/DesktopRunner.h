@@ -71,6 +71,9 @@ private:
     void walk(float dt);
     void frameHook();
     void drawConsole();
+    void drawTouchControls();
+    bool touchDown(float x, float y);
+    void touchMove(float x, float y, float dx, float dy);
     Vec2 toCanvas(float x, float y) const;
 
     Engine& engine_;
@@ -93,6 +96,11 @@ private:
     std::string bodyName_ = "Player", headName_ = "PlayerCam";
     float lookX_ = 0, lookY_ = 0;
     bool usePressed_ = false;
+    // On-screen controls for touch screens: the joystick's drag walks, any other drag looks.
+    std::string joystickName_ = "Joystick", touchpadName_ = "Touchpad";
+    bool touchSeen_ = false;
+    int touchMode_ = 0;  // 0 none, 1 joystick, 2 touchpad
+    Vec2 joystickAxis_{};
     std::string hookName_;
     Handle<GameObject> dragging_;
 };

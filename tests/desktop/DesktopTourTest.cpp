@@ -57,7 +57,7 @@ Shot load(const fs::path& file) {
 bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 class DesktopTour : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         if (!haveXvfb()) return;
         shots_ = fs::temp_directory_path() / ("hr_desktop_tour_" + std::to_string(::getpid()));
@@ -99,7 +99,9 @@ protected:
                 b.w = std::atoi(rest[n0 + 2].c_str());
                 b.h = std::atoi(rest[n0 + 3].c_str());
             }
-            boxes_[command2 + " " + name] = b;
+            // A name logged twice (the window resized) keeps both: the later one under "#2".
+            const std::string key = command2 + " " + name;
+            boxes_[boxes_.count(key) ? key + " #2" : key] = b;
         }
     }
     static void TearDownTestSuite() {
@@ -114,6 +116,8 @@ protected:
         // Kept when a check failed, for the screenshots and the log.
         if (!::testing::UnitTest::GetInstance()->failed_test_count() && !shots_.empty()) fs::remove_all(shots_);
     }
+public:
+    static fs::path shots() { return shots_; }
     void SetUp() override {
         if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs xvfb); desktop tour skipped";
         ASSERT_EQ(status_, 0) << output_;
@@ -144,20 +148,20 @@ auto darkInk = [](const std::array<int, 3>& c) { return luma(c) < 110; };
 
 } // namespace
 
-TEST_F(DesktopTour, MenuShowsItsButtonsWithTheirLabels) {
-    Shot menu = shot("menu.png");
+static void checkMenuShowsItsButtonsWithTheirLabels(DesktopTour& t) {
+    Shot menu = t.shot("menu.png");
     if (!menu.ok()) return;
-    const Box play = box("uirect PlayBtn");
+    const Box play = t.box("uirect PlayBtn");
     EXPECT_GT(play.w, 100);
     const int area = play.w * play.h;
     EXPECT_GT(menu.count(play, buttonFace), area / 2) << "the Play button's face";
     EXPECT_GT(menu.count(play, darkInk), 20) << "the Play button's label";
 }
 
-TEST_F(DesktopTour, RoomShowsTheReticleAndTheCashCounter) {
-    Shot room = shot("room.png");
+static void checkRoomShowsTheReticleAndTheCashCounter(DesktopTour& t) {
+    Shot room = t.shot("room.png");
     if (!room.ok()) return;
-    const Box aim = box("uirect rayAim");
+    const Box aim = t.box("uirect rayAim");
     EXPECT_NEAR(aim.x + aim.w / 2, 640, 2);
     EXPECT_NEAR(aim.y + aim.h / 2, 360, 2);
     // The reticle is one flat colour that stands out from the room around it.
@@ -168,42 +172,42 @@ TEST_F(DesktopTour, RoomShowsTheReticleAndTheCashCounter) {
     EXPECT_GT(std::abs(luma(centre) - luma(around)) + std::abs(centre[1] - around[1]), 40);
 
     // "5000" in dark ink on the counter's light plate, top left.
-    const Box cash = box("uirect cashTxt");
+    const Box cash = t.box("uirect cashTxt");
     EXPECT_LT(cash.x, 40);
     EXPECT_LT(cash.y, 40);
     EXPECT_GT(room.count(cash, darkInk), 40) << "the cash counter's digits";
     EXPECT_GT(room.count(cash, [](const std::array<int, 3>& c) { return luma(c) > 180; }), 100) << "its plate";
 }
 
-TEST_F(DesktopTour, BoughtBoxStandsOnItsShelf) {
-    Shot boxes = shot("boxes.png");
+static void checkBoughtBoxStandsOnItsShelf(DesktopTour& t) {
+    Shot boxes = t.shot("boxes.png");
     if (!boxes.ok()) return;
-    const Box at = box("project Box #0");
+    const Box at = t.box("project Box #0");
     // Cardboard (warm, red over blue) around the projected centre, where the reticle leaves it.
     auto cardboard = [](const std::array<int, 3>& c) { return c[0] > c[2] + 40 && c[0] > 90 && c[1] > c[2]; };
     EXPECT_GT(boxes.count({at.x - 12, at.y - 20, 24, 40}, cardboard), 250);
 }
 
-TEST_F(DesktopTour, StorePageListsProductsAsButtons) {
-    Shot store = shot("store.png");
+static void checkStorePageListsProductsAsButtons(DesktopTour& t) {
+    Shot store = t.shot("store.png");
     if (!store.ok()) return;
-    const Box product = box("uirect Open Frame Rack");
+    const Box product = t.box("uirect Open Frame Rack");
     EXPECT_GT(product.w, 200);
     EXPECT_GT(store.count(product, buttonFace), product.w * product.h / 3);
     EXPECT_GT(store.count(product, darkInk), 40) << "name and price";
 }
 
-TEST_F(DesktopTour, MiningManagerAndRigPanelShowTheRunningRig) {
-    Shot mining = shot("mining.png");
-    Shot rig = shot("rig.png");
+static void checkMiningManagerAndRigPanelShowTheRunningRig(DesktopTour& t) {
+    Shot mining = t.shot("mining.png");
+    Shot rig = t.shot("rig.png");
     if (!mining.ok() || !rig.ok()) return;
-    const Box panel = box("uirect MinnerManagerPanel");
+    const Box panel = t.box("uirect MinnerManagerPanel");
     EXPECT_GT(panel.w, 600);
     EXPECT_GT(mining.count(panel, [](const std::array<int, 3>& c) { return luma(c) > 240; }), panel.w * panel.h / 3);
     EXPECT_GT(mining.count(panel, darkInk), 200) << "the rig's row";
     EXPECT_GT(mining.count(panel, buttonFace), 1000) << "the row's buttons";
 
-    const Box info = box("uirect rigInfoContainer");
+    const Box info = t.box("uirect rigInfoContainer");
     EXPECT_GT(info.w, 100);
     EXPECT_GT(rig.count(info, darkInk), 100) << "the rig panel's status text";
     // The running rig's coin bursts fly over it.
@@ -211,13 +215,58 @@ TEST_F(DesktopTour, MiningManagerAndRigPanelShowTheRunningRig) {
     EXPECT_GT(rig.count({0, 0, 1280, 720}, coin), 300) << "coin sparks";
 }
 
-TEST_F(DesktopTour, ExchangeGraphShowsItsDots) {
-    Shot exchange = shot("exchange.png");
+static void checkExchangeGraphShowsItsDots(DesktopTour& t) {
+    Shot exchange = t.shot("exchange.png");
     if (!exchange.ok()) return;
-    const Box graph = box("uirect graphContainer");
+    const Box graph = t.box("uirect graphContainer");
     EXPECT_GT(graph.w, 400);
     auto dot = [](const std::array<int, 3>& c) { return c[1] > 200 && c[0] < 140 && c[2] < 160; };
     auto night = [](const std::array<int, 3>& c) { return luma(c) < 60; };
     EXPECT_GT(exchange.count(graph, night), graph.w * graph.h / 2) << "the graph's background";
     EXPECT_GT(exchange.count(graph, dot), 4 * 40) << "at least four dots";
+}
+
+static void checkResizedWindowScalesTheUi(DesktopTour& t) {
+    Shot small = load(t.shots() / "small.png");
+    ASSERT_TRUE(small.ok());
+    EXPECT_EQ(small.image->width, 960);
+    EXPECT_EQ(small.image->height, 540);
+    const Box before = t.box("uirect cashTxt"), after = t.box("uirect cashTxt #2");
+    // The canvas keeps 720 units of height: three quarters of the pixels at 540.
+    EXPECT_NEAR(after.x, before.x * 0.75, 1);
+    EXPECT_NEAR(after.w, before.w * 0.75, 1);
+    EXPECT_NEAR(after.h, before.h * 0.75, 1);
+    EXPECT_GT(small.count(after, darkInk), 20) << "the counter still reads";
+}
+
+// One run of the game serves every check: each is a stage of the same tour.
+TEST_F(DesktopTour, PlaysFromTheSplashToARunningRigAndShowsEachScreen) {
+    {
+        SCOPED_TRACE("MenuShowsItsButtonsWithTheirLabels");
+        checkMenuShowsItsButtonsWithTheirLabels(*this);
+    }
+    {
+        SCOPED_TRACE("RoomShowsTheReticleAndTheCashCounter");
+        checkRoomShowsTheReticleAndTheCashCounter(*this);
+    }
+    {
+        SCOPED_TRACE("BoughtBoxStandsOnItsShelf");
+        checkBoughtBoxStandsOnItsShelf(*this);
+    }
+    {
+        SCOPED_TRACE("StorePageListsProductsAsButtons");
+        checkStorePageListsProductsAsButtons(*this);
+    }
+    {
+        SCOPED_TRACE("MiningManagerAndRigPanelShowTheRunningRig");
+        checkMiningManagerAndRigPanelShowTheRunningRig(*this);
+    }
+    {
+        SCOPED_TRACE("ExchangeGraphShowsItsDots");
+        checkExchangeGraphShowsItsDots(*this);
+    }
+    {
+        SCOPED_TRACE("ResizedWindowScalesTheUi");
+        checkResizedWindowScalesTheUi(*this);
+    }
 }
