@@ -359,7 +359,10 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         glDepthMask(GL_FALSE);
         drawBoxes(rims);
         glDepthMask(GL_TRUE);
+        // Same depth as the first pass: equal must pass for the object to show inside its rim.
+        glDepthFunc(GL_LEQUAL);
         drawBoxes(outlined);
+        glDepthFunc(GL_LESS);
     }
 
     spawnBursts(scenes);
