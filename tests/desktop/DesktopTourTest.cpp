@@ -185,7 +185,7 @@ static void checkBoughtBoxStandsOnItsShelf(DesktopTour& t) {
     const Box at = t.box("project Box #0");
     // Cardboard (warm, red over blue) around the projected centre, where the reticle leaves it.
     auto cardboard = [](const std::array<int, 3>& c) { return c[0] > c[2] + 40 && c[0] > 90 && c[1] > c[2]; };
-    EXPECT_GT(boxes.count({at.x - 12, at.y - 20, 24, 40}, cardboard), 250);
+    EXPECT_GT(boxes.count({at.x - 30, at.y - 30, 60, 60}, cardboard), 1200);
 }
 
 static void checkStorePageListsProductsAsButtons(DesktopTour& t) {
