@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbullet-dev libstb-dev libcpp-httplib-dev
+  libsqlite3-dev wrk
 )
 
 missing=()
