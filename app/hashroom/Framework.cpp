@@ -2,6 +2,11 @@
 
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
+#include "engine/core/GameObject.h"
+#include "framework/ads/PB_IntervalAd.h"
+#include "framework/core/PBSettings.h"
+#include "framework/sync/PB_Initializer.h"
+#include "mediation/AdHarbor.h"
 
 namespace hashroom {
 
@@ -11,6 +16,14 @@ void startFramework() {
         SaveData::CreateInstance();
         PB_SaveSystem::LoadProgress();
     }
+}
+
+void startServices(const std::string& serverUrl) {
+    if (!serverUrl.empty()) PBSettings::SetServerBaseURL(serverUrl);
+    // The sync hands over to the mediation controller; make sure there is one to hand over to.
+    if (AdHarbor::Instance() == nullptr) engine::GameObject::create("AdHarbor")->addComponent<AdHarbor>();
+    engine::GameObject::create("PB_Initializer")->addComponent<PB_Initializer>();
+    PB_IntervalAd::Create();
 }
 
 } // namespace hashroom

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
 
     hashroom::registerScenes(engine.scenes());
     hashroom::startFramework();
+    hashroom::startServices(options->serverUrl);
 
     engine::Console console(engine);
     hashroom::registerCommands(console);

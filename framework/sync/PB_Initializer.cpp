@@ -42,6 +42,7 @@ engine::Routine PB_Initializer::FetchProjectData(float waitTime) {
     co_await engine::WaitRealSeconds{waitTime};
     if (PBSettings::GetProjectID() == -1) {
         SharedUtils::ShowError_PB(kNoProjectId);
+        recordEnded_ = true;
         co_return;
     }
     engine::HttpRequest request = engine::HttpRequest::post(
@@ -75,13 +76,21 @@ engine::Routine PB_Initializer::FetchProjectData(float waitTime) {
         SharedUtils::ShowMessage_PB("Project record fetched from server for Project ID: " + idAndPlatform() +
                                     " | Data: " + body);
         PBSettings::OverrideSharedData();
+        placementsRunning_ = true;
         startRoutine(FetchProjectPlacements());
     }
+    recordEnded_ = true;
     request = {};
     initializeMediation();
 }
 
 engine::Routine PB_Initializer::FetchProjectPlacements() {
+    // Cleared on every way out, early returns included.
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{placementsRunning_};
+    placementsRunning_ = true;
     if (PBSettings::GetProjectID() == -1) {
         SharedUtils::ShowError_PB(kNoProjectId);
         co_return;

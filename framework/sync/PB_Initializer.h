@@ -48,6 +48,9 @@ public:
 
     /// Project-record requests sent so far (each retry counts).
     int requestCount() const { return requests_; }
+    /// True once the first exchange is over: the record was answered, refused or failed once,
+    /// and the placements request it started (if any) has ended. Scripts wait on it.
+    bool isSettled() const { return recordEnded_ && !placementsRunning_; }
 
 protected:
     void awake() override;
@@ -55,4 +58,6 @@ protected:
 
 private:
     int requests_ = 0;
+    bool recordEnded_ = false;
+    bool placementsRunning_ = false;
 };
