@@ -1,4 +1,5 @@
 #include "server/BoundedTaskQueue.h"
+#include <cstdio>
 
 namespace server {
 

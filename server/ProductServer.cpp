@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -179,8 +180,34 @@ void ProductServer::installRoutes() {
     };
     for (const char* path : kPaths) {
         std::string route = std::string("/") + path;
-        http_.Post(route, [this, path](const httplib::Request& req, httplib::Response& res) {
-            Answer a = handlePost(path, req.body);
+        // Read through a content reader: the library's own form handling caps forms at 8 KiB,
+        // while ours is maxBodyBytes.
+        http_.Post(route, [this, path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            std::string body;
+            bool tooLarge = false;
+            if (req.has_header("Content-Length")) {
+                const std::string length = req.get_header_value("Content-Length");
+                tooLarge = length.size() > 12 || std::strtoull(length.c_str(), nullptr, 10) > options_.maxBodyBytes;
+            }
+            const bool complete = !tooLarge && reader([&](const char* data, std::size_t length) {
+                if (body.size() + length > options_.maxBodyBytes) {
+                    tooLarge = true;
+                    return false;
+                }
+                body.append(data, length);
+                return true;
+            });
+            if (tooLarge) {
+                res.status = 413;
+                res.set_content("Request body too large", "text/plain");
+                return;
+            }
+            if (!complete) {
+                res.status = 400;
+                res.set_content("Incomplete request body", "text/plain");
+                return;
+            }
+            Answer a = handlePost(path, body);
             res.status = a.status;
             res.set_content(a.body, a.contentType.c_str());
         });
@@ -234,7 +261,7 @@ ProductServer::Answer ProductServer::handlePost(std::string_view path, std::stri
         if (path == "pb/fetchproject.php") {
             ProjectRecord p = ownProject(requiredProjectId(f));
             requiredName(f, "Platform", Validation::platform);
-            if (const std::string* v = FormParser::find(f, "Version"); v && !v->empty() && !Validation::printable(*v, 64))
+            if (const std::string* v = FormParser::find(f, "Version"); v && !v->empty() && !Validation::version(*v))
                 throw Refusal{"malformed version"};
             answer.body = dump(json{{"TestAds", p.testAds},
                                     {"ShowAds", p.showAds},

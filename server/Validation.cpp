@@ -61,6 +61,14 @@ bool Validation::token(std::string_view text) {
     });
 }
 
+bool Validation::version(std::string_view text) {
+    if (text.empty() || text.size() > 32) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-' || c == '+';
+    });
+}
+
 bool Validation::printable(std::string_view text, std::size_t maxBytes) {
     if (text.empty() || text.size() > maxBytes) return false;
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });

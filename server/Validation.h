@@ -28,6 +28,8 @@ public:
     static bool campaignType(int64_t value);
     /// 1 to 32 of A-Z a-z 0-9 _ -.
     static bool token(std::string_view text);
+    /// An application version: 1 to 32 of A-Z a-z 0-9 . _ - +.
+    static bool version(std::string_view text);
     /// Printable ASCII, 1 to `maxBytes` long (signatures, versions).
     static bool printable(std::string_view text, std::size_t maxBytes);
     /// A relative path inside the creative store: segments of A-Z a-z 0-9 . _ -, separated by
