@@ -139,7 +139,7 @@ void ProductServer::installRoutes() {
     http_.set_payload_max_length(options_.maxBodyBytes);
     http_.set_read_timeout(options_.readTimeoutSeconds, 0);
     http_.set_write_timeout(options_.writeTimeoutSeconds, 0);
-    http_.set_keep_alive_timeout(5);
+    http_.set_keep_alive_timeout(2);
 
     http_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
         if (!BoundedTaskQueue::rejecting()) return httplib::Server::HandlerResponse::Unhandled;

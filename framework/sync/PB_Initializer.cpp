@@ -81,6 +81,7 @@ engine::Routine PB_Initializer::FetchProjectData(float waitTime) {
     }
     recordEnded_ = true;
     request = {};
+    ++handOvers_;
     initializeMediation();
 }
 

@@ -51,6 +51,8 @@ public:
     /// True once the first exchange is over: the record was answered, refused or failed once,
     /// and the placements request it started (if any) has ended. Scripts wait on it.
     bool isSettled() const { return recordEnded_ && !placementsRunning_; }
+    /// Times the sync has handed over to the mediation controller (once per answered attempt).
+    int handOverCount() const { return handOvers_; }
 
 protected:
     void awake() override;
@@ -58,6 +60,7 @@ protected:
 
 private:
     int requests_ = 0;
+    int handOvers_ = 0;
     bool recordEnded_ = false;
     bool placementsRunning_ = false;
 };
