@@ -27,6 +27,14 @@ engine::Handle<engine::GameObject> PB_IntervalAd::Create() {
     return root;
 }
 
+std::optional<PB_IntervalAd::ConfigData> PB_IntervalAd::ParseConfig(std::string_view body) {
+    auto json = engine::parseJson(body);
+    if (!json || !json->is_object()) return std::nullopt;
+    ConfigData config;
+    engine::readJson(*json, config);
+    return config;
+}
+
 bool PB_IntervalAd::adsBlocked() {
     return (SaveData::Instance && SaveData::Instance->RemoveAds) || !PBSettings::IsAdvertisementsEnabled();
 }
@@ -87,15 +95,13 @@ engine::Routine PB_IntervalAd::FetchConfig() {
         invoke("destroy", 2.0f, [object] { engine::GameObject::destroy(object); }, true);
         co_return;
     }
-    std::string error;
-    auto json = engine::parseJson(body, &error);
-    if (!json || !json->is_object()) {
+    std::optional<ConfigData> config = ParseConfig(body);
+    if (!config) {
         // Without timing every wait would be 0 s: stay unconfigured instead.
-        SharedUtils::ShowError_PB("Interval Ad config from server is not a JSON object: " + error);
+        SharedUtils::ShowError_PB("Interval Ad config from server is not a JSON object");
         co_return;
     }
-    Config = {};
-    engine::readJson(*json, Config);
+    Config = *config;
     Initialized = true;
     adInterval = static_cast<float>(Config.Interval);
 }

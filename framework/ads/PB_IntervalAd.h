@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -44,6 +46,9 @@ public:
 
     /// Where the game state comes from (the game manager installs it); None until then.
     inline static std::function<GameState()> CurrentGameState;
+
+    /// The timing in a configuration answer; none when the text is not a JSON object.
+    static std::optional<ConfigData> ParseConfig(std::string_view body);
 
     /// Builds the component's object with its overlay: "LoadingPanel" and "CloseButton" (a
     /// button bound to CloseAdPanel) as children, both hidden.

@@ -31,6 +31,28 @@ bool failedTransfer(const engine::HttpRequest& request) {
 
 } // namespace
 
+std::optional<PBVariables> PB_Initializer::ParseProjectRecord(std::string_view body) {
+    auto json = engine::parseJson(body);
+    if (!json || !json->is_object()) return std::nullopt;
+    PBVariables vars;
+    engine::readJson(*json, vars);
+    return vars;
+}
+
+std::optional<std::vector<AdPlacements>> PB_Initializer::ParsePlacements(std::string_view body, std::string* problem) {
+    std::vector<AdPlacements> placements;
+    for (const AdPlacementsServer& row : JsonHelper::FromJson<AdPlacementsServer>(body)) {
+        auto name = EnumFromName<PlacementNames>(row.Placement);
+        auto type = EnumFromName<PlacementTypes>(row.PlacementType);
+        if (!name || !type) {
+            if (problem) *problem = "Unknown placement \"" + row.Placement + "\" / \"" + row.PlacementType + "\"";
+            return std::nullopt;
+        }
+        placements.emplace_back(row.Use != 0, *name, *type);
+    }
+    return placements;
+}
+
 void PB_Initializer::awake() {
     gameObject().dontDestroyOnLoad();
     PBSettings::OverrideSharedData();
@@ -62,14 +84,12 @@ engine::Routine PB_Initializer::FetchProjectData(float waitTime) {
     } else if (body.empty() || SharedUtils::HasError_PB(body, false)) {
         SharedUtils::ShowError_PB("Project record not synced to server for Project ID: " + idAndPlatform());
     } else {
-        PBVariables vars;
-        std::string error;
-        if (auto json = engine::parseJson(body, &error); json && json->is_object()) {
-            engine::readJson(*json, vars);
-        } else {
+        std::optional<PBVariables> parsed = ParseProjectRecord(body);
+        if (!parsed) {
             // Not a record at all: defaults apply, as for a record with no keys.
             SharedUtils::ShowWarning_PB("Project record is not a JSON object; using defaults");
         }
+        const PBVariables vars = parsed.value_or(PBVariables{});
         PBSettings::OverrideProjectSettings(vars.TestAds, vars.ShowAds, vars.ShowCrossPromo, vars.EnableLog,
                                             static_cast<::CampaignType>(vars.CampaignType),
                                             static_cast<::CampaignType>(vars.CampaignOverride));
@@ -113,19 +133,14 @@ engine::Routine PB_Initializer::FetchProjectPlacements() {
         SharedUtils::ShowError_PB("Project ad placements were not synced to server for Project ID: " + idAndPlatform());
         co_return;
     }
-    std::vector<AdPlacements> placements;
-    for (const AdPlacementsServer& row : JsonHelper::FromJson<AdPlacementsServer>(body)) {
-        auto name = EnumFromName<PlacementNames>(row.Placement);
-        auto type = EnumFromName<PlacementTypes>(row.PlacementType);
-        if (!name || !type) {
-            // One unknown name and the whole list is suspect: keep what is in force.
-            SharedUtils::ShowError_PB("Unknown placement \"" + row.Placement + "\" / \"" + row.PlacementType +
-                                      "\" from server; placements left unchanged");
-            co_return;
-        }
-        placements.emplace_back(row.Use != 0, *name, *type);
+    std::string problem;
+    std::optional<std::vector<AdPlacements>> placements = ParsePlacements(body, &problem);
+    if (!placements) {
+        // One unknown name and the whole list is suspect: keep what is in force.
+        SharedUtils::ShowError_PB(problem + " from server; placements left unchanged");
+        co_return;
     }
-    PBSettings::OverridePlacements(std::move(placements));
+    PBSettings::OverridePlacements(std::move(*placements));
     SharedUtils::ShowMessage_PB("Project ad placements fetched from server for Project ID: " + idAndPlatform());
 }
 

@@ -7,6 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/AdPlacements.h"
 
 #include "engine/core/Component.h"
 #include "engine/routines/Routine.h"
@@ -41,6 +47,12 @@ public:
     double ConnectTimeout = 10.0;
     double StallTimeout = 20.0;
     std::size_t MaxAnswerBytes = std::size_t{256} << 10;
+
+    /// The record in a project answer; every key optional. None when the text is not a JSON object.
+    static std::optional<PBVariables> ParseProjectRecord(std::string_view body);
+    /// The placements of a placement answer, in order. None when a name or type is not a value
+    /// name of its enumeration (`problem` says which); an answer without a "Data" list has none.
+    static std::optional<std::vector<AdPlacements>> ParsePlacements(std::string_view body, std::string* problem = nullptr);
 
     engine::Routine FetchProjectData(float waitTime);
     engine::Routine FetchProjectPlacements();
