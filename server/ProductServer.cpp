@@ -347,7 +347,7 @@ ProductServer::Answer ProductServer::handlePost(std::string_view path, std::stri
         }
         return answer;
     } catch (const Refusal& r) {
-        logLine("refused " + std::string(path) + ": " + r.cause);
+        if (options_.logRefusals) logLine("refused " + std::string(path) + ": " + r.cause);
     } catch (const std::exception& e) {
         // A storage fault is ours, not the client's: a 500 lets the game retry later.
         logLine("error on " + std::string(path) + ": " + e.what());

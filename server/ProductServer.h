@@ -34,6 +34,7 @@ struct ServerOptions {
     std::string publicUrl;               // "" = "http://<host>:<port>/"
     bool reportEea = false;              // region "/getconfig/pubvendors" reports
     bool accessLog = true;
+    bool logRefusals = true;             // one line per refused request, with the cause
 };
 
 class ProductServer {

@@ -32,8 +32,8 @@ struct Seeded {
         storage->setAccountDigest("demo", server::ProductServer::digestOf("SIG"));
         server::ServerOptions options;
         options.accessLog = false;
+        options.logRefusals = false;
         server = std::make_unique<server::ProductServer>(*storage, options);
-        std::freopen("/dev/null", "w", stderr); // refusals are logged per request
     }
     ~Seeded() { std::filesystem::remove_all(dir); }
 };
