@@ -140,6 +140,9 @@ void ProductServer::installRoutes() {
     http_.set_read_timeout(options_.readTimeoutSeconds, 0);
     http_.set_write_timeout(options_.writeTimeoutSeconds, 0);
     http_.set_keep_alive_timeout(2);
+    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add ~40 ms
+    // to every keep-alive answer.
+    http_.set_tcp_nodelay(true);
 
     http_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
         if (!BoundedTaskQueue::rejecting()) return httplib::Server::HandlerResponse::Unhandled;

@@ -98,6 +98,7 @@ struct Servers {
         productThread = std::thread([this] { product->listen(); });
 
         bare.new_task_queue = [] { return new httplib::ThreadPool(8); };
+        bare.set_tcp_nodelay(true); // same socket settings as the product server
         bare.Post("/fixed", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"CampaignOverride":3,"CampaignType":0,"EnableLog":true,"ShowAds":true,"ShowCrossPromo":true,"TestAds":true})",
                             "application/json");

@@ -69,11 +69,18 @@ ServerProcess::ServerProcess() {
     }
 }
 
+int ServerProcess::stop(int signal) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    port_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 ServerProcess::~ServerProcess() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    stop(SIGTERM);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }

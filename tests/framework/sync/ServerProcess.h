@@ -22,6 +22,8 @@ public:
     std::string baseUrl() const;
     /// The demo account's signature.
     const std::string& signature() const { return signature_; }
+    /// Sends `signal` and waits: the exit status (-1 when it did not exit normally).
+    int stop(int signal);
     /// Runs "hashroom-server admin ARGS..." on the same data; its stdout.
     std::string admin(const std::vector<std::string>& args);
 
