@@ -106,12 +106,12 @@ engine::Routine PB_Initializer::FetchProjectData(float waitTime) {
 }
 
 engine::Routine PB_Initializer::FetchProjectPlacements() {
-    // Cleared on every way out, early returns included.
-    struct Running {
-        bool& flag;
-        ~Running() { flag = false; }
-    } running{placementsRunning_};
     placementsRunning_ = true;
+    co_await placementsExchange();
+    placementsRunning_ = false;
+}
+
+engine::Routine PB_Initializer::placementsExchange() {
     if (PBSettings::GetProjectID() == -1) {
         SharedUtils::ShowError_PB(kNoProjectId);
         co_return;

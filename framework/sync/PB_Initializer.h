@@ -71,6 +71,9 @@ protected:
     void start() override;
 
 private:
+    // The placements request itself; FetchProjectPlacements marks it running around it.
+    engine::Routine placementsExchange();
+
     int requests_ = 0;
     int handOvers_ = 0;
     bool recordEnded_ = false;
