@@ -3,7 +3,7 @@
 //                   [--public-url URL] [--report-eea] [--port-file FILE]
 //   hashroom-server [--data-dir DIR] admin SUBCOMMAND ...
 //   hashroom-server [--data-dir DIR] seed FILE
-// The database is DIR/server.db, the creative store DIR/creatives.
+// The database is DIR/server.db (or --db FILE), the creative store DIR/creatives.
 
 #include "server/AdminTool.h"
 #include "server/ProductServer.h"
@@ -22,7 +22,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: hashroom-server [--data-dir DIR] serve [--host H] [--port N] [--workers N] [--queue N]\n"
+    "usage: hashroom-server [--data-dir DIR] [--db FILE] serve [--host H] [--port N] [--workers N] [--queue N]\n"
     "                       [--public-url URL] [--report-eea] [--port-file FILE]\n"
     "       hashroom-server [--data-dir DIR] admin SUBCOMMAND ...\n"
     "       hashroom-server [--data-dir DIR] seed FILE\n";
@@ -85,10 +85,14 @@ int serve(server::Storage& storage, server::ServerOptions options, const std::ve
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path dataDir = "server-data";
+    std::filesystem::path database; // "" = <data-dir>/server.db
     std::size_t i = 0;
     while (i < args.size() && args[i].rfind("--", 0) == 0) {
         if (args[i] == "--data-dir" && i + 1 < args.size()) {
             dataDir = args[i + 1];
+            i += 2;
+        } else if (args[i] == "--db" && i + 1 < args.size()) {
+            database = args[i + 1];
             i += 2;
         } else if (args[i] == "--help") {
             std::cout << kUsage << server::AdminTool::usage();
@@ -105,7 +109,7 @@ int main(int argc, char** argv) {
     const std::string command = args[i];
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
     try {
-        server::SqliteStorage storage(dataDir / "server.db");
+        server::SqliteStorage storage(database.empty() ? dataDir / "server.db" : database);
         server::ServerOptions options;
         options.creativeDir = dataDir / "creatives";
         if (command == "serve") return serve(storage, options, rest);
