@@ -12,7 +12,9 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -35,17 +37,24 @@ int serve(server::Storage& storage, server::ServerOptions options, const std::ve
             if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
             return args[++i];
         };
+        auto number = [&](long max) {
+            const std::string text = value();
+            char* end = nullptr;
+            long n = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || n < 0 || n > max)
+                throw std::invalid_argument(a + " needs a whole number from 0 to " + std::to_string(max) + ", not " + text);
+            return n;
+        };
         if (a == "--host") options.host = value();
-        else if (a == "--port") options.port = std::stoi(value());
-        else if (a == "--workers") options.workers = std::stoul(value());
-        else if (a == "--queue") options.queue = std::stoul(value());
+        else if (a == "--port") options.port = static_cast<int>(number(65535));
+        else if (a == "--workers") options.workers = static_cast<std::size_t>(std::max(1L, number(1024)));
+        else if (a == "--queue") options.queue = static_cast<std::size_t>(number(100000));
         else if (a == "--public-url") options.publicUrl = value();
         else if (a == "--report-eea") options.reportEea = true;
         else if (a == "--port-file") portFile = value();
         else if (a == "--quiet") options.accessLog = false;
         else throw std::invalid_argument("unknown serve option " + a);
     }
-    if (options.port < 0 || options.port > 65535) throw std::invalid_argument("port out of range");
 
     // SIGINT and SIGTERM are taken by one thread that stops the server; block them everywhere
     // else before any server thread starts.
