@@ -3,6 +3,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/http/HttpClient.h"
 #include "tests/framework/ads/AdsFixture.h"
+#include "tests/framework/sync/ScriptedServer.h"
 #include "tests/framework/sync/ServerProcess.h"
 
 #include <chrono>
@@ -121,6 +122,8 @@ TEST_F(PB_IntervalAdTest, RefusedAttemptsRescheduleAndTwoGameplayLoadsRunTwoTime
 }
 
 TEST_F(PB_IntervalAdTest, ConfigurationProblemsLeaveItUnconfigured) {
+    hrtest::ScriptedServer garbled;
+    garbled.answer("adconfig", "<html>Bad gateway</html>");
     struct Case {
         const char* why;
         int32_t projectId;
@@ -128,8 +131,11 @@ TEST_F(PB_IntervalAdTest, ConfigurationProblemsLeaveItUnconfigured) {
         bool wrongSignature;
         const char* line;
         bool removed;
+        std::string url = {};
     };
     const Case cases[] = {
+        {"an answer that is no JSON object", 37, true, false, "Playbase: Interval Ad config from server is not a JSON object",
+         false, garbled.baseUrl() + "adconfig"},
         {"no project id", -1, true, false, "Playbase: Project Id hasn't been assigned. Please sync this project !", false},
         {"no signature", 37, false, false, "Playbase: No signature present is PB Settings !", false},
         {"server refusal", 37, true, true, "Playbase: No Interval Ad config present on server for Project ID: 37 - Platform: Google", true},
@@ -141,6 +147,7 @@ TEST_F(PB_IntervalAdTest, ConfigurationProblemsLeaveItUnconfigured) {
         s.ProjectID = c.projectId;
         s.UserSignature = c.signature ? server.signature() + (c.wrongSignature ? "0" : "") : "";
         PB_IntervalAd* ad = create();
+        ad->adConfigURL = c.url;
         engine.runFor(5.1);
         stepUntil([&] { return log.contains(c.line); });
         EXPECT_TRUE(log.contains(c.line));
