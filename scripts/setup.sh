@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbullet-dev libstb-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
+  libsqlite3-dev wrk
 )
 
 missing=()
