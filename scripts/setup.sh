@@ -8,6 +8,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbullet-dev libstb-dev libcpp-httplib-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev
+  libsqlite3-dev wrk
 )
 
 missing=()

@@ -18,8 +18,8 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        bool takesValue = arg == "--data-dir" || arg == "--exec" || arg == "--seed";
-        takesValue = takesValue || arg == "--date";
+        const bool takesValue = arg == "--data-dir" || arg == "--exec" || arg == "--seed" || arg == "--date" ||
+                                arg == "--server";
         if (takesValue && i + 1 >= args.size()) return fail("option " + arg + " needs a value");
         if (arg == "--headless") {
             options.headless = true;
@@ -31,6 +31,11 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
             if (options.dataDir.empty()) return fail("--data-dir needs a folder, not an empty value");
         } else if (arg == "--exec") {
             options.execFile = args[++i];
+        } else if (arg == "--server") {
+            const std::string& value = args[++i];
+            if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+                return fail("--server needs an http:// or https:// address, not \"" + value + "\"");
+            options.serverUrl = value;
         } else if (arg == "--seed") {
             const std::string& value = args[++i];
             uint32_t seed = 0;
@@ -51,12 +56,14 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
 
 std::string AppOptions::usage() {
     return "usage: hashroom [--headless] [--data-dir DIR] [--exec FILE] [--seed N] [--strict]\n"
+           "               [--server URL]\n"
            "  --headless      no window; the clock moves only while a console script waits\n"
            "  --data-dir DIR  keep saves and preferences in DIR\n"
            "  --exec FILE     run the console script FILE (default: console commands from stdin)\n"
            "  --seed N        seed the random generator\n"
            "  --strict        stop at the first console error and exit with status 1\n"
-           "  --date Y-M-D    headless calendar start (default 2026-01-01; the desktop uses today)\n";
+           "  --date Y-M-D    headless calendar start (default 2026-01-01; the desktop uses today)\n"
+           "  --server URL    product server address (default: the settings asset's)\n";
 }
 
 } // namespace hashroom

@@ -17,6 +17,7 @@ struct AppOptions {
     std::string execFile;           // "" = read console commands from stdin
     std::optional<uint32_t> seed;   // none = seeded from the system
     std::string date;               // "" = headless runs start on a fixed date; "YYYY-MM-DD" otherwise
+    std::string serverUrl;          // "" = the product server address of the settings asset
 
     /// Reads `args` (without the program name); nullopt with `error` set on an unknown or incomplete option.
     static std::optional<AppOptions> parse(const std::vector<std::string>& args, std::string* error);

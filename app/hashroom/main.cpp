@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
                                                           : *hashroom::AppOptions::parseDate(options->date));
     hashroom::registerScenes(engine.scenes());
     hashroom::startFramework();
+    hashroom::startServices(options->serverUrl);
     hashroom::startAtSplash();
 
     engine::Console console(engine);

@@ -288,3 +288,11 @@ std::pair<bool, std::string> PBSettings::BuildPrechecks() {
     }
     return {true, ""};
 }
+
+std::string PBSettings::GetServerBaseURL() {
+    std::string url = Instance().ServerBaseURL;
+    if (url.empty() || url.back() != '/') url.push_back('/');
+    return url;
+}
+
+void PBSettings::SetServerBaseURL(std::string url) { Instance().ServerBaseURL = std::move(url); }

@@ -71,6 +71,8 @@ public:
     Stage ProjectStage = Stage::TESTING;
     BuildLocations BuildLocation = BuildLocations::REMOTE;
     BuildTypes BuildType = BuildTypes::AppBundle;
+    std::string ServerBaseURL = "http://127.0.0.1:8080/"; ///< product server; the paths are appended to it
+    std::string ConnectivityProbeURL = "https://www.example.com/"; ///< site the connectivity probe asks
 
     /// Resource path of the settings asset.
     static constexpr std::string_view AssetPath = "PelworthStudio/Playbase/PBSettings";
@@ -98,6 +100,10 @@ public:
     static bool EnableFadeTransition();
     static float GetFadeSpeed();
     static void SetTotalPlayers(int32_t count);
+    /// ServerBaseURL, always ending in "/".
+    static std::string GetServerBaseURL();
+    /// Points the game at another product server (the --server option); in memory only.
+    static void SetServerBaseURL(std::string url);
 
     /// Identity of the current Platform; an empty one for a value outside the four platforms.
     static ProjectInfo GetProjectInfo();
@@ -201,6 +207,8 @@ public:
         f("ProjectStage", ProjectStage);
         f("BuildLocation", BuildLocation);
         f("BuildType", BuildType);
+        f("ServerBaseURL", ServerBaseURL);
+        f("ConnectivityProbeURL", ConnectivityProbeURL);
     }
 
 private:

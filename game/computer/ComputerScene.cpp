@@ -14,6 +14,7 @@
 #include "game/computer/GraphGenerator.h"
 #include "game/computer/LoanManager.h"
 #include "game/computer/MinnerBtn.h"
+#include "game/gameplay/ButtonCaptions.h"
 #include "game/computer/MinnerManager.h"
 #include "game/computer/PurchaseBtnCategory.h"
 #include "game/computer/PurchaseButtonInfo.h"
@@ -88,6 +89,7 @@ Handle<GameObject> minerRow(Handle<GameObject> parent) {
     btn.startMining = makeButton("StartMining", row, nullptr);
     btn.stopMining = makeButton("StopMinig", row, nullptr);
     btn.walletAdd = makeButton("AddCoinsToWallet", row, nullptr);
+    ButtonCaptions::Apply(*row, ButtonCaptions::Shared());
     return row;
 }
 

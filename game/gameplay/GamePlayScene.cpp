@@ -1,4 +1,5 @@
 #include "game/gameplay/GamePlayScene.h"
+#include "game/gameplay/ButtonCaptions.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -144,13 +145,14 @@ Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<Game
 
 void GamePlayScene::Register(engine::SceneManager& scenes) { scenes.registerScene(kName, [](engine::Scene& s) { Build(s); }); }
 
-void GamePlayScene::Build(engine::Scene&) {
+void GamePlayScene::Build(engine::Scene& scene) {
     std::optional<GameContent> content = GameContent::Load();
     if (!content) {
         engine::Log::error("GamePlay: built without its content; the room is empty");
         content = GameContent{};
     }
     Build(*content);
+    ButtonCaptions::Apply(scene, ButtonCaptions::Shared());
 }
 
 void GamePlayScene::Build(const GameContent& c) {

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "game/computer/OnlineStoreManager.h"
 #include "game/world/UsedComponentManager.h"
+#include "mediation/AdHarbor.h"
 
 #include <cmath>
 
@@ -148,6 +149,8 @@ TEST_F(RoomLoad, EachDayMovesTheDatesAndBillsTheMiningRigsBeforeStoppingThem) {
     const std::vector<std::string> firstDays = {"12/28/2025", "12/29/2025", "12/30/2025", "12/31/2025", "1/1/2026"};
     EXPECT_EQ(save().Dates, firstDays) << "the scene start dates a day";
     ASSERT_EQ(gm().Rigs.size(), 3u);
+    // A ready mediation controller, so the day's end ad request can be seen in the log.
+    engine::GameObject::create("AdHarbor")->addComponent<AdHarbor>().IsInitialized = true;
     int32_t watts = 0;
     for (auto& r : gm().Rigs) watts += r->RigTotalWatts();
     EXPECT_EQ(watts, 3 * 315);
@@ -164,7 +167,7 @@ TEST_F(RoomLoad, EachDayMovesTheDatesAndBillsTheMiningRigsBeforeStoppingThem) {
     EXPECT_FLOAT_EQ(save().TotalWattsConsumed, 22.68f);
     EXPECT_FLOAT_EQ(save().BillAmount, 34.02f);
     for (auto& r : save().Rigs) EXPECT_FALSE(r->isMining);
-    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Playbase: ShowAds requested for LevelComplete"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Show Advertisement Called ----------> Placement Name : LevelComplete"));
     std::vector<std::string> secondDays(firstDays.begin() + 1, firstDays.end());
     secondDays.push_back("1/2/2026");
     EXPECT_EQ(save().Dates, secondDays);

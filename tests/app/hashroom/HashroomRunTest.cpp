@@ -155,7 +155,12 @@ TEST_F(AppHashroom, FirstRunCreatesTheSaveAndTheNextRunLoadsItUnchanged) {
 }
 
 TEST_F(AppHashroom, TheStartupExampleBeginsAtTheSplashAndPassesTheMenuAndTheLoadingScreen) {
-    RunResult r = runGame(headless() + " --seed 3 --exec " + shellQuoted(std::string(HR_EXAMPLES_DIR) + "/startup.txt"));
+    // The example, then a look at the room's HUD before it quits.
+    std::string example = engine::readFile(std::string(HR_EXAMPLES_DIR) + "/startup.txt").value_or("");
+    ASSERT_NE(example.find("\nquit"), std::string::npos);
+    example.replace(example.rfind("\nquit"), 5, "\ndump cashTxt\nquit");
+    fs::path script = writeScript(example);
+    RunResult r = runGame(headless() + " --seed 3 --exec " + shellQuoted(script.string()));
     EXPECT_EQ(r.status, 0);
     auto index = [&](const std::string& part) {
         for (std::size_t i = 0; i < r.lines.size(); ++i)
@@ -164,14 +169,16 @@ TEST_F(AppHashroom, TheStartupExampleBeginsAtTheSplashAndPassesTheMenuAndTheLoad
     };
     const int splash = index("[info] BrandLogo (active)");
     const int notification = index("[info] [notification] notification-default every 24 h: ");
-    const int menu = index("[info] Playbase: ShowAds requested for MainMenu");
-    const int loading = index("[info] Playbase: ShowAds requested for LoadingScreen");
+    const int menu = index("Placement Name : MainMenu");
+    const int loading = index("Placement Name : LoadingScreen");
     const int bar = index("[info]   LoadingBarFill (active) fill=");
+    const int room = index("[info] cashTxt (active)");
     EXPECT_GE(splash, 0) << ::testing::PrintToString(r.lines);
     EXPECT_GE(notification, 0);
     EXPECT_GT(menu, splash);
     EXPECT_GT(loading, menu);
     EXPECT_GT(bar, loading);
+    EXPECT_GT(room, bar) << "arrives in the room";
 }
 
 TEST_F(AppHashroom, TestAdNetworkIsDrivenFromAScriptAndAnalyticsLandInTheDataFolder) {

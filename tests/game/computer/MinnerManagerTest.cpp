@@ -3,6 +3,8 @@
 #include "tests/game/computer/ComputerRoom.h"
 
 #include "engine/text/Format.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 using namespace gametest;
 
@@ -27,6 +29,13 @@ TEST_F(ComputerRoom, RowsShowCompleteRigsOnlyAndFollowTheRigFromInstallToStop) {
     EXPECT_TRUE(row.RAM->text().ends_with("MB/s"));
     EXPECT_TRUE(shown(row.osInstall->gameObject().handle()));
     EXPECT_FALSE(shown(row.startMining->gameObject().handle()));
+    // Pooled rows read like the rest of the computer: captions, not object names.
+    auto caption = [](engine::Button& b) {
+        engine::Handle<engine::GameObject> label = b.gameObject().child(0);
+        return label ? label->getComponent<engine::Text>()->text() : std::string();
+    };
+    EXPECT_EQ(caption(*row.osInstall), "Install OS");
+    EXPECT_EQ(caption(*row.walletAdd), "Claim coins");
 
     runAll({"press InstallOS", "wait 3"});
     hud.clear();

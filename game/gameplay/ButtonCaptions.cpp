@@ -1,0 +1,49 @@
+#include "game/gameplay/ButtonCaptions.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/storage/JsonRecord.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+std::map<std::string, std::string> ButtonCaptions::Load(const std::string& path) {
+    std::map<std::string, std::string> captions;
+    std::optional<std::string> text = engine::Resources::loadText(path);
+    std::string error = "missing";
+    std::optional<nlohmann::json> json = text ? engine::parseJson(*text, &error) : std::nullopt;
+    if (!json || !json->is_object() || !json->contains("Captions") || !(*json)["Captions"].is_object()) {
+        engine::Log::warning("button captions \"" + path + "\" cannot be read (" + error + "); buttons show their names");
+        return captions;
+    }
+    for (const auto& [name, caption] : (*json)["Captions"].items()) {
+        if (caption.is_string()) captions[name] = caption.get<std::string>();
+        else engine::Log::warning("button captions \"" + path + "\": \"" + name + "\" is not text");
+    }
+    return captions;
+}
+
+const std::map<std::string, std::string>& ButtonCaptions::Shared() {
+    static const std::map<std::string, std::string> captions = Load();
+    return captions;
+}
+
+void ButtonCaptions::Apply(engine::Scene& scene, const std::map<std::string, std::string>& captions) {
+    for (const engine::Handle<engine::GameObject>& root : scene.rootObjects())
+        if (root) Apply(*root, captions);
+}
+
+void ButtonCaptions::Apply(engine::GameObject& root, const std::map<std::string, std::string>& captions) {
+    if (captions.empty()) return;
+    root.forEachInHierarchy([&](engine::GameObject& go) {
+        if (!go.getComponent<engine::Button>()) return;
+        auto found = captions.find(go.name());
+        if (found == captions.end()) return;
+        for (std::size_t i = 0; i < go.childCount(); ++i) {
+            engine::Handle<engine::GameObject> child = go.child(i);
+            if (child && child->name() == "Label")
+                if (auto* label = child->getComponent<engine::Text>()) label->setText(found->second);
+        }
+    });
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The words on the room's buttons. Scene code names a button after the field or operation it
+// serves ("useCompBtn", "OpenMinngManager"); what the player reads comes from a data asset.
+
+#include <map>
+#include <string>
+
+namespace engine {
+class GameObject;
+class Scene;
+}
+
+class ButtonCaptions {
+public:
+    /// Button name -> caption from the asset's "Captions" object; empty (logged) when unreadable.
+    static std::map<std::string, std::string> Load(const std::string& path = "game/Captions");
+    /// The game's captions, read once per process (rows made at run time use them too).
+    static const std::map<std::string, std::string>& Shared();
+    /// Sets the "Label" text under every button of the scene that has a caption.
+    static void Apply(engine::Scene& scene, const std::map<std::string, std::string>& captions);
+    /// The same for `root` and everything below it.
+    static void Apply(engine::GameObject& root, const std::map<std::string, std::string>& captions);
+};

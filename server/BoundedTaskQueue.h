@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP server's worker pool with a bounded queue. Connections beyond the queue go to a small
+// rejecting lane whose thread answers 503 at once, so an overload costs a few bytes per
+// connection instead of an ever-growing queue. When even that lane is full, the accept thread
+// waits: the kernel's backlog then pushes back on clients.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace server {
+
+class BoundedTaskQueue : public httplib::TaskQueue {
+public:
+    BoundedTaskQueue(std::size_t workers, std::size_t capacity, std::size_t rejectCapacity = 256);
+    ~BoundedTaskQueue() override;
+
+    void enqueue(std::function<void()> fn) override;
+    void shutdown() override;
+
+    /// True on the thread that is answering overflow connections.
+    static bool rejecting();
+    /// Connections handed to the rejecting lane so far.
+    std::size_t rejectedCount() const { return rejected_.load(); }
+
+private:
+    void work(bool rejector);
+
+    std::size_t capacity_;
+    std::size_t rejectCapacity_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable space_;
+    std::deque<std::function<void()>> jobs_;
+    std::deque<std::function<void()>> rejects_;
+    std::vector<std::thread> threads_;
+    std::atomic<std::size_t> rejected_{0};
+    bool stopping_ = false;
+    bool joined_ = false;
+};
+
+} // namespace server

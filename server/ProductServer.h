@@ -1,0 +1,89 @@
+#pragma once
+// The studio's product server: answers the game's form POSTs with each project's settings,
+// placements, interval-ad timing, ad ids, privacy and base addresses and cross-promotion data,
+// and serves the creative store's files by GET.
+//
+// Every refusal (unknown or wrong signature, another account's project, a malformed or missing
+// field) gets the same answer, kErrorAnswer with status 200, which the game reads as a server
+// refusal; nothing in it tells the causes apart. Signatures are compared as SHA-256 digests and
+// never written to a log line or an answer.
+
+#include "server/Storage.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;                     // 0: any free port
+    std::size_t workers = 8;
+    std::size_t queue = 64;              // connections waiting for a worker before 503
+    std::size_t maxBodyBytes = 64 * 1024;
+    int readTimeoutSeconds = 5;
+    int writeTimeoutSeconds = 5;
+    std::filesystem::path creativeDir;   // the creative store's folder
+    std::string publicUrl;               // "" = "http://<host>:<port>/"
+    bool reportEea = false;              // region "/getconfig/pubvendors" reports
+    bool accessLog = true;
+    bool logRefusals = true;             // one line per refused request, with the cause
+};
+
+class ProductServer {
+public:
+    /// The one refusal text; the game's error-word check recognises it.
+    static constexpr std::string_view kErrorAnswer = "Sorry, invalid request.";
+    /// The base-address type of the creative store.
+    static constexpr std::string_view kCreativeUrlType = "PelworthAds";
+
+    struct Answer {
+        int status = 200;
+        std::string body;
+        std::string contentType = "text/plain; charset=utf-8";
+    };
+
+    ProductServer(Storage& storage, ServerOptions options);
+    ~ProductServer();
+    ProductServer(const ProductServer&) = delete;
+    ProductServer& operator=(const ProductServer&) = delete;
+
+    /// Binds the listening socket; the bound port, or -1.
+    int bind();
+    /// Serves until stop(); call after bind().
+    bool listen();
+    /// Ends listen() from any thread.
+    void stop();
+    bool isRunning() const;
+    int port() const { return port_; }
+    /// Connections answered 503 so far.
+    std::size_t rejectedCount() const;
+
+    /// Answers a form POST to `path` (without the leading "/"); what the HTTP route calls.
+    Answer handlePost(std::string_view path, std::string_view body);
+    /// SHA-256 of a signature.
+    static SignatureDigest digestOf(std::string_view signature);
+    /// A new random signature (40 hex characters).
+    static std::string newSignature();
+
+private:
+    void installRoutes();
+    void serveCreative(const httplib::Request& req, httplib::Response& res);
+    std::string publicUrl() const;
+
+    Storage& storage_;
+    ServerOptions options_;
+    httplib::Server http_;
+    std::atomic<std::size_t> rejected_{0};
+    std::filesystem::path creativeRoot_; // canonical
+    int port_ = -1;
+};
+
+} // namespace server

@@ -1,0 +1,383 @@
+#include "server/AdminTool.h"
+#include "server/ProductServer.h"
+#include "server/SqliteStorage.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "TestFolder.h"
+
+namespace server {
+namespace {
+
+using json = nlohmann::json;
+using Form = std::vector<std::pair<std::string, std::string>>;
+
+std::string encode(const Form& form) {
+    std::string out;
+    for (const auto& [k, v] : form) {
+        if (!out.empty()) out += '&';
+        for (const std::string* part : {&k, &v}) {
+            for (unsigned char c : *part) {
+                static const char* hex = "0123456789ABCDEF";
+                if (std::isalnum(c)) out += static_cast<char>(c);
+                else out += {'%', hex[c >> 4], hex[c & 15]};
+            }
+            if (part == &k) out += '=';
+        }
+    }
+    return out;
+}
+
+// The demo data behind a real server on 127.0.0.1, plus a second account with a project of its own.
+class ProductServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        storage = std::make_unique<SqliteStorage>(dir.path() / "server.db");
+        std::ostringstream out, err;
+        AdminTool admin(*storage, dir.path() / "creatives", out, err);
+        ASSERT_EQ(admin.seed(HR_DEMO_DATA), 0) << err.str();
+        std::istringstream lines(out.str());
+        std::string name;
+        lines >> name >> signature;
+        ASSERT_EQ(name, "demo");
+        out.str("");
+        ASSERT_EQ(admin.run({"create-account", "rival"}), 0);
+        rivalSignature = out.str().substr(0, out.str().find('\n'));
+        ASSERT_EQ(admin.run({"project", "900", "--account", "rival", "--name", "Rival"}), 0);
+        ASSERT_EQ(admin.run({"interval", "900", "Google", "60", "2", "90"}), 0);
+    }
+    void TearDown() override { stop(); }
+
+    void start(ServerOptions options = {}) {
+        options.port = 0;
+        options.creativeDir = dir.path() / "creatives";
+        options.accessLog = false;
+        srv = std::make_unique<ProductServer>(*storage, options);
+        ASSERT_GT(srv->bind(), 0);
+        thread = std::thread([this] { srv->listen(); });
+        for (int i = 0; i < 200 && !srv->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void stop() {
+        if (srv) srv->stop();
+        if (thread.joinable()) thread.join();
+    }
+    httplib::Result post(const std::string& path, const std::string& body) {
+        httplib::Client client("127.0.0.1", srv->port());
+        return client.Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
+    }
+    std::string answer(const std::string& path, const Form& form) {
+        auto res = post(path, encode(form));
+        return res ? res->body : "no answer: " + httplib::to_string(res.error());
+    }
+    httplib::Result get(const std::string& path) {
+        httplib::Client client("127.0.0.1", srv->port());
+        return client.Get(path.c_str());
+    }
+
+    test::TestFolder dir;
+    std::unique_ptr<SqliteStorage> storage;
+    std::unique_ptr<ProductServer> srv;
+    std::thread thread;
+    std::string signature;
+    std::string rivalSignature;
+};
+
+// Every path with the fields in the callers' order, and what its answer must hold.
+struct PathCase {
+    const char* path;
+    Form form;
+    std::function<void(const std::string&)> check;
+};
+
+std::vector<PathCase> pathCases(const std::string& sig) {
+    return {
+        {"pb/fetchproject.php",
+         {{"ProjectId", "37"}, {"Signature", sig}, {"Version", "1.0.0"}, {"Platform", "Google"}},
+         [](const std::string& body) {
+             json j = json::parse(body);
+             EXPECT_EQ(j["ShowAds"], true);
+             EXPECT_EQ(j["CampaignOverride"], 3);
+         }},
+        {"pb/fetchadplacements.php",
+         {{"ProjectId", "37"}, {"Signature", sig}, {"Platform", "Google"}},
+         [](const std::string& body) {
+             json j = json::parse(body);
+             ASSERT_EQ(j["Data"].size(), 7u);
+             EXPECT_EQ(j["Data"][0], json({{"Placement", "MainMenu"}, {"PlacementType", "Both"}, {"Use", 1}}));
+         }},
+        {"pelworthads/scripts/adconfig.php",
+         {{"ProjectId", "37"}, {"Signature", sig}, {"Platform", "Google"}},
+         [](const std::string& body) {
+             EXPECT_EQ(json::parse(body), json({{"Interval", 120}, {"ImpressionThreshold", 3}, {"IntervalAfterThreshold", 180}}));
+         }},
+        {"ah/fetchServerAdIds.php",
+         {{"Signature", sig}, {"ProjectId", "37"}, {"Platform", "Google"}},
+         [](const std::string& body) {
+             auto nl = body.find('\n');
+             ASSERT_NE(nl, std::string::npos);
+             json banners = json::parse(body.substr(0, nl)), ids = json::parse(body.substr(nl + 1));
+             EXPECT_EQ(banners["Data"][0]["Platform"], "Google");
+             EXPECT_EQ(banners["Data"][0]["BannerSize"], 4);
+             EXPECT_EQ(ids["Data"][0]["Network"], "ISKey");
+         }},
+        {"ah/fetchPrivacyURL.php",
+         {{"Signature", sig}, {"Brand", "Amberfield"}},
+         [](const std::string& body) {
+             json j = json::parse(body);
+             EXPECT_EQ(j["PrivacyPolicy"], "https://pelworth.example/privacy");
+             EXPECT_EQ(j["TOS"], "https://pelworth.example/terms");
+         }},
+        {"utilities/fetchBaseURLs.php",
+         {{"Signature", sig}, {"UrlType", "PelworthAds"}},
+         [](const std::string& body) { EXPECT_EQ(body.rfind("http://127.0.0.1:", 0), 0u) << body; }},
+        {"pelworthads/scripts/fetchcpproject.php",
+         {{"ProjectId", "37"}, {"Signature", sig}, {"Platform", "Google"}, {"Brand", "Amberfield"}, {"Category", "Simulation"}},
+         [](const std::string& body) {
+             auto nl = body.find('\n');
+             ASSERT_NE(nl, std::string::npos);
+             EXPECT_EQ(json::parse(body.substr(0, nl)), json::parse(R"({"Data":[{"Id":101},{"Id":102},{"Id":103}]})"));
+             json texts = json::parse(body.substr(nl + 1));
+             ASSERT_EQ(texts["Data"].size(), 4u);
+             EXPECT_EQ(texts["Data"][0]["Project"], 101);
+         }},
+        {"pelworthads/scripts/fetchcpadurl.php",
+         {{"ProjectId1", "101"}, {"ProjectId2", "103"}, {"Signature", sig}, {"Platform", "Google"}, {"Count", "2"}},
+         [](const std::string& body) {
+             EXPECT_EQ(body.find('\n'), std::string::npos);
+             json rows = json::parse(body)["Data"];
+             ASSERT_EQ(rows.size(), 4u);
+             EXPECT_EQ(rows[0], json({{"Name", "Voltbay Tycoon"}, {"Project", 101}, {"AdType", 1},
+                                      {"FileLink", "101/icon.png"},
+                                      {"DownloadLink", "https://pelworth.example/games/voltbay-tycoon"}}));
+             EXPECT_EQ(rows[3]["Project"], 103);
+         }},
+    };
+}
+
+TEST_F(ProductServerTest, EveryPathAnswersInTheFormatItsCallerReads) {
+    start();
+    for (const PathCase& c : pathCases(signature)) {
+        SCOPED_TRACE(c.path);
+        std::string body = answer(c.path, c.form);
+        ASSERT_EQ(body.find("Sorry"), std::string::npos) << body;
+        c.check(body);
+    }
+}
+
+TEST_F(ProductServerTest, EveryRefusalIsTheSameAnswerWhateverTheCause) {
+    start();
+    const std::string refusal(ProductServer::kErrorAnswer);
+    const Form good{{"ProjectId", "37"}, {"Signature", signature}, {"Version", "1"}, {"Platform", "Google"}};
+    auto with = [&](const char* key, std::string value) {
+        Form f = good;
+        for (auto& [k, v] : f)
+            if (k == key) v = value;
+        return f;
+    };
+    const std::pair<const char*, Form> cases[] = {
+        {"wrong signature", with("Signature", signature.substr(1) + "0")},
+        {"empty signature", with("Signature", "")},
+        {"another account's signature", with("Signature", rivalSignature)},
+        {"unknown project", with("ProjectId", "4242")},
+        {"another account's project", with("ProjectId", "900")},
+        {"negative project id", with("ProjectId", "-1")},
+        {"project id out of range", with("ProjectId", "2147483648")},
+        {"unknown platform", with("Platform", "Windows")},
+        {"missing field", Form{{"ProjectId", "37"}, {"Signature", signature}}},
+    };
+    for (const auto& [why, form] : cases) {
+        SCOPED_TRACE(why);
+        auto res = post("pb/fetchproject.php", encode(form));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body, refusal);
+    }
+    EXPECT_EQ(post("pb/fetchproject.php", "ProjectId=%zz")->body, refusal) << "broken form";
+    EXPECT_EQ(answer("pelworthads/scripts/adconfig.php", {{"ProjectId", "900"}, {"Signature", signature}, {"Platform", "Google"}}),
+              refusal);
+    EXPECT_NE(answer("pelworthads/scripts/adconfig.php", {{"ProjectId", "900"}, {"Signature", rivalSignature}, {"Platform", "Google"}}),
+              refusal) << "its own account reads it";
+    EXPECT_EQ(answer("pelworthads/scripts/fetchcpadurl.php",
+                     {{"ProjectId1", "101"}, {"ProjectId2", "900"}, {"Signature", signature}, {"Platform", "Google"}, {"Count", "2"}}),
+              refusal) << "one foreign project in a creative list refuses the list";
+}
+
+TEST_F(ProductServerTest, SqlMetacharactersInAnyFieldAreRefusedAndHarmNothing) {
+    start();
+    const std::string payloads[] = {"' OR '1'='1", "37; DROP TABLE projects; --", "\" OR 1=1 --", "37' --", "%' ESCAPE '\\"};
+    for (const PathCase& c : pathCases(signature)) {
+        for (std::size_t field = 0; field < c.form.size(); ++field) {
+            for (const std::string& payload : payloads) {
+                Form f = c.form;
+                f[field].second = payload;
+                SCOPED_TRACE(std::string(c.path) + " " + f[field].first + "=" + payload);
+                EXPECT_EQ(answer(c.path, f), ProductServer::kErrorAnswer);
+            }
+        }
+    }
+    for (const PathCase& c : pathCases(signature)) {
+        SCOPED_TRACE(std::string("after: ") + c.path);
+        c.check(answer(c.path, c.form)); // every table still there and unchanged
+    }
+}
+
+TEST_F(ProductServerTest, BodiesOverTheLimitGet413) {
+    start();
+    auto res = post("pb/fetchproject.php", "ProjectId=37&Pad=" + std::string(65 * 1024, 'a'));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+    EXPECT_EQ(post("pb/fetchproject.php", encode({{"Pad", std::string(60 * 1024, 'a')}}))->status, 200);
+}
+
+// A raw connection to the server that sends nothing: it holds a worker until the read timeout.
+int idleConnection(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(ProductServerTest, ABurstBeyondWorkersAndQueueGets503NotAWait) {
+    ServerOptions options;
+    options.workers = 2;
+    options.queue = 2;
+    options.readTimeoutSeconds = 3;
+    start(options);
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) { // 2 busy workers, then 2 queued
+        idle.push_back(idleConnection(srv->port()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    int unavailable = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 8; ++i) {
+        auto res = get("/healthz");
+        if (res && res->status == 503) ++unavailable;
+    }
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(unavailable, 8);
+    EXPECT_GE(srv->rejectedCount(), 8u);
+    EXPECT_LT(took, std::chrono::seconds(2)) << "refused at once, not after the busy ones";
+
+    for (int fd : idle) ::close(fd);
+    bool recovered = false;
+    for (int i = 0; i < 100 && !recovered; ++i) {
+        auto res = get("/healthz");
+        recovered = res && res->status == 200;
+        if (!recovered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(recovered);
+}
+
+TEST_F(ProductServerTest, CreativeGetsStayInsideTheStore) {
+    std::ofstream(dir.path() / "secret.txt") << "outside";
+    std::filesystem::create_symlink(dir.path() / "secret.txt", dir.path() / "creatives" / "101" / "link.png");
+    std::filesystem::create_directory_symlink(dir.path(), dir.path() / "creatives" / "up");
+    start();
+
+    auto ok = get("/pelworthads/ads/101/icon.png");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->get_header_value("Content-Type"), "image/png");
+    std::ifstream original(std::string(HR_DEMO_DATA).substr(0, std::string(HR_DEMO_DATA).rfind('/')) + "/creatives/101/icon.png",
+                           std::ios::binary);
+    EXPECT_EQ(ok->body, std::string(std::istreambuf_iterator<char>(original), {}));
+
+    for (const char* path : {"/pelworthads/ads/../server.db", "/pelworthads/ads/%2e%2e/server.db",
+                             "/pelworthads/ads/101/%2E%2E/%2E%2E/server.db", "/pelworthads/ads//etc/passwd",
+                             "/pelworthads/ads/101/link.png", "/pelworthads/ads/up/secret.txt", "/pelworthads/ads/up/server.db",
+                             "/pelworthads/ads/101", "/pelworthads/ads/101/missing.png"}) {
+        SCOPED_TRACE(path);
+        auto res = get(path);
+        ASSERT_TRUE(res);
+        EXPECT_NE(res->status, 200);
+        EXPECT_EQ(res->body.find("outside"), std::string::npos);
+        EXPECT_EQ(res->body.find("SQLite"), std::string::npos);
+    }
+}
+
+TEST_F(ProductServerTest, SignaturesAreKeptOnlyAsDigestsAndNeverLogged) {
+    ServerOptions options;
+    start(options);
+    srv->stop();
+    thread.join();
+    options.accessLog = true;
+    options.port = 0;
+    options.creativeDir = dir.path() / "creatives";
+    srv = std::make_unique<ProductServer>(*storage, options);
+    ASSERT_GT(srv->bind(), 0);
+    thread = std::thread([this] { srv->listen(); });
+    for (int i = 0; i < 200 && !srv->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    ::testing::internal::CaptureStderr();
+    answer("pb/fetchproject.php", {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}});
+    answer("pb/fetchproject.php", {{"ProjectId", "900"}, {"Signature", signature}, {"Platform", "Google"}});
+    answer("pb/fetchproject.php", {{"ProjectId", "37"}, {"Signature", signature + "x"}, {"Platform", "Google"}});
+    stop();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("POST /pb/fetchproject.php 200"), std::string::npos) << log;
+    EXPECT_EQ(log.find(signature), std::string::npos) << log;
+
+    storage.reset(); // close, checkpoint the WAL
+    for (const char* file : {"server.db", "server.db-wal"}) {
+        std::ifstream in(dir.path() / file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.find(signature), std::string::npos) << file;
+    }
+}
+
+TEST_F(ProductServerTest, HealthAndRegionEndpoints) {
+    for (bool eea : {false, true}) {
+        SCOPED_TRACE(eea ? "EEA" : "outside");
+        ServerOptions options;
+        options.reportEea = eea;
+        start(options);
+        EXPECT_EQ(get("/healthz")->body, "ok");
+        EXPECT_EQ(json::parse(get("/getconfig/pubvendors")->body), json({{"is_request_in_eea_or_unknown", eea}}));
+        stop();
+    }
+}
+
+TEST(AdminTool, ABadDataFileWritesNothingAndAccountsAreUnique) {
+    test::TestFolder dir;
+    SqliteStorage storage(dir.path() / "server.db");
+    std::ostringstream out, err;
+    AdminTool admin(storage, dir.path() / "creatives", out, err);
+    const auto file = dir.path() / "bad.json";
+    std::ofstream(file) << R"({"accounts":[{"name":"studio","projects":[
+        {"id":1,"name":"Fine"},
+        {"id":2,"name":"Broken","placements":{"Google":[{"Placement":"Nowhere","PlacementType":"Both","Use":1}]}}]}]})";
+    EXPECT_EQ(admin.seed(file), 1);
+    EXPECT_NE(err.str().find("Nowhere"), std::string::npos) << err.str();
+    EXPECT_FALSE(storage.accountByName("studio")) << "validated whole before writing";
+    EXPECT_FALSE(storage.projectAnyOwner(1));
+    EXPECT_EQ(out.str(), "");
+
+    EXPECT_EQ(admin.run({"create-account", "studio"}), 0);
+    EXPECT_EQ(out.str().size(), 41u) << "the signature once, with a newline";
+    EXPECT_EQ(admin.run({"create-account", "studio"}), 1);
+    EXPECT_EQ(admin.run({"project", "5", "--account", "studio", "--brand", "Nope"}), 1);
+    EXPECT_EQ(admin.run({"creative", "5", "1", "../x.png"}), 1);
+}
+
+} // namespace
+} // namespace server
