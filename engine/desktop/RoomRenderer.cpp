@@ -193,12 +193,12 @@ void RoomRenderer::drawBoxes(const std::vector<Instance>& boxes) {
     boxes_ += static_cast<int>(boxes.size());
 }
 
-void RoomRenderer::spawnBursts(SceneManager& scenes) {
+void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
     auto rand01 = [this] {
         rng_ = rng_ * 1664525u + 1013904223u;
         return static_cast<float>(rng_ >> 8) / 16777216.0f;
     };
-    for (ParticleEffect* p : scenes.findObjectsOfType<ParticleEffect>()) {
+    for (ParticleEffect* p : effects) {
         int& seen = bursts_[p->id()];
         if (p->burstCount() <= seen) {
             seen = p->burstCount();
@@ -266,8 +266,11 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     // The body the camera rides in is not drawn: the view would start inside it.
     std::vector<const GameObject*> viewer;
     for (const GameObject* g = &cam->gameObject(); g; g = g->parentPtr()) viewer.push_back(g);
+    // One walk over the scene: boxes to draw and the effects whose bursts become sparks.
+    std::vector<ParticleEffect*> effects;
     scenes.forEachObject([&](GameObject& o) {
         if (std::find(viewer.begin(), viewer.end(), &o) != viewer.end()) return true;
+        if (auto* fx = o.getComponent<ParticleEffect>()) effects.push_back(fx);
         const Renderer* rend = o.getComponent<Renderer>();
         if (rend && !rend->visible()) return true;
         const BoxCollider* box = o.getComponent<BoxCollider>();
@@ -365,7 +368,7 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         glDepthFunc(GL_LESS);
     }
 
-    spawnBursts(scenes);
+    spawnBursts(effects);
     for (Spark& s : sparks_) {
         s.velocity.y -= 6.0f * dt;
         s.position += s.velocity * dt;

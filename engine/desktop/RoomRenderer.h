@@ -19,6 +19,7 @@ namespace engine {
 
 class SceneManager;
 class GameObject;
+class ParticleEffect;
 
 class RoomRenderer {
 public:
@@ -71,7 +72,7 @@ private:
     };
     void drawBoxes(const std::vector<Instance>& boxes);
     Color colorFor(const GameObject& object) const;
-    void spawnBursts(SceneManager& scenes);
+    void spawnBursts(const std::vector<ParticleEffect*>& effects);
 
     GlProgram program_;
     GLuint vao_ = 0;
