@@ -33,6 +33,11 @@ std::filesystem::path dataDir() {
     std::filesystem::path p = std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
                               ("hr_render_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(p);
+    static const std::filesystem::path made = p;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(made, ec);
+    });
     return p;
 }
 
