@@ -180,7 +180,8 @@ TEST_F(AppHashroom, TheStartupExampleBeginsAtTheSplashAndPassesTheMenuAndTheLoad
 TEST_F(AppHashroom, TestAdNetworkIsDrivenFromAScriptAndAnalyticsLandInTheDataFolder) {
     // Consent settled earlier, so the run asks no outside service about the region.
     std::ofstream(folder / "data" / "Preferences.json") << R"({"int": {"ConsentGiven": 1}, "float": {}, "string": {}})";
-    fs::path script = writeScript("ad start\n"
+    // The game makes and starts its own mediation controller: no "ad start" first.
+    fs::path script = writeScript("frames 1\n"
                                   "wait 2\n"
                                   "ad close\n"  // the app-open ad of the first start, if one is up
                                   "ad show rewarded\n"
