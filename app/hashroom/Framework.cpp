@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "framework/ads/PB_IntervalAd.h"
+#include "framework/core/GameManager.h"
 #include "framework/core/PBSettings.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
@@ -21,7 +22,16 @@ void startFramework() {
     }
 }
 
+void wireGameState() {
+    // Interval ads wait in real time, so only the game state keeps them out of pauses and level
+    // ends. Asking must not create the game manager (and its fader) before the framework does.
+    PB_IntervalAd::CurrentGameState = [] {
+        return GameManager::HasInstance() ? GameManager::Instance().CurrentGameState : GameState::None;
+    };
+}
+
 void startServices(const std::string& serverUrl) {
+    wireGameState();
     if (!serverUrl.empty()) {
         // One product server for the framework and the mediation layer; it answers the EEA
         // status request too.

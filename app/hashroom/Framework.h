@@ -8,6 +8,8 @@ namespace hashroom {
 
 /// Creates the framework's objects and loads the saved progress.
 void startFramework();
+/// Lets the interval ads read the game manager's state (paused, lost, ...); startServices does it.
+void wireGameState();
 /// Creates the objects that live for the whole run: the project sync (which talks to the
 /// product server, `serverUrl` when not empty) and the interval ads.
 void startServices(const std::string& serverUrl);

@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kHookName = "Tweens";
+constexpr const char* kHookName = "engine.tweens";
 
 // Ids are unique across engines, so a handle kept from an earlier engine never finds a new tween.
 std::atomic<std::uint64_t> nextId{1};
@@ -21,14 +21,15 @@ bool matches(const TweenData& t, ObjectId target) {
 
 } // namespace
 
-Tweens::Tweens() {
+Tweens::Tweens() : hookName_(Engine::uniqueHookName(kHookName)) {
     if (!Engine::exists()) return;
-    Engine& engine = Engine::get();
-    // Looked up each frame rather than captured, so a replaced service is never called dangling.
-    engine.addHook(Engine::Phase::PostRoutines, kHookName, [] {
-        if (!Engine::exists()) return;
-        if (Tweens* tweens = Engine::get().findService<Tweens>()) tweens->update();
-    });
+    engine_ = &Engine::get();
+    // Its own hook, gone with it: a replaced service leaves no second hook advancing the new one.
+    engine_->addHook(Engine::Phase::PostRoutines, hookName_, [this] { update(); });
+}
+
+Tweens::~Tweens() {
+    if (engine_) engine_->removeHook(hookName_);
 }
 
 Tweens* Tweens::current() {

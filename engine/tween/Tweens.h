@@ -11,14 +11,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
+
+class Engine;
 
 class Tweens {
 public:
     /// Registers the frame hook on the running engine.
     Tweens();
+    ~Tweens();
     Tweens(const Tweens&) = delete;
     Tweens& operator=(const Tweens&) = delete;
 
@@ -53,6 +57,8 @@ private:
 
     std::vector<std::unique_ptr<TweenData>> tweens_;
     int busy_ = 0;
+    std::string hookName_;
+    Engine* engine_ = nullptr;  // the engine whose frames advance these tweens
 };
 
 } // namespace engine

@@ -14,6 +14,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ObjectPool.h"
 #include "engine/ui/Text.h"
+#include "framework/core/GameManager.h"
+#include "framework/save/SaveData.h"
+#include "framework/tutorial/GameTutorial.h"
 #include "game/computer/Computer.h"
 #include "game/computer/ComputerScene.h"
 #include "game/computer/ElectricityManager.h"
@@ -292,7 +295,11 @@ void GamePlayScene::Build(const GameContent& c) {
     ui.motherboardIcon = "Icons/MB";
 
     // ---- tutorial ----
+    // The studio's step-by-step cards follow the game's own pages on a first session: made last,
+    // so their targets (HUD controls, the computer's arrow) exist, and held inactive until the
+    // pages are done so the two never show, or set the time scale, at once.
     Handle<GameObject> tutorial = make("tutorialPanel", hud);
+    Handle<engine::Button> doneBtn;
     const char* pages[] = {"Buy parts for a rig on the computer.", "Open the boxes, place the rack and attach the parts.",
                            "Start mining from the computer and pay the power bill every day."};
     for (std::size_t i = 0; i < std::size(pages); ++i) {
@@ -302,8 +309,21 @@ void GamePlayScene::Build(const GameContent& c) {
         Handle<engine::Button> next = makeButton(last ? "TutorialDoneBtn" : "TutorialNextBtn", page, true);
         if (last) next->onClick.subscribe([] { if (auto* g = GameplayManager::Instance()) g->TutorialDone(); });
         else next->onClick.subscribe([] { if (auto* g = GameplayManager::Instance()) g->NextTutorial(); });
+        if (last) doneBtn = next;
         page->setActive(false);
         gm.tutorials.push_back(page);
     }
     gm.tutorialPanel = tutorial;
+
+    if (SaveData::Instance && SaveData::Instance->IsFristTime && doneBtn) {
+        Handle<GameObject> steps = GameTutorial::Create("PelworthStudio/Tutorial/FirstSession", hud);
+        steps->setActive(false);
+        doneBtn->onClick.subscribe([steps] {
+            if (!steps || steps->activeSelf()) return;
+            // The room counts no level objectives and has no level controller: the cards' end
+            // is taken by the game manager and goes no further.
+            GameManager::Instance().Objectives = -1;
+            steps->setActive(true);
+        });
+    }
 }

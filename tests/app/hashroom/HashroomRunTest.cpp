@@ -184,7 +184,8 @@ TEST_F(AppHashroom, TheStartupExampleBeginsAtTheSplashAndPassesTheMenuAndTheLoad
 TEST_F(AppHashroom, TestAdNetworkIsDrivenFromAScriptAndAnalyticsLandInTheDataFolder) {
     // Consent settled earlier, so the run asks no outside service about the region.
     std::ofstream(folder / "data" / "Preferences.json") << R"({"int": {"ConsentGiven": 1}, "float": {}, "string": {}})";
-    fs::path script = writeScript("ad start\n"
+    // The game makes and starts its own mediation controller: no "ad start" first.
+    fs::path script = writeScript("frames 1\n"
                                   "wait 2\n"
                                   "ad close\n"  // the app-open ad of the first start, if one is up
                                   "ad show rewarded\n"
@@ -241,4 +242,54 @@ TEST_F(AppHashroom, SecondGameOnTheSameDataFolderExitsWithoutTouchingTheSave) {
     RunResult third = runGame(args);
     EXPECT_EQ(third.status, 0);
     EXPECT_TRUE(has(third, "[info] Playbase: Game save file successfully loaded from: " + save.string()));
+}
+
+// A first session shows the game's own pages first and the studio's cards only after them, each
+// card lifting a real HUD or room object; the next session shows neither.
+TEST_F(AppHashroom, TheStudiosTutorialCardsFollowTheGamesPagesOnTheFirstSessionOnly) {
+    std::string deck;
+    for (int i = 0; i < 8; ++i) deck += "wait 1.1\npress TutorialNextBtn\n";
+    fs::path script = writeScript("scene GamePlay\n"
+                                  "wait 2\n"
+                                  "dump GameTutorial\n"
+                                  "press TutorialNextBtn\n"
+                                  "press TutorialNextBtn\n"
+                                  "press TutorialDoneBtn\n"
+                                  "dump tutorialPanel\n"
+                                  "wait 1.1\n"
+                                  "dump TutorialPanel\n" +
+                                  deck.substr(std::string("wait 1.1\n").size()) +
+                                  "dump Controls\n"
+                                  "quit\n");
+    const std::string args = headless() + " --seed 2 --server http://127.0.0.1:1/ --exec " + shellQuoted(script.string());
+    RunResult first = runGame(args);
+    ASSERT_EQ(first.status, 0);
+    auto at = [&](const RunResult& r, const std::string& line) {
+        for (std::size_t i = 0; i < r.lines.size(); ++i)
+            if (r.lines[i] == line) return int(i);
+        return -1;
+    };
+    for (const auto& line : first.lines) {
+        EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("[warning]", 0), std::string::npos) << line;
+    }
+    // While the pages show, the cards wait unseen.
+    EXPECT_GE(at(first, "[info] GameTutorial (inactive)"), 0) << ::testing::PrintToString(first.lines);
+    EXPECT_GE(at(first, "[info] tutorialPanel (inactive)"), 0) << "the pages are gone before the first card";
+    // The first card, with the walking control lifted onto the panel; back home after the last.
+    const int card = at(first, "[info] TutorialPanel (active)");
+    ASSERT_GE(card, 0) << ::testing::PrintToString(first.lines);
+    EXPECT_EQ(first.lines[std::size_t(card) + 1], "[info]   TutorialCard1 (active)");
+    EXPECT_GE(at(first, "[info]   Joystick (active)"), card) << ::testing::PrintToString(first.lines);
+    const int controls = at(first, "[info] Controls (active)");
+    ASSERT_GT(controls, card);
+    ASSERT_LT(std::size_t(controls) + 2, first.lines.size());
+    EXPECT_EQ(first.lines[std::size_t(controls) + 2], "[info]   Joystick (active)") << "back, after the touchpad";
+    const std::string save = engine::readFile(folder / "data" / "SavedGame.json").value_or("");
+    EXPECT_NE(save.find("\"IsFristTime\": false"), std::string::npos) << save;
+
+    RunResult second = runGame(args);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_GE(at(second, "[error] line 3: dump: no object named \"GameTutorial\""), 0)
+        << ::testing::PrintToString(second.lines);
 }

@@ -224,3 +224,32 @@ TEST_F(TweenTest, CallbacksMayStartAndKillTweens) {
     EXPECT_FALSE(slow.isActive());
     EXPECT_EQ(engine.service<Tweens>().activeCount(), 0u);
 }
+
+// Each tween system advances its own engine's tweens once a frame, whatever other hooks or a
+// replaced service do.
+TEST(TweenSystems, TwoEnginesAndAReplacedServiceEachAdvanceTheirOwnTweensOnceAFrame) {
+    Engine outer;
+    float a = 0;
+    Tween::value(0, 1, 1.0f, [&](float v) { a = v; }).setEase(Ease::Linear);
+    {
+        Engine inner;
+        float b = 0;
+        Tween::value(0, 1, 1.0f, [&](float v) { b = v; }).setEase(Ease::Linear);
+        inner.step(0.25);
+        EXPECT_NEAR(b, 0.25f, 1e-4f);
+        EXPECT_EQ(a, 0.0f) << "the outer engine's tween waits for its own frames";
+
+        inner.setService<Tweens>(std::make_unique<Tweens>());
+        float c = 0;
+        Tween::value(0, 1, 1.0f, [&](float v) { c = v; }).setEase(Ease::Linear);
+        inner.step(0.25);
+        EXPECT_NEAR(c, 0.25f, 1e-4f) << "one advance a frame after the service was replaced";
+
+        // Another system's hook under a plain name displaces nothing.
+        inner.addHook(Engine::Phase::PostRoutines, "Tweens", [] {});
+        inner.step(0.25);
+        EXPECT_NEAR(c, 0.5f, 1e-4f);
+    }
+    outer.step(0.5);
+    EXPECT_NEAR(a, 0.5f, 1e-4f);
+}

@@ -114,7 +114,7 @@ TEST_F(Tutorials, CardsRunAtTheirTimeScaleAndTheGameResumesBetween) {
 TEST(FirstSessionTutorial, PagesComeFromTheDataInQueueOrder) {
     hr_test::FrameworkWorld world;
     world.scenes().registerScene("Room", [](engine::Scene&) {
-        GameObject::create("ComputerBtn");
+        GameObject::create("Joystick");  // the first step points at the walking control
         GameTutorial::Create("PelworthStudio/Tutorial/FirstSession");
     });
     world.load("Room");
