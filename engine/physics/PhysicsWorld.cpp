@@ -21,6 +21,18 @@ namespace {
 
 // Long enough for any room; Bullet loses precision on endless rays.
 constexpr float kMaxRayLength = 10000.0f;
+// How far past a changed collider's bounds resting bodies are woken.
+constexpr float kWakeMargin = 0.05f;
+
+// Wakes every dynamic body the broadphase finds in a box.
+struct WakeInBox : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (btRigidBody* body = obj ? btRigidBody::upcast(obj) : nullptr; body && !body->isStaticOrKinematicObject())
+            body->activate(true);
+        return true;
+    }
+};
 
 
 // The collider behind a collision object, or behind one child of a body's compound shape.
@@ -105,6 +117,9 @@ PhysicsWorld::PhysicsWorld()
                                                        config_.get())),
       hookName_(Engine::uniqueHookName("engine.physics")) {
     world_->setGravity(btVector3(0, -9.81f, 0));
+    // Bounds of what sleeps or stands still are kept current where it moves (sync), so a step
+    // or a ray refreshes only moving objects.
+    world_->setForceUpdateAllAabbs(false);
     if (Engine::exists()) Engine::get().addHook(Engine::Phase::Physics, hookName_, [this] { step(Time::fixedDeltaTime()); });
 }
 
@@ -186,7 +201,7 @@ void PhysicsWorld::add(Collider& c) {
     if (c.world_ == this) return;
     if (c.world_) c.world_->remove(c, false);
     c.world_ = this;
-    colliders_.push_back(&c);
+    addMember(colliders_, c);
     ensureShape(c);
     if (Rigidbody* b = carrierFor(c))
         b->rebuildShape();
@@ -197,14 +212,17 @@ void PhysicsWorld::add(Collider& c) {
 void PhysicsWorld::remove(Collider& c, bool reportExits) {
     if (c.world_ != this) return;
     bool solid = !c.isTrigger_;
+    btVector3 min, max;
+    bool bounded = solid && boundsOf(c, min, max);
     dropStandalone(c);
     Rigidbody* body = c.body_;
     c.body_ = nullptr;
     c.world_ = nullptr;
-    std::erase(colliders_, &c);
+    eraseMember(colliders_, c);
     if (body) body->rebuildShape();
     c.shape_.reset();
-    if (solid) wakeBodies();
+    // What rested on it may fall now; the rest sleeps on.
+    if (bounded) wakeBodiesNear(min, max);
     if (!reportExits) return;
 
     // Its overlaps end now. Each side hears it while its object stays in play, so an object
@@ -233,7 +251,7 @@ void PhysicsWorld::add(Rigidbody& b) {
     if (b.world_ == this) return;
     if (b.world_) b.world_->remove(b);
     b.world_ = this;
-    bodies_.push_back(&b);
+    addMember(bodies_, b);
     b.compound_ = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, b.compound_.get());
     b.body_ = std::make_unique<btRigidBody>(info);
@@ -254,7 +272,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
     b.body_.reset();
     b.compound_.reset();
     b.world_ = nullptr;
-    std::erase(bodies_, &b);
+    eraseMember(bodies_, b);
     // Its colliders stay in the world as static ones.
     for (Collider* c : b.gameObject().getComponents<Collider>())
         if (c->world_ == this && !c->object_) makeStandalone(*c);
@@ -266,7 +284,7 @@ void PhysicsWorld::forget(Collider& c) {
     if (c.body_ && c.body_->compound_) c.body_->compound_->removeChildShape(c.shape_.get());
     c.body_ = nullptr;
     c.world_ = nullptr;
-    std::erase(colliders_, &c);
+    eraseMember(colliders_, c);
     uint64_t self = c.id().value();
     std::erase_if(pairs_, [&](const auto& e) { return e.first.first == self || e.first.second == self; });
 }
@@ -279,7 +297,20 @@ void PhysicsWorld::forget(Rigidbody& b) {
     b.body_.reset();
     b.compound_.reset();
     b.world_ = nullptr;
-    std::erase(bodies_, &b);
+    eraseMember(bodies_, b);
+}
+
+template <class T> void PhysicsWorld::addMember(std::vector<T*>& list, T& m) {
+    m.worldSlot_ = list.size();
+    list.push_back(&m);
+}
+
+template <class T> void PhysicsWorld::eraseMember(std::vector<T*>& list, T& m) {
+    std::size_t i = m.worldSlot_;
+    if (i >= list.size() || list[i] != &m) return;
+    list[i] = list.back();
+    list[i]->worldSlot_ = i;
+    list.pop_back();
 }
 
 void PhysicsWorld::makeStandalone(Collider& c) {
@@ -294,11 +325,14 @@ void PhysicsWorld::makeStandalone(Collider& c) {
     c.appliedRotation_ = c.transform().rotation();
     obj.setWorldTransform(pose(c.appliedPosition_, c.appliedRotation_));
     // Triggers pair with nothing in the broadphase; they are tested on their own after each step.
-    if (c.isTrigger_)
+    if (c.isTrigger_) {
         world_->addCollisionObject(&obj, 0, 0);
-    else
+    } else {
         world_->addCollisionObject(&obj, btBroadphaseProxy::StaticFilter,
                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Static, so asleep: a sleeping body resting on it is then left out of the narrow phase.
+        obj.setActivationState(ISLAND_SLEEPING);
+    }
 }
 
 void PhysicsWorld::dropStandalone(Collider& c) {
@@ -338,25 +372,30 @@ void PhysicsWorld::syncFromTransforms() {
 }
 
 void PhysicsWorld::syncStandalone() {
-    bool solidMoved = false;
+    // Bodies around a moved solid wake where it was and where it is now.
+    auto wakeAround = [this](Collider& c) {
+        btVector3 min, max;
+        if (!c.isTrigger_ && boundsOf(c, min, max)) wakeBodiesNear(min, max);
+    };
     for (Collider* c : colliders_) {
         if (!c->object_) continue;
         if (!(c->appliedScale_ == c->transform().lossyScale())) {
+            wakeAround(*c);
             dropStandalone(*c);
             makeStandalone(*c);
-            solidMoved = solidMoved || !c->isTrigger_;
+            wakeAround(*c);
             continue;
         }
         Vec3 p = c->worldCenter();
         Quat q = c->transform().rotation();
         if (p == c->appliedPosition_ && q == c->appliedRotation_) continue;
+        wakeAround(*c);
         c->appliedPosition_ = p;
         c->appliedRotation_ = q;
         c->object_->setWorldTransform(pose(p, q));
         world_->updateSingleAabb(c->object_.get());
-        solidMoved = solidMoved || !c->isTrigger_;
+        wakeAround(*c);
     }
-    if (solidMoved) wakeBodies();
 }
 
 void PhysicsWorld::writeBack() {
@@ -372,9 +411,19 @@ void PhysicsWorld::writeBack() {
     }
 }
 
-void PhysicsWorld::wakeBodies() {
-    for (Rigidbody* b : bodies_)
-        if (!b->isKinematic_ && b->body_) b->body_->activate(true);
+void PhysicsWorld::wakeBodiesNear(const btVector3& min, const btVector3& max) {
+    const btVector3 margin(kWakeMargin, kWakeMargin, kWakeMargin);
+    WakeInBox cb;
+    broadphase_->aabbTest(min - margin, max + margin, cb);
+}
+
+bool PhysicsWorld::boundsOf(const Collider& c, btVector3& min, btVector3& max) const {
+    const btCollisionObject* obj = c.object_ ? c.object_.get() : c.body_ ? c.body_->body_.get() : nullptr;
+    const btBroadphaseProxy* proxy = obj ? obj->getBroadphaseHandle() : nullptr;
+    if (!proxy) return false;
+    min = proxy->m_aabbMin;
+    max = proxy->m_aabbMax;
+    return true;
 }
 
 // ---- triggers ----

@@ -21,6 +21,7 @@ class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btVector3;
 
 namespace engine {
 
@@ -87,7 +88,13 @@ private:
     void syncStandalone();
     void writeBack();
     void updateTriggers();
-    void wakeBodies();
+    // Wakes the dynamic bodies whose bounds touch the box (what rests on or against it).
+    void wakeBodiesNear(const btVector3& min, const btVector3& max);
+    // Bounds of the collider's Bullet side (its own object, or the body carrying it).
+    bool boundsOf(const Collider& c, btVector3& min, btVector3& max) const;
+    // Constant-time list membership; a member's slot is its index.
+    template <class T> static void addMember(std::vector<T*>& list, T& m);
+    template <class T> static void eraseMember(std::vector<T*>& list, T& m);
     // Tells both objects of the pair; with `key`, stops once a handler has ended the overlap.
     void reportTrigger(const TriggerPair& p, bool enter, const PairKey* key);
     void notifyObject(Handle<GameObject> target, Handle<Collider> other, bool enter, const PairKey* key);

@@ -86,6 +86,7 @@ private:
     std::unique_ptr<btRigidBody> body_;
     Vec3 writtenPosition_;  // pose last written to the transform, to spot moves from code
     Quat writtenRotation_;
+    std::size_t worldSlot_ = 0;  // index in the world's body list
 };
 
 } // namespace engine
