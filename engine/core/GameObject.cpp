@@ -136,6 +136,7 @@ std::unique_ptr<GameObject> GameObject::detach() {
 void GameObject::attach(std::unique_ptr<GameObject> obj, GameObject* parent, Scene* scene, int index) {
     GameObject* raw = obj.get();
     raw->parent_ = parent;
+    raw->transform_.touch();
     raw->setSceneRecursive(parent ? parent->scene_ : scene);
     auto& list = parent ? parent->children_ : raw->scene_->roots_;
     if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());

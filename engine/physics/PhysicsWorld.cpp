@@ -24,6 +24,24 @@ constexpr float kMaxRayLength = 10000.0f;
 // How far past a changed collider's bounds resting bodies are woken.
 constexpr float kWakeMargin = 0.05f;
 
+// Bullet's world, minus the per-step integration of sleeping bodies: their velocities are zero
+// while they sleep, so the prediction would only copy their pose over itself. Keeps a room full
+// of resting parts from costing every step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 // Wakes every dynamic body the broadphase finds in a box.
 struct WakeInBox : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
@@ -113,7 +131,7 @@ PhysicsWorld::PhysicsWorld()
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get())),
       hookName_(Engine::uniqueHookName("engine.physics")) {
     world_->setGravity(btVector3(0, -9.81f, 0));
@@ -345,8 +363,12 @@ void PhysicsWorld::dropStandalone(Collider& c) {
 
 // Neither sync adds or removes members, so both walk the lists in place.
 void PhysicsWorld::syncFromTransforms() {
+    const uint64_t now = Transform::changeClock();
     for (Rigidbody* b : bodies_) {
         Transform& t = b->transform();
+        // Untouched since the last look: nothing to take over (kinematic ones always follow).
+        if (!b->isKinematic_ && !t.changedSince(b->syncedAt_)) continue;
+        b->syncedAt_ = now;
         Vec3 scale = t.lossyScale();
         for (int i = 0; i < b->compound_->getNumChildShapes(); ++i) {
             auto* c = static_cast<Collider*>(b->compound_->getChildShape(i)->getUserPointer());
@@ -377,8 +399,10 @@ void PhysicsWorld::syncStandalone() {
         btVector3 min, max;
         if (!c.isTrigger_ && boundsOf(c, min, max)) wakeBodiesNear(min, max);
     };
+    const uint64_t now = Transform::changeClock();
     for (Collider* c : colliders_) {
-        if (!c->object_) continue;
+        if (!c->object_ || !c->transform().changedSince(c->syncedAt_)) continue;
+        c->syncedAt_ = now;
         if (!(c->appliedScale_ == c->transform().lossyScale())) {
             wakeAround(*c);
             dropStandalone(*c);
@@ -408,6 +432,7 @@ void PhysicsWorld::writeBack() {
         // Read back what the transform holds, so the next step sees no move from code.
         b->writtenPosition_ = t.position();
         b->writtenRotation_ = t.rotation();
+        b->syncedAt_ = Transform::changeClock();
     }
 }
 

@@ -87,6 +87,7 @@ private:
     Vec3 writtenPosition_;  // pose last written to the transform, to spot moves from code
     Quat writtenRotation_;
     std::size_t worldSlot_ = 0;  // index in the world's body list
+    uint64_t syncedAt_ = 0;      // Transform::changeClock() when the body last matched its transform
 };
 
 } // namespace engine
