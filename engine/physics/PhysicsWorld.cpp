@@ -44,10 +44,14 @@ protected:
 
 // Wakes every dynamic body the broadphase finds in a box.
 struct WakeInBox : btBroadphaseAabbCallback {
+    bool woke = false;
     bool process(const btBroadphaseProxy* proxy) override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (btRigidBody* body = obj ? btRigidBody::upcast(obj) : nullptr; body && !body->isStaticOrKinematicObject())
+        btRigidBody* body = obj ? btRigidBody::upcast(obj) : nullptr;
+        if (body && !body->isStaticOrKinematicObject()) {
             body->activate(true);
+            woke = true;
+        }
         return true;
     }
 };
@@ -170,12 +174,20 @@ int PhysicsWorld::bulletObjectCount() const { return world_->getNumCollisionObje
 
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0)) return;
+    // Nothing moved, came or went and every body sleeps: the step would find what the last one
+    // found, so a resting room costs next to nothing.
+    if (!membershipChanged_ && !maybeAwake_ && Transform::changeClock() == quietClock_) return;
+    membershipChanged_ = false;
     syncFromTransforms();
-    world_->stepSimulation(dt, 0);
+    if (anyBodyAwake()) world_->stepSimulation(dt, 0);
     writeBack();
     // Triggers test against where everything is now, bodies included.
     syncStandalone();
     world_->updateAabbs();
+    syncedClock_ = Transform::changeClock();
+    // Trigger handlers may move or wake things; that counts for the next step.
+    quietClock_ = syncedClock_;
+    maybeAwake_ = anyBodyAwake();
     updateTriggers();
 }
 
@@ -185,8 +197,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     if (dir == Vec3::zero() || !(maxDistance > 0)) return std::nullopt;
     float length = std::min(maxDistance, kMaxRayLength);
     // Game code may have moved objects since the last step.
-    syncFromTransforms();
-    world_->updateAabbs();
+    if (Transform::changeClock() != syncedClock_) {
+        syncFromTransforms();
+        world_->updateAabbs();
+        syncedClock_ = Transform::changeClock();
+    }
     NearestRay cb(layerMask, includeTriggers);
     world_->rayTest(toBt(origin), toBt(origin + dir * length), cb);
     if (!cb.hit) return std::nullopt;
@@ -218,6 +233,7 @@ Rigidbody* PhysicsWorld::carrierFor(const Collider& c) const {
 void PhysicsWorld::add(Collider& c) {
     if (c.world_ == this) return;
     if (c.world_) c.world_->remove(c, false);
+    membershipChanged_ = true;
     c.world_ = this;
     addMember(colliders_, c);
     ensureShape(c);
@@ -229,6 +245,7 @@ void PhysicsWorld::add(Collider& c) {
 
 void PhysicsWorld::remove(Collider& c, bool reportExits) {
     if (c.world_ != this) return;
+    membershipChanged_ = true;
     bool solid = !c.isTrigger_;
     btVector3 min, max;
     bool bounded = solid && boundsOf(c, min, max);
@@ -268,6 +285,7 @@ void PhysicsWorld::remove(Collider& c, bool reportExits) {
 void PhysicsWorld::add(Rigidbody& b) {
     if (b.world_ == this) return;
     if (b.world_) b.world_->remove(b);
+    membershipChanged_ = true;
     b.world_ = this;
     addMember(bodies_, b);
     b.compound_ = std::make_unique<btCompoundShape>();
@@ -284,6 +302,7 @@ void PhysicsWorld::add(Rigidbody& b) {
 
 void PhysicsWorld::remove(Rigidbody& b) {
     if (b.world_ != this) return;
+    membershipChanged_ = true;
     if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
     for (int i = 0; i < b.compound_->getNumChildShapes(); ++i)
         if (auto* c = static_cast<Collider*>(b.compound_->getChildShape(i)->getUserPointer())) c->body_ = nullptr;
@@ -298,6 +317,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
 
 void PhysicsWorld::forget(Collider& c) {
     if (c.world_ != this) return;
+    membershipChanged_ = true;
     dropStandalone(c);
     if (c.body_ && c.body_->compound_) c.body_->compound_->removeChildShape(c.shape_.get());
     c.body_ = nullptr;
@@ -309,6 +329,7 @@ void PhysicsWorld::forget(Collider& c) {
 
 void PhysicsWorld::forget(Rigidbody& b) {
     if (b.world_ != this) return;
+    membershipChanged_ = true;
     if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
     for (Collider* c : colliders_)
         if (c->body_ == &b) c->body_ = nullptr;
@@ -332,6 +353,7 @@ template <class T> void PhysicsWorld::eraseMember(std::vector<T*>& list, T& m) {
 }
 
 void PhysicsWorld::makeStandalone(Collider& c) {
+    membershipChanged_ = true;
     ensureShape(c);
     c.object_ = std::make_unique<btCollisionObject>();
     btCollisionObject& obj = *c.object_;
@@ -355,6 +377,7 @@ void PhysicsWorld::makeStandalone(Collider& c) {
 
 void PhysicsWorld::dropStandalone(Collider& c) {
     if (!c.object_) return;
+    membershipChanged_ = true;
     world_->removeCollisionObject(c.object_.get());
     c.object_.reset();
 }
@@ -386,6 +409,7 @@ void PhysicsWorld::syncFromTransforms() {
             b->body_->setWorldTransform(pose(p, q));
             b->body_->setInterpolationWorldTransform(b->body_->getWorldTransform());
             b->body_->activate(true);
+            maybeAwake_ = true;
             b->writtenPosition_ = p;
             b->writtenRotation_ = q;
         }
@@ -436,10 +460,17 @@ void PhysicsWorld::writeBack() {
     }
 }
 
+bool PhysicsWorld::anyBodyAwake() const {
+    for (const Rigidbody* b : bodies_)
+        if (b->isKinematic_ || b->body_->isActive()) return true;
+    return false;
+}
+
 void PhysicsWorld::wakeBodiesNear(const btVector3& min, const btVector3& max) {
     const btVector3 margin(kWakeMargin, kWakeMargin, kWakeMargin);
     WakeInBox cb;
     broadphase_->aabbTest(min - margin, max + margin, cb);
+    maybeAwake_ = maybeAwake_ || cb.woke;
 }
 
 bool PhysicsWorld::boundsOf(const Collider& c, btVector3& min, btVector3& max) const {

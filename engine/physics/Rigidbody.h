@@ -75,6 +75,8 @@ private:
     void rebuildShape();
     // Mass, inertia, flags and gravity from the current settings.
     void applySettings();
+    // Activates the Bullet body and tells the world (needs body_).
+    void wake();
 
     float mass_;
     bool isKinematic_ = false;
