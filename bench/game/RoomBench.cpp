@@ -3,6 +3,8 @@
 //            alone (the floor: reading the same text into a record). Goal: ratio <= 2.
 //   Frame    one frame of the room with 50 racks and 500 loose parts, against 50 parts. The aim
 //            is one Bullet ray cast, so the frame should grow little. Goal: ratio <= 1.5.
+//   Walking  the same frames while the player walks (the player object moves every frame), so
+//            nothing in the room can count on a frame where nothing moved.
 // Run with --benchmark_enable_random_interleaving --benchmark_repetitions=N; medians and spread
 // are printed per case, the ratios are computed from the medians by the script in the report.
 
@@ -136,10 +138,42 @@ void BM_Frame(benchmark::State& state) {
     state.counters["awake"] = awake;
 }
 
+// The player steps 1 cm back and forth each frame.
+void BM_FrameWalking(benchmark::State& state) {
+    static Quiet quiet;
+    const int racks = static_cast<int>(state.range(0));
+    const int loose = static_cast<int>(state.range(1));
+    buildSave(racks + loose, 0, racks);
+    engine::Engine engine;
+    engine::Random::seed(1);
+    GamePlayScene::Register(engine.scenes());
+    engine.scenes().loadScene(GamePlayScene::kName);
+    engine.runFor(8.0);
+    engine::Handle<engine::GameObject> player = engine.scenes().findByName("Player");
+    if (!player) {
+        state.SkipWithError("no Player object");
+        return;
+    }
+    float dx = 0.01f;
+    for (auto _ : state) {
+        engine::Transform& t = player->transform();
+        t.setPosition(t.position() + engine::Vec3{dx, 0, 0});
+        dx = -dx;
+        engine.step(1.0 / 60);
+    }
+    state.counters["objects"] = static_cast<double>(racks + loose);
+    int awake = 0;
+    for (engine::Rigidbody* body : engine.scenes().findObjectsOfType<engine::Rigidbody>())
+        awake += body->isSleeping() ? 0 : 1;
+    state.counters["awake"] = awake;
+    state.counters["playerBody"] = player->getComponent<engine::Rigidbody>() ? 1 : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_ParseSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildRoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Args({0, 50})->Args({50, 500})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWalking)->Args({0, 50})->Args({50, 500})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

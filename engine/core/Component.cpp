@@ -14,7 +14,7 @@ GameObject*& Component::pendingOwner() {
     return owner;
 }
 
-Component::Component() : gameObject_(pendingOwner()) {
+Component::Component() : Object(Kind::Component), gameObject_(pendingOwner()) {
     pendingOwner() = nullptr;
     if (!gameObject_) Log::error("Component made outside GameObject::addComponent; it has no object");
 }

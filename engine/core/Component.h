@@ -72,9 +72,11 @@ protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void fixedUpdate() {}
+    // The do-nothing versions also tell the frame loop to stop calling them; an override need
+    // not (and should not) call them.
+    virtual void update() { unusedHooks_ |= kNoUpdate; }
+    virtual void lateUpdate() { unusedHooks_ |= kNoLateUpdate; }
+    virtual void fixedUpdate() { unusedHooks_ |= kNoFixedUpdate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider&) {}
@@ -98,6 +100,8 @@ private:
     bool enabledState_ = false;  // onEnable ran and onDisable not yet
     bool marked_ = false;
     bool destroyed_ = false;
+    static constexpr unsigned char kNoUpdate = 1, kNoLateUpdate = 2, kNoFixedUpdate = 4;
+    unsigned char unusedHooks_ = 0;  // hooks found to be the do-nothing versions
 };
 
 } // namespace engine

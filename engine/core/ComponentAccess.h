@@ -24,6 +24,11 @@ public:
 
     static bool started(const Component& c) { return c.started_; }
     static bool awoken(const Component& c) { return c.awoken_; }
+    /// Which of update / lateUpdate / fixedUpdate are known to do nothing (Component's bits).
+    static unsigned char unusedHooks(const Component& c) { return c.unusedHooks_; }
+    static constexpr unsigned char kNoUpdate = Component::kNoUpdate;
+    static constexpr unsigned char kNoLateUpdate = Component::kNoLateUpdate;
+    static constexpr unsigned char kNoFixedUpdate = Component::kNoFixedUpdate;
     /// Runs start once if it has not run yet.
     static void ensureStarted(Component& c);
 };

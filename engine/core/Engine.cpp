@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/routines/RoutineScheduler.h"
 #include "engine/routines/TimedCalls.h"
@@ -84,11 +85,11 @@ void Engine::step(double realDelta) {
     startPending();
     fixedSteps();
     runHooks(Phase::PreUpdate);
-    updateAll(&ComponentAccess::update);
+    updateAll(&ComponentAccess::update, ComponentAccess::kNoUpdate, 0);
     routines_->resumeFrame();
     timedCalls_->run();
     runHooks(Phase::PostRoutines);
-    updateAll(&ComponentAccess::lateUpdate);
+    updateAll(&ComponentAccess::lateUpdate, ComponentAccess::kNoLateUpdate, 1);
     runHooks(Phase::PostLateUpdate);
     routines_->resumeEndOfFrame();
     flushDestroyQueue();
@@ -133,18 +134,70 @@ void Engine::sampleClock(double realDelta) {
     ++time_.frameCount;
 }
 
-void Engine::forEachActiveComponent(const std::function<void(Component&)>& fn) {
-    // Over a copy: hooks may add or destroy components.
-    std::vector<Handle<Component>> list;
-    scenes_->forEachObject([&](GameObject& o) {
-        for (const auto& c : o.components()) list.emplace_back(c.get());
-        return true;
-    });
-    for (const Handle<Component>& h : list)
-        if (Component* c = h.get(); c && c->isActiveAndEnabled()) fn(*c);
+const Engine::WalkCache& Engine::walkCache() {
+    const uint64_t version = GameObject::structureVersion();
+    if (walk_.all && walk_.version == version) return walk_;
+    // The order SceneManager::forEachObject visits: loaded scenes, then the survivors'; depth
+    // first; an inactive object hides its subtree.
+    auto all = std::make_shared<std::vector<WalkEntry>>();
+    std::vector<Scene*> scenes = scenes_->loadedScenes();
+    scenes.push_back(&scenes_->survivorsScene());
+    ObjectRegistry& registry = ObjectRegistry::instance();
+    std::vector<GameObject*> stack;
+    for (Scene* s : scenes) {
+        std::vector<Handle<GameObject>> roots = s->rootObjects();
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            if (GameObject* o = it->get()) stack.push_back(o);
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (registry.resolve(o->id()) != o || !o->activeSelf()) continue;
+            for (const auto& c : o->components())
+                if (registry.resolve(c->id()) == c.get()) all->push_back({c.get(), c->id()});
+            for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->childPtr(i));
+        }
+    }
+    const unsigned char bits[3] = {ComponentAccess::kNoUpdate, ComponentAccess::kNoLateUpdate,
+                                   ComponentAccess::kNoFixedUpdate};
+    std::vector<WalkEntry> hooks[3];
+    walk_.unstarted.clear();
+    for (const WalkEntry& e : *all) {
+        unsigned char unused = ComponentAccess::unusedHooks(*e.ptr);
+        for (int k = 0; k < 3; ++k)
+            if (!(unused & bits[k])) hooks[k].push_back(e);
+        if (!ComponentAccess::started(*e.ptr)) walk_.unstarted.push_back(e);
+    }
+    for (int k = 0; k < 3; ++k) walk_.hooks[k] = std::make_shared<const std::vector<WalkEntry>>(std::move(hooks[k]));
+    walk_.all = std::move(all);
+    walk_.version = version;
+    return walk_;
 }
 
-void Engine::startPending() { forEachActiveComponent([](Component& c) { ComponentAccess::ensureStarted(c); }); }
+Component* Engine::live(const WalkEntry& e) {
+    return ObjectRegistry::instance().resolve(e.id) == e.ptr ? e.ptr : nullptr;
+}
+
+void Engine::pruneHookList(int slot, unsigned char unusedBit) {
+    if (walk_.version != GameObject::structureVersion()) return;  // the next walk rebuilds anyway
+    auto kept = std::make_shared<std::vector<WalkEntry>>();
+    for (const WalkEntry& e : *walk_.hooks[slot])
+        if (Component* c = live(e); c && !(ComponentAccess::unusedHooks(*c) & unusedBit)) kept->push_back(e);
+    walk_.hooks[slot] = std::move(kept);
+}
+
+void Engine::forEachActiveComponent(const std::function<void(Component&)>& fn) {
+    // Our own reference: hooks may add or destroy components, which rebuilds the cache.
+    WalkList list = walkCache().all;
+    for (const WalkEntry& e : *list)
+        if (Component* c = live(e); c && c->isActiveAndEnabled()) fn(*c);
+}
+
+void Engine::startPending() {
+    // A copy: start may add components or stop the app (which walks too).
+    std::vector<WalkEntry> list = walkCache().unstarted;
+    for (const WalkEntry& e : list)
+        if (Component* c = live(e); c && c->isActiveAndEnabled()) ComponentAccess::ensureStarted(*c);
+}
 
 void Engine::fixedSteps() {
     const double step = FrameTime::kFixedDeltaTime;
@@ -155,7 +208,7 @@ void Engine::fixedSteps() {
         ++steps;
         time_.fixedTime += step;
         time_.inFixedStep = true;
-        updateAll(&ComponentAccess::fixedUpdate);
+        updateAll(&ComponentAccess::fixedUpdate, ComponentAccess::kNoFixedUpdate, 2);
         runHooks(Phase::Physics);
         time_.inFixedStep = false;
     }
@@ -163,14 +216,33 @@ void Engine::fixedSteps() {
     if (steps == FrameTime::kMaxFixedStepsPerFrame && time_.fixedAccumulator >= step) time_.fixedAccumulator = 0;
 }
 
-void Engine::updateAll(void (*hook)(Component&)) {
-    forEachActiveComponent([hook](Component& c) {
-        // One added since the frame's start phase still starts before its first hook.
-        Handle<Component> h(&c);
-        ComponentAccess::ensureStarted(c);
-        Component* live = h.get();
-        if (live && live->isActiveAndEnabled()) hook(*live);
+void Engine::updateAll(void (*hook)(Component&), unsigned char unusedBit, int slot) {
+    walkCache();
+    WalkList list = walk_.hooks[slot];
+    // One added since the frame's start phase still starts before its first hook, whether or
+    // not it has this one; while such are about, walk them in their places too.
+    std::erase_if(walk_.unstarted, [](const WalkEntry& e) {
+        Component* c = live(e);
+        return !c || ComponentAccess::started(*c);
     });
+    if (!walk_.unstarted.empty()) {
+        auto merged = std::make_shared<std::vector<WalkEntry>>();
+        for (const WalkEntry& e : *walk_.all)
+            if (Component* c = live(e);
+                c && (!ComponentAccess::started(*c) || !(ComponentAccess::unusedHooks(*c) & unusedBit)))
+                merged->push_back(e);
+        list = std::move(merged);
+    }
+    bool foundUnused = false;
+    for (const WalkEntry& e : *list) {
+        Component* c = live(e);
+        if (!c || !c->isActiveAndEnabled()) continue;
+        ComponentAccess::ensureStarted(*c);
+        if (!live(e) || !c->isActiveAndEnabled()) continue;
+        hook(*c);
+        if (live(e) && (ComponentAccess::unusedHooks(*c) & unusedBit)) foundUnused = true;
+    }
+    if (foundUnused) pruneHookList(slot, unusedBit);
 }
 
 void Engine::addHook(Phase phase, std::string name, Hook hook) {

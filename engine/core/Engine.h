@@ -115,14 +115,37 @@ private:
         std::shared_ptr<void> ptr;
     };
 
+    // A component of an active object as the frame loop found it; valid while the registry
+    // still maps `id` to `ptr`.
+    struct WalkEntry {
+        Component* ptr;
+        ObjectId id;
+    };
+    using WalkList = std::shared_ptr<const std::vector<WalkEntry>>;
+    // The components of the active objects in scene order, and the subsets the phases walk.
+    // Rebuilt when GameObject::structureVersion() moves; walks hold their own reference, so a
+    // rebuild during a walk leaves it untouched.
+    struct WalkCache {
+        uint64_t version = ~uint64_t(0);
+        WalkList all;
+        WalkList hooks[3];             // update, lateUpdate, fixedUpdate: those not known unused
+        std::vector<WalkEntry> unstarted;
+    };
+
     void runHooks(Phase phase);
     void sampleClock(double realDelta);
     void startPending();
     void fixedSteps();
-    // Runs `hook` on every active, enabled component, starting it first if it has not started.
-    void updateAll(void (*hook)(Component&));
+    // Runs `hook` on every active, enabled component that has it, starting it first if it has
+    // not started. `unusedBit` is the hook's ComponentAccess::kNo* bit, `slot` its list.
+    void updateAll(void (*hook)(Component&), unsigned char unusedBit, int slot);
     // Calls `fn` on each component that is active and enabled when its turn comes.
     void forEachActiveComponent(const std::function<void(Component&)>& fn);
+    const WalkCache& walkCache();
+    // The entry's component while the registry still knows it under its id.
+    static Component* live(const WalkEntry& e);
+    // Drops components whose hook turned out unused from that hook's list.
+    void pruneHookList(int slot, unsigned char unusedBit);
     void* findServiceRaw(std::type_index t);
     void setServiceRaw(std::type_index t, std::shared_ptr<void> p);
 
@@ -134,6 +157,7 @@ private:
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<TimedCalls> timedCalls_;
     std::vector<HookEntry> hooks_;
+    WalkCache walk_;
     std::vector<ServiceEntry> services_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<std::unique_ptr<GameObject>> graveObjects_;

@@ -41,7 +41,7 @@ template <class F> void forEachLiveComponent(const std::vector<Handle<GameObject
 
 } // namespace
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : Object(Kind::GameObject), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
     destroyed_ = true;
@@ -82,6 +82,7 @@ void GameObject::setActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    structureChanged();
     bool now = activeInHierarchy();
     if (was != now) propagateActive(now);
 }
@@ -126,6 +127,7 @@ std::unique_ptr<GameObject> GameObject::detach() {
     if (it != list.end()) {
         owned = std::move(*it);
         list.erase(it);
+        structureChanged();
     }
     parent_ = nullptr;
     return owned;
@@ -134,10 +136,12 @@ std::unique_ptr<GameObject> GameObject::detach() {
 void GameObject::attach(std::unique_ptr<GameObject> obj, GameObject* parent, Scene* scene, int index) {
     GameObject* raw = obj.get();
     raw->parent_ = parent;
+    raw->transform_.touch();
     raw->setSceneRecursive(parent ? parent->scene_ : scene);
     auto& list = parent ? parent->children_ : raw->scene_->roots_;
     if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
     list.insert(list.begin() + index, std::move(obj));
+    structureChanged();
 }
 
 void GameObject::setSceneRecursive(Scene* scene) {
@@ -197,6 +201,7 @@ void GameObject::setSiblingIndex(int index) {
     std::unique_ptr<GameObject> self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));
+    structureChanged();
 }
 
 void GameObject::setAsLastSibling() { setSiblingIndex(1 << 30); }
@@ -231,6 +236,7 @@ void GameObject::attachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    structureChanged();
     if (destroyed_) return;
     raw->refreshState();
 }
@@ -337,6 +343,7 @@ void GameObject::removeComponent(Component& c) {
     if (it == o->components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     o->components_.erase(it);
+    structureChanged();
     if (!Engine::exists()) return;
     Engine::get().bury(std::move(owned));
     Engine::get().freeGraveyard();

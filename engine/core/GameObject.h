@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,7 +113,15 @@ public:
     /// Objects added or removed during the walk are safe; the walk uses a snapshot.
     template <class F> void forEachInHierarchy(F&& f, bool includeInactive = true);
 
+    // ---- engine-internal ----
+    /// Goes up whenever objects come or go, move, change order or active flag, gain or lose a
+    /// component, or the loaded scenes change: the frame loop rebuilds its lists then.
+    static uint64_t structureVersion() { return structureVersion_; }
+    static void structureChanged() { ++structureVersion_; }
+
 private:
+    static inline uint64_t structureVersion_ = 0;
+
     friend class Scene;
     friend class SceneManager;
     friend class Component;

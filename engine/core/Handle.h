@@ -10,6 +10,9 @@
 
 namespace engine {
 
+class GameObject;
+class Component;
+
 template <class T> class Handle {
 public:
     Handle() = default;
@@ -30,7 +33,16 @@ public:
     /// The object, or nullptr once it is gone (or not a T).
     T* get() const {
         Object* o = ObjectRegistry::instance().resolve(id_);
-        return o ? dynamic_cast<T*>(o) : nullptr;
+        if (!o) return nullptr;
+        // The two engine bases are told apart by kind, which frame loops lean on.
+        if constexpr (std::is_same_v<T, Object>)
+            return o;
+        else if constexpr (std::is_same_v<T, GameObject>)
+            return o->kind() == Object::Kind::GameObject ? static_cast<T*>(o) : nullptr;
+        else if constexpr (std::is_same_v<T, Component>)
+            return o->kind() == Object::Kind::Component ? static_cast<T*>(o) : nullptr;
+        else
+            return dynamic_cast<T*>(o);
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

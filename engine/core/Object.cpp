@@ -6,6 +6,8 @@ namespace engine {
 
 Object::Object() : id_(ObjectRegistry::instance().add(this)) {}
 
+Object::Object(Kind kind) : id_(ObjectRegistry::instance().add(this)), kind_(kind) {}
+
 Object::~Object() { ObjectRegistry::instance().remove(id_); }
 
 } // namespace engine

@@ -8,16 +8,22 @@ namespace engine {
 
 class Object {
 public:
+    /// The engine base an object is built on; handles use it to resolve without a cast.
+    enum class Kind : unsigned char { Other, GameObject, Component };
+
     Object();
+    explicit Object(Kind kind);
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     /// This object's registry identity.
     ObjectId id() const { return id_; }
+    Kind kind() const { return kind_; }
 
 private:
     ObjectId id_;
+    Kind kind_ = Kind::Other;
 };
 
 } // namespace engine

@@ -103,6 +103,7 @@ void SceneManager::activate(const std::string& name) {
     Scene* previous = active_;
     scenes_.push_back(std::make_unique<Scene>(name));
     Scene* next = scenes_.back().get();
+    GameObject::structureChanged();
     // New objects made while the old scenes go down land in the new one.
     active_ = next;
     for (auto& s : old) {
@@ -152,6 +153,7 @@ std::vector<Handle<GameObject>> SceneManager::findAllWithTag(std::string_view ta
 }
 
 void SceneManager::unloadAll() {
+    GameObject::structureChanged();
     pending_.reset();
     asyncLoads_.clear();
     for (auto& s : scenes_) {

@@ -17,6 +17,7 @@ Vec3 Transform::position() const {
 void Transform::setPosition(Vec3 world) {
     Transform* p = parent();
     localPosition_ = p ? p->inverseTransformPoint(world) : world;
+    touch();
 }
 
 Quat Transform::rotation() const {
@@ -27,6 +28,13 @@ Quat Transform::rotation() const {
 void Transform::setRotation(Quat world) {
     Transform* p = parent();
     localRotation_ = p ? (p->rotation().inverse() * world).normalized() : world.normalized();
+    touch();
+}
+
+bool Transform::changedSince(uint64_t stamp) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t->changed_ > stamp) return true;
+    return false;
 }
 
 Vec3 Transform::lossyScale() const {

@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
@@ -22,13 +23,25 @@ public:
     Transform* parent() const;
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        touch();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q.normalized();
+        touch();
+    }
     Vec3 localEulerAngles() const { return localRotation_.toEuler(); }
-    void setLocalEulerAngles(Vec3 e) { localRotation_ = Quat::fromEuler(e); }
+    void setLocalEulerAngles(Vec3 e) {
+        localRotation_ = Quat::fromEuler(e);
+        touch();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        touch();
+    }
 
     /// World position.
     Vec3 position() const;
@@ -79,7 +92,18 @@ public:
     /// Descendant by "Child/Grandchild" path, or nullptr.
     Transform* find(std::string_view path) const;
 
+    // ---- engine-internal ----
+    /// A process-wide count of transform changes; every change takes the next value.
+    static uint64_t changeClock() { return clock_; }
+    /// True when this transform or a parent changed (or it moved in the hierarchy) after the
+    /// clock read `stamp`: its world pose may differ.
+    bool changedSince(uint64_t stamp) const;
+    /// Records a change that setters do not see (a new parent).
+    void touch() { changed_ = ++clock_; }
+
 private:
+    static inline uint64_t clock_ = 0;
+    uint64_t changed_ = 0;
     GameObject* owner_;
     Vec3 localPosition_;
     Quat localRotation_;

@@ -21,6 +21,40 @@ namespace {
 
 // Long enough for any room; Bullet loses precision on endless rays.
 constexpr float kMaxRayLength = 10000.0f;
+// How far past a changed collider's bounds resting bodies are woken.
+constexpr float kWakeMargin = 0.05f;
+
+// Bullet's world, minus the per-step integration of sleeping bodies: their velocities are zero
+// while they sleep, so the prediction would only copy their pose over itself. Keeps a room full
+// of resting parts from costing every step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
+// Wakes every dynamic body the broadphase finds in a box.
+struct WakeInBox : btBroadphaseAabbCallback {
+    bool woke = false;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        btRigidBody* body = obj ? btRigidBody::upcast(obj) : nullptr;
+        if (body && !body->isStaticOrKinematicObject()) {
+            body->activate(true);
+            woke = true;
+        }
+        return true;
+    }
+};
 
 
 // The collider behind a collision object, or behind one child of a body's compound shape.
@@ -101,10 +135,13 @@ PhysicsWorld::PhysicsWorld()
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get())),
       hookName_(Engine::uniqueHookName("engine.physics")) {
     world_->setGravity(btVector3(0, -9.81f, 0));
+    // Bounds of what sleeps or stands still are kept current where it moves (sync), so a step
+    // or a ray refreshes only moving objects.
+    world_->setForceUpdateAllAabbs(false);
     if (Engine::exists()) Engine::get().addHook(Engine::Phase::Physics, hookName_, [this] { step(Time::fixedDeltaTime()); });
 }
 
@@ -137,12 +174,20 @@ int PhysicsWorld::bulletObjectCount() const { return world_->getNumCollisionObje
 
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0)) return;
+    // Nothing moved, came or went and every body sleeps: the step would find what the last one
+    // found, so a resting room costs next to nothing.
+    if (!membershipChanged_ && !maybeAwake_ && Transform::changeClock() == quietClock_) return;
+    membershipChanged_ = false;
     syncFromTransforms();
-    world_->stepSimulation(dt, 0);
+    if (anyBodyAwake()) world_->stepSimulation(dt, 0);
     writeBack();
     // Triggers test against where everything is now, bodies included.
     syncStandalone();
     world_->updateAabbs();
+    syncedClock_ = Transform::changeClock();
+    // Trigger handlers may move or wake things; that counts for the next step.
+    quietClock_ = syncedClock_;
+    maybeAwake_ = anyBodyAwake();
     updateTriggers();
 }
 
@@ -152,8 +197,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     if (dir == Vec3::zero() || !(maxDistance > 0)) return std::nullopt;
     float length = std::min(maxDistance, kMaxRayLength);
     // Game code may have moved objects since the last step.
-    syncFromTransforms();
-    world_->updateAabbs();
+    if (Transform::changeClock() != syncedClock_) {
+        syncFromTransforms();
+        world_->updateAabbs();
+        syncedClock_ = Transform::changeClock();
+    }
     NearestRay cb(layerMask, includeTriggers);
     world_->rayTest(toBt(origin), toBt(origin + dir * length), cb);
     if (!cb.hit) return std::nullopt;
@@ -185,8 +233,9 @@ Rigidbody* PhysicsWorld::carrierFor(const Collider& c) const {
 void PhysicsWorld::add(Collider& c) {
     if (c.world_ == this) return;
     if (c.world_) c.world_->remove(c, false);
+    membershipChanged_ = true;
     c.world_ = this;
-    colliders_.push_back(&c);
+    addMember(colliders_, c);
     ensureShape(c);
     if (Rigidbody* b = carrierFor(c))
         b->rebuildShape();
@@ -196,15 +245,19 @@ void PhysicsWorld::add(Collider& c) {
 
 void PhysicsWorld::remove(Collider& c, bool reportExits) {
     if (c.world_ != this) return;
+    membershipChanged_ = true;
     bool solid = !c.isTrigger_;
+    btVector3 min, max;
+    bool bounded = solid && boundsOf(c, min, max);
     dropStandalone(c);
     Rigidbody* body = c.body_;
     c.body_ = nullptr;
     c.world_ = nullptr;
-    std::erase(colliders_, &c);
+    eraseMember(colliders_, c);
     if (body) body->rebuildShape();
     c.shape_.reset();
-    if (solid) wakeBodies();
+    // What rested on it may fall now; the rest sleeps on.
+    if (bounded) wakeBodiesNear(min, max);
     if (!reportExits) return;
 
     // Its overlaps end now. Each side hears it while its object stays in play, so an object
@@ -232,8 +285,9 @@ void PhysicsWorld::remove(Collider& c, bool reportExits) {
 void PhysicsWorld::add(Rigidbody& b) {
     if (b.world_ == this) return;
     if (b.world_) b.world_->remove(b);
+    membershipChanged_ = true;
     b.world_ = this;
-    bodies_.push_back(&b);
+    addMember(bodies_, b);
     b.compound_ = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, b.compound_.get());
     b.body_ = std::make_unique<btRigidBody>(info);
@@ -248,13 +302,14 @@ void PhysicsWorld::add(Rigidbody& b) {
 
 void PhysicsWorld::remove(Rigidbody& b) {
     if (b.world_ != this) return;
+    membershipChanged_ = true;
     if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
     for (int i = 0; i < b.compound_->getNumChildShapes(); ++i)
         if (auto* c = static_cast<Collider*>(b.compound_->getChildShape(i)->getUserPointer())) c->body_ = nullptr;
     b.body_.reset();
     b.compound_.reset();
     b.world_ = nullptr;
-    std::erase(bodies_, &b);
+    eraseMember(bodies_, b);
     // Its colliders stay in the world as static ones.
     for (Collider* c : b.gameObject().getComponents<Collider>())
         if (c->world_ == this && !c->object_) makeStandalone(*c);
@@ -262,27 +317,43 @@ void PhysicsWorld::remove(Rigidbody& b) {
 
 void PhysicsWorld::forget(Collider& c) {
     if (c.world_ != this) return;
+    membershipChanged_ = true;
     dropStandalone(c);
     if (c.body_ && c.body_->compound_) c.body_->compound_->removeChildShape(c.shape_.get());
     c.body_ = nullptr;
     c.world_ = nullptr;
-    std::erase(colliders_, &c);
+    eraseMember(colliders_, c);
     uint64_t self = c.id().value();
     std::erase_if(pairs_, [&](const auto& e) { return e.first.first == self || e.first.second == self; });
 }
 
 void PhysicsWorld::forget(Rigidbody& b) {
     if (b.world_ != this) return;
+    membershipChanged_ = true;
     if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
     for (Collider* c : colliders_)
         if (c->body_ == &b) c->body_ = nullptr;
     b.body_.reset();
     b.compound_.reset();
     b.world_ = nullptr;
-    std::erase(bodies_, &b);
+    eraseMember(bodies_, b);
+}
+
+template <class T> void PhysicsWorld::addMember(std::vector<T*>& list, T& m) {
+    m.worldSlot_ = list.size();
+    list.push_back(&m);
+}
+
+template <class T> void PhysicsWorld::eraseMember(std::vector<T*>& list, T& m) {
+    std::size_t i = m.worldSlot_;
+    if (i >= list.size() || list[i] != &m) return;
+    list[i] = list.back();
+    list[i]->worldSlot_ = i;
+    list.pop_back();
 }
 
 void PhysicsWorld::makeStandalone(Collider& c) {
+    membershipChanged_ = true;
     ensureShape(c);
     c.object_ = std::make_unique<btCollisionObject>();
     btCollisionObject& obj = *c.object_;
@@ -294,15 +365,19 @@ void PhysicsWorld::makeStandalone(Collider& c) {
     c.appliedRotation_ = c.transform().rotation();
     obj.setWorldTransform(pose(c.appliedPosition_, c.appliedRotation_));
     // Triggers pair with nothing in the broadphase; they are tested on their own after each step.
-    if (c.isTrigger_)
+    if (c.isTrigger_) {
         world_->addCollisionObject(&obj, 0, 0);
-    else
+    } else {
         world_->addCollisionObject(&obj, btBroadphaseProxy::StaticFilter,
                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Static, so asleep: a sleeping body resting on it is then left out of the narrow phase.
+        obj.setActivationState(ISLAND_SLEEPING);
+    }
 }
 
 void PhysicsWorld::dropStandalone(Collider& c) {
     if (!c.object_) return;
+    membershipChanged_ = true;
     world_->removeCollisionObject(c.object_.get());
     c.object_.reset();
 }
@@ -311,8 +386,12 @@ void PhysicsWorld::dropStandalone(Collider& c) {
 
 // Neither sync adds or removes members, so both walk the lists in place.
 void PhysicsWorld::syncFromTransforms() {
+    const uint64_t now = Transform::changeClock();
     for (Rigidbody* b : bodies_) {
         Transform& t = b->transform();
+        // Untouched since the last look: nothing to take over (kinematic ones always follow).
+        if (!b->isKinematic_ && !t.changedSince(b->syncedAt_)) continue;
+        b->syncedAt_ = now;
         Vec3 scale = t.lossyScale();
         for (int i = 0; i < b->compound_->getNumChildShapes(); ++i) {
             auto* c = static_cast<Collider*>(b->compound_->getChildShape(i)->getUserPointer());
@@ -330,6 +409,7 @@ void PhysicsWorld::syncFromTransforms() {
             b->body_->setWorldTransform(pose(p, q));
             b->body_->setInterpolationWorldTransform(b->body_->getWorldTransform());
             b->body_->activate(true);
+            maybeAwake_ = true;
             b->writtenPosition_ = p;
             b->writtenRotation_ = q;
         }
@@ -338,25 +418,32 @@ void PhysicsWorld::syncFromTransforms() {
 }
 
 void PhysicsWorld::syncStandalone() {
-    bool solidMoved = false;
+    // Bodies around a moved solid wake where it was and where it is now.
+    auto wakeAround = [this](Collider& c) {
+        btVector3 min, max;
+        if (!c.isTrigger_ && boundsOf(c, min, max)) wakeBodiesNear(min, max);
+    };
+    const uint64_t now = Transform::changeClock();
     for (Collider* c : colliders_) {
-        if (!c->object_) continue;
+        if (!c->object_ || !c->transform().changedSince(c->syncedAt_)) continue;
+        c->syncedAt_ = now;
         if (!(c->appliedScale_ == c->transform().lossyScale())) {
+            wakeAround(*c);
             dropStandalone(*c);
             makeStandalone(*c);
-            solidMoved = solidMoved || !c->isTrigger_;
+            wakeAround(*c);
             continue;
         }
         Vec3 p = c->worldCenter();
         Quat q = c->transform().rotation();
         if (p == c->appliedPosition_ && q == c->appliedRotation_) continue;
+        wakeAround(*c);
         c->appliedPosition_ = p;
         c->appliedRotation_ = q;
         c->object_->setWorldTransform(pose(p, q));
         world_->updateSingleAabb(c->object_.get());
-        solidMoved = solidMoved || !c->isTrigger_;
+        wakeAround(*c);
     }
-    if (solidMoved) wakeBodies();
 }
 
 void PhysicsWorld::writeBack() {
@@ -369,12 +456,30 @@ void PhysicsWorld::writeBack() {
         // Read back what the transform holds, so the next step sees no move from code.
         b->writtenPosition_ = t.position();
         b->writtenRotation_ = t.rotation();
+        b->syncedAt_ = Transform::changeClock();
     }
 }
 
-void PhysicsWorld::wakeBodies() {
-    for (Rigidbody* b : bodies_)
-        if (!b->isKinematic_ && b->body_) b->body_->activate(true);
+bool PhysicsWorld::anyBodyAwake() const {
+    for (const Rigidbody* b : bodies_)
+        if (b->isKinematic_ || b->body_->isActive()) return true;
+    return false;
+}
+
+void PhysicsWorld::wakeBodiesNear(const btVector3& min, const btVector3& max) {
+    const btVector3 margin(kWakeMargin, kWakeMargin, kWakeMargin);
+    WakeInBox cb;
+    broadphase_->aabbTest(min - margin, max + margin, cb);
+    maybeAwake_ = maybeAwake_ || cb.woke;
+}
+
+bool PhysicsWorld::boundsOf(const Collider& c, btVector3& min, btVector3& max) const {
+    const btCollisionObject* obj = c.object_ ? c.object_.get() : c.body_ ? c.body_->body_.get() : nullptr;
+    const btBroadphaseProxy* proxy = obj ? obj->getBroadphaseHandle() : nullptr;
+    if (!proxy) return false;
+    min = proxy->m_aabbMin;
+    max = proxy->m_aabbMax;
+    return true;
 }
 
 // ---- triggers ----

@@ -21,6 +21,7 @@ class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btVector3;
 
 namespace engine {
 
@@ -52,7 +53,8 @@ public:
     int bulletObjectCount() const;
     /// Trigger overlaps currently reported as entered.
     std::size_t triggerPairCount() const { return pairs_.size(); }
-    /// The Bullet world itself (engine-internal).
+    /// The Bullet world itself (engine-internal). Wake bodies through Rigidbody, not on the
+    /// Bullet body: a world that believes all sleeps skips its steps.
     btDiscreteDynamicsWorld& bullet() { return *world_; }
 
 private:
@@ -87,7 +89,15 @@ private:
     void syncStandalone();
     void writeBack();
     void updateTriggers();
-    void wakeBodies();
+    // True when a body moves or may move this step (kinematic, or dynamic and not asleep).
+    bool anyBodyAwake() const;
+    // Wakes the dynamic bodies whose bounds touch the box (what rests on or against it).
+    void wakeBodiesNear(const btVector3& min, const btVector3& max);
+    // Bounds of the collider's Bullet side (its own object, or the body carrying it).
+    bool boundsOf(const Collider& c, btVector3& min, btVector3& max) const;
+    // Constant-time list membership; a member's slot is its index.
+    template <class T> static void addMember(std::vector<T*>& list, T& m);
+    template <class T> static void eraseMember(std::vector<T*>& list, T& m);
     // Tells both objects of the pair; with `key`, stops once a handler has ended the overlap.
     void reportTrigger(const TriggerPair& p, bool enter, const PairKey* key);
     void notifyObject(Handle<GameObject> target, Handle<Collider> other, bool enter, const PairKey* key);
@@ -101,6 +111,12 @@ private:
     std::vector<Rigidbody*> bodies_;
     std::map<PairKey, TriggerPair> pairs_;
     std::string hookName_;
+    // Quiet-room shortcut: set when members come, go or change shape; Transform::changeClock()
+    // when the Bullet side last matched every transform, and when a step last left all quiet.
+    bool membershipChanged_ = true;
+    bool maybeAwake_ = true;  // a body was woken, or was awake after the last step
+    uint64_t syncedClock_ = ~uint64_t(0);
+    uint64_t quietClock_ = ~uint64_t(0);
 };
 
 } // namespace engine

@@ -83,7 +83,7 @@ Vec3 Rigidbody::velocity() const {
 void Rigidbody::setVelocity(Vec3 v) {
     if (!body_ || isKinematic_) return;
     body_->setLinearVelocity(toBt(v));
-    body_->activate(true);
+    wake();
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -94,7 +94,7 @@ Vec3 Rigidbody::angularVelocity() const {
 void Rigidbody::setAngularVelocity(Vec3 v) {
     if (!body_ || isKinematic_) return;
     body_->setAngularVelocity(toBt(v));
-    body_->activate(true);
+    wake();
 }
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
@@ -105,7 +105,13 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
     case ForceMode::Impulse: body_->applyCentralImpulse(toBt(force)); break;
     case ForceMode::VelocityChange: body_->applyCentralImpulse(toBt(force * mass_)); break;
     }
+    wake();
+}
+
+void Rigidbody::wake() {
     body_->activate(true);
+    // The world skips steps while it believes everything sleeps.
+    if (world_) world_->maybeAwake_ = true;
 }
 
 bool Rigidbody::isSleeping() const {
@@ -113,7 +119,7 @@ bool Rigidbody::isSleeping() const {
 }
 
 void Rigidbody::wakeUp() {
-    if (body_) body_->activate(true);
+    if (body_) wake();
 }
 
 void Rigidbody::applySettings() {
@@ -127,7 +133,7 @@ void Rigidbody::applySettings() {
         body_->setMassProps(mass_, inertia);
         body_->setCollisionFlags(body_->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         body_->forceActivationState(ACTIVE_TAG);
-        body_->activate(true);
+        wake();
     }
     body_->updateInertiaTensor();
     body_->setDamping(drag_, angularDrag_);
@@ -139,6 +145,7 @@ void Rigidbody::applySettings() {
 
 void Rigidbody::rebuildShape() {
     if (!body_ || !world_) return;
+    world_->membershipChanged_ = true;
     btDiscreteDynamicsWorld& w = world_->bullet();
     if (body_->isInWorld()) w.removeRigidBody(body_.get());
     for (int i = compound_->getNumChildShapes(); i-- > 0;) {

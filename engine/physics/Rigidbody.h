@@ -75,6 +75,8 @@ private:
     void rebuildShape();
     // Mass, inertia, flags and gravity from the current settings.
     void applySettings();
+    // Activates the Bullet body and tells the world (needs body_).
+    void wake();
 
     float mass_;
     bool isKinematic_ = false;
@@ -86,6 +88,8 @@ private:
     std::unique_ptr<btRigidBody> body_;
     Vec3 writtenPosition_;  // pose last written to the transform, to spot moves from code
     Quat writtenRotation_;
+    std::size_t worldSlot_ = 0;  // index in the world's body list
+    uint64_t syncedAt_ = 0;      // Transform::changeClock() when the body last matched its transform
 };
 
 } // namespace engine

@@ -1,0 +1,144 @@
+// The frame loop keeps its component lists between frames; these check that every change to
+// what it walks (order, activity, components, objects) shows in the very next phase.
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Logs "<object>.<hook>" for update and lateUpdate; `onUpdate` runs inside update.
+class Named : public Component {
+public:
+    Lines* log = nullptr;
+    std::function<void()> onUpdate;
+
+protected:
+    void start() override { log->push_back(name() + ".start"); }
+    void update() override {
+        log->push_back(name() + ".update");
+        if (onUpdate) onUpdate();
+    }
+    void lateUpdate() override { log->push_back(name() + ".late"); }
+};
+
+// Has only start: the loop drops it from the per-frame lists once it learns that.
+class StartOnly : public Component {
+public:
+    Lines* log = nullptr;
+
+protected:
+    void start() override { log->push_back(name() + ".start"); }
+};
+
+class FrameWalk : public ::testing::Test {
+protected:
+    Engine engine;
+    Lines log;
+
+    Named& named(const std::string& name, Handle<GameObject> parent = {}) {
+        Named& n = GameObject::create(name, parent)->addComponent<Named>();
+        n.log = &log;
+        return n;
+    }
+    Lines updates() {
+        Lines out;
+        for (const std::string& l : log)
+            if (l.ends_with(".update")) out.push_back(l);
+        return out;
+    }
+    void frame() {
+        log.clear();
+        engine.step(1.0 / 60);
+    }
+};
+
+TEST_F(FrameWalk, ChangesToTheHierarchyShowInTheNextFrame) {
+    Named& a = named("A");
+    Named& b = named("B");
+    Handle<GameObject> c = named("C").gameObject().handle();
+    frame();
+    ASSERT_EQ(updates(), (Lines{"A.update", "B.update", "C.update"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"reordered roots", [&] { c->setAsFirstSibling(); }, {"C.update", "A.update", "B.update"}},
+        {"deactivated", [&] { b.gameObject().setActive(false); }, {"C.update", "A.update"}},
+        {"reactivated", [&] { b.gameObject().setActive(true); }, {"C.update", "A.update", "B.update"}},
+        {"moved under another, children after parents",
+         [&] { a.gameObject().setParent(b.gameObject().handle()); }, {"C.update", "B.update", "A.update"}},
+        {"parent hidden hides the child", [&] { b.gameObject().setActive(false); }, {"C.update"}},
+        {"moved out of the hidden parent", [&] { a.gameObject().setParent({}); }, {"C.update", "A.update"}},
+        {"component disabled", [&] { c->getComponent<Named>()->setEnabled(false); }, {"A.update"}},
+        {"second component", [&] { c->getComponent<Named>()->setEnabled(true);
+                                   c->addComponent<Named>().log = &log; },
+         {"C.update", "C.update", "A.update"}},
+        {"object destroyed", [&] { GameObject::destroyImmediate(c); }, {"A.update"}},
+    };
+    for (const Case& k : cases) {
+        k.change();
+        frame();
+        EXPECT_EQ(updates(), k.expected) << k.what;
+    }
+}
+
+TEST_F(FrameWalk, AddedDuringUpdateStartsAndRunsLateUpdateTheSameFrame) {
+    Named& maker = named("Maker");
+    frame();
+    maker.onUpdate = [&] {
+        maker.onUpdate = nullptr;
+        named("New");
+        GameObject::create("Quiet")->addComponent<StartOnly>().log = &log;
+    };
+    frame();
+    // In scene order, each started before its first hook.
+    EXPECT_EQ(log, (Lines{"Maker.update", "Maker.late", "New.start", "New.late", "Quiet.start"}));
+    frame();
+    EXPECT_EQ(log, (Lines{"Maker.update", "New.update", "Maker.late", "New.late"}));
+}
+
+TEST_F(FrameWalk, ComponentsWithoutFrameHooksStillStartOnce) {
+    for (const char* name : {"P", "Q"}) GameObject::create(name)->addComponent<StartOnly>().log = &log;
+    frame();
+    EXPECT_EQ(log, (Lines{"P.start", "Q.start"}));
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        EXPECT_TRUE(log.empty());
+    }
+    // Made while the lists are warm, under an object that was hidden when they were built.
+    Handle<GameObject> hidden = GameObject::create("Hidden");
+    hidden->setActive(false);
+    frame();
+    GameObject::create("R", hidden)->addComponent<StartOnly>().log = &log;
+    named("S", hidden);
+    frame();
+    EXPECT_TRUE(log.empty());
+    hidden->setActive(true);
+    frame();
+    EXPECT_EQ(log, (Lines{"R.start", "S.start", "S.update", "S.late"}));
+}
+
+TEST_F(FrameWalk, DestroyingALaterComponentDuringUpdateSkipsIt) {
+    Named& first = named("First");
+    Handle<GameObject> second = named("Second").gameObject().handle();
+    named("Third");
+    frame();
+    first.onUpdate = [&] { GameObject::destroyImmediate(second); };
+    frame();
+    EXPECT_EQ(updates(), (Lines{"First.update", "Third.update"}));
+    EXPECT_FALSE(second);
+}
+
+} // namespace
