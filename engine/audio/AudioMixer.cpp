@@ -3,11 +3,23 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
 
+namespace {
+// Shared by all mixers: a group may hang under another mixer's group, so one count is simplest.
+std::atomic<uint64_t> gRevision{0};
+void changed() { gRevision.fetch_add(1, std::memory_order_relaxed); }
+} // namespace
+
 AudioMixer::AudioMixer(std::string name) : name_(std::move(name)) {}
+
+// Its groups now read 0 dB, so sources routed through them sound different.
+AudioMixer::~AudioMixer() { changed(); }
+
+uint64_t AudioMixer::revision() { return gRevision.load(std::memory_order_relaxed); }
 
 std::shared_ptr<AudioMixer> AudioMixer::create(std::string name) {
     auto m = std::make_shared<AudioMixer>(std::move(name));
@@ -38,6 +50,7 @@ std::shared_ptr<AudioMixerGroup> AudioMixer::group(std::string_view name) const 
 void AudioMixer::exposeParameter(std::string name, float defaultValue, std::shared_ptr<AudioMixerGroup> volumeOf) {
     if (volumeOf) volumeOf->volumeParameter_ = name;
     parameters_[std::move(name)] = {defaultValue, defaultValue};
+    changed();
 }
 
 bool AudioMixer::setFloat(std::string_view name, float value) {
@@ -46,6 +59,7 @@ bool AudioMixer::setFloat(std::string_view name, float value) {
         Log::warning("AudioMixer '" + name_ + "': no exposed parameter \"" + std::string(name) + "\"");
         return false;
     }
+    if (it->second.value != value) changed();
     it->second.value = value;
     return true;
 }
@@ -60,6 +74,7 @@ bool AudioMixer::getFloat(std::string_view name, float& value) const {
 bool AudioMixer::clearFloat(std::string_view name) {
     auto it = parameters_.find(name);
     if (it == parameters_.end()) return false;
+    if (it->second.value != it->second.defaultValue) changed();
     it->second.value = it->second.defaultValue;
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioMixerGroup.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,8 +48,13 @@ public:
     /// Linear factor for a volume in dB (0 at or below -80 dB, capped at +20 dB).
     static float dbToGain(float db);
 
+    /// Grows whenever any mixer's group volumes may have moved (a parameter set, cleared or
+    /// redeclared, a mixer gone); whoever caches gains re-reads them when it differs.
+    static uint64_t revision();
+
     /// Use create(); public only for make_shared.
     explicit AudioMixer(std::string name);
+    ~AudioMixer();
 
 private:
     struct Parameter {

@@ -25,11 +25,15 @@ void AudioSource::start() {
 }
 
 void AudioSource::onEnable() {
+    if (system_) system_->push(*this);
     // The first enable comes before start, which plays; later ones replay.
     if (ComponentAccess::started(*this) && playOnAwake_) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+    if (system_) system_->push(*this);
+}
 
 void AudioSource::onDestroy() {
     if (system_) system_->remove(*this);
@@ -53,6 +57,11 @@ void AudioSource::setPitch(float p) {
 
 void AudioSource::setLoop(bool loop) {
     loop_ = loop;
+    if (system_) system_->push(*this);
+}
+
+void AudioSource::setOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group) {
+    output_ = std::move(group);
     if (system_) system_->push(*this);
 }
 

@@ -37,7 +37,7 @@ public:
     void setMute(bool mute);
     /// Mixer group the sound goes through; empty = straight to the output.
     std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup() const { return output_; }
-    void setOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group) { output_ = std::move(group); }
+    void setOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group);
 
     /// Starts the clip from the beginning (or from a time set while stopped). No clip: nothing.
     void play();

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "engine/core/Engine.h"
@@ -34,14 +35,23 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
 
 void AudioSystem::setPaused(bool paused) {
     paused_ = paused;
+    pushAll_ = true;
     backend_->setAllPaused(paused);
 }
 
-void AudioSystem::setVolume(float v) { volume_ = clamp01(v); }
+void AudioSystem::setVolume(float v) {
+    volume_ = clamp01(v);
+    pushAll_ = true;
+}
 
 void AudioSystem::update(double realDelta) {
-    // Mixer parameters may have moved since the last frame.
-    for (AudioSource* s : sources_) push(*s);
+    // Sources push their own changes; a mixer or the listener touches all of them at once.
+    const uint64_t revision = AudioMixer::revision();
+    if (pushAll_ || revision != pushedRevision_) {
+        pushAll_ = false;
+        pushedRevision_ = revision;
+        for (AudioSource* s : sources_) push(*s);
+    }
     backend_->update(realDelta);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The engine's audio service: the backend (silent headless one by default) and the live audio
-// sources. Made on first use through Engine::service<AudioSystem>(). Once a frame, before
-// update, it hands every source's settings to the backend and advances playback by the real
-// frame time (sound does not slow down with the time scale).
+// sources. Made on first use through Engine::service<AudioSystem>(). A source hands its settings
+// to the backend when they change; once a frame, before update, every source's settings go again
+// if a mixer or the listener moved since the last frame, then playback advances by the real frame
+// time (sound does not slow down with the time scale).
 
 #include "engine/audio/AudioBackend.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ private:
     std::string hookName_;
     bool paused_ = false;
     float volume_ = 1;
+    // Last mixer revision every source was pushed at; the listener resets it to force a push.
+    uint64_t pushedRevision_ = 0;
+    bool pushAll_ = true;
 };
 
 } // namespace engine
