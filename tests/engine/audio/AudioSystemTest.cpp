@@ -49,6 +49,7 @@ TEST(AudioSystem, EveryChangeReachesTheBackendByTheNextFrameAndRestingFramesPush
         const char* label;
         std::function<void(Room&)> change;
         float expected;
+        bool playing = true;
     };
     const Case cases[] = {
         {"nothing", [](Room&) {}, 1.0f},
@@ -86,13 +87,15 @@ TEST(AudioSystem, EveryChangeReachesTheBackendByTheNextFrameAndRestingFramesPush
          0.5f},
         {"mixer moved while the object is inactive",
          [](Room& r) {
+             // Not replayed on enable, so only the frame's work can bring the voice up to date.
+             r.source.setPlayOnAwake(false);
              r.speaker->setActive(false);
              r.engine.step(1.0 / 60);
              r.mixer->setFloat("MusicVolume", -6.0206f);
              r.engine.step(1.0 / 60);
              r.speaker->setActive(true);
          },
-         0.5f},
+         0.5f, false},
         {"group's mixer gone",
          [](Room& r) {
              auto other = AudioMixer::createMusicAndEffects("Other");
@@ -111,7 +114,7 @@ TEST(AudioSystem, EveryChangeReachesTheBackendByTheNextFrameAndRestingFramesPush
         room.engine.step(1.0 / 60);
         EXPECT_NEAR(room.source.effectiveVolume(), c.expected, 1e-4f);
         EXPECT_NEAR(room.heard(), c.expected, 1e-4f);
-        EXPECT_TRUE(room.source.isPlaying());
+        EXPECT_EQ(room.source.isPlaying(), c.playing);
 
         room.backend->pushes = 0;
         room.engine.stepFrames(3);
