@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
         }
         engine::Log::warning("desktop window could not open; running headless");
     }
+    engine::DesktopRunner::registerHeadlessCommands(console);
 
     engine::ScriptRunner runner(engine, console, {.strict = options->strict});
     if (!options->execFile.empty()) return runner.runFile(options->execFile);

@@ -124,6 +124,16 @@ void DesktopRunner::registerCommands(Console& console) {
     });
 }
 
+void DesktopRunner::registerHeadlessCommands(Console& console) {
+    const std::pair<const char*, const char*> commands[] = {
+        {"screenshot", "screenshot FILE"}, {"uirect", "uirect NAME"}, {"project", "project NAME"}, {"resize", "resize WIDTH HEIGHT"}};
+    for (const auto& [name, usage] : commands) {
+        console.registerCommand(name, usage, [](ConsoleCall& call) {
+            return call.fail("needs the desktop window; this run is headless");
+        });
+    }
+}
+
 Vec2 DesktopRunner::toCanvas(float x, float y) const {
     // Mouse coordinates are window points; the drawable may be larger on high-DPI screens.
     int ww = 1, wh = 1;

@@ -47,6 +47,9 @@ public:
     bool open();
     /// Adds the desktop's console commands: screenshot FILE, uirect NAME, project NAME, resize W H.
     void registerCommands(Console& console);
+    /// The same commands for a run with no window: each says it needs one, so a desktop script
+    /// run headless reports why its lines did nothing instead of "unknown command".
+    static void registerHeadlessCommands(Console& console);
     /// Runs until the window closes or a quit; `script` lines run first. Returns the exit
     /// status as the headless runner does (0; 1 on a strict error; 2 unreadable script).
     int run(const std::filesystem::path& script);

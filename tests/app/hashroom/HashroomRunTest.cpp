@@ -207,6 +207,14 @@ TEST_F(AppHashroom, TestAdNetworkIsDrivenFromAScriptAndAnalyticsLandInTheDataFol
     EXPECT_NE(text.find("\"adType\":\"Interstitial\""), std::string::npos) << text;
 }
 
+TEST_F(AppHashroom, DesktopCommandsRunHeadlessSayTheyNeedTheWindow) {
+    fs::path script = writeScript("scene Empty\nscreenshot shot.png\nresize 800 600\nquit\n");
+    RunResult r = runGame(headless() + " --exec " + shellQuoted(script.string()));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has(r, "[error] line 2: screenshot: needs the desktop window; this run is headless")) << ::testing::PrintToString(r.lines);
+    EXPECT_TRUE(has(r, "[error] line 3: resize: needs the desktop window; this run is headless"));
+}
+
 TEST_F(AppHashroom, EmptyDataDirIsABadOption) {
     fs::path script = writeScript("quit\n");
     RunResult r = runGame("--headless --data-dir '' --exec " + shellQuoted(script.string()));
