@@ -37,11 +37,8 @@ MediationSdk& sdk() { return AdServices::current().mediation(); }
 } // namespace
 
 void AdHarbor::awake() {
-    if (instance_ && instance_.get() != this) {
-        engine::GameObject::destroy(gameObject().handle()); // only one controller per process
-        return;
-    }
-    instance_ = handleAs<AdHarbor>();
+    if (!ClaimInstance()) return; // only one controller per process
+    claimed_ = true;
     PBSettings::SetMediationSettingsHook({AHSettings::SetPlatform, AHSettings::SetLogs, AHSettings::SetBrand});
     // The framework may have handed its settings over before this controller existed.
     AHSettings::SetPlatform(PBSettings::GetPlatform());
@@ -54,12 +51,10 @@ void AdHarbor::awake() {
     } else {
         canShowAd = true;
     }
-    gameObject().dontDestroyOnLoad();
 }
 
 void AdHarbor::onDestroy() {
-    if (instance_.get() != this) return;
-    instance_ = {};
+    if (!claimed_) return; // a duplicate set nothing up
     if (deferredVideoSubscription_) PelworthAds::OnVideoAdReady.unsubscribe(deferredVideoSubscription_);
     if (crosspromoSubscription_) PelworthAds::OnAdsInitialized.unsubscribe(crosspromoSubscription_);
     // The SDK may already be gone when the engine shuts down.
@@ -349,7 +344,7 @@ engine::Routine AdHarbor::DelayedShowRoutine() {
     isInterstitialLoaded = false;
 }
 
-bool AdHarbor::CanShowAd() { return instance_ ? instance_->canShowAd : false; }
+bool AdHarbor::CanShowAd() { return Instance() ? Instance()->canShowAd : false; }
 
 engine::Routine AdHarbor::AdTimerRoutine() {
     co_await engine::WaitRealSeconds{adTimer};

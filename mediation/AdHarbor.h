@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
+#include "framework/core/PersistentSingleton.h"
 #include "framework/core/SharedEnums.h"
 #include "mediation/AnalyticsSdk.h"
 #include "mediation/MediationSdk.h"
@@ -26,10 +27,8 @@ class AH_TenjinAttribution;
 class AH_Firebase;
 class PelworthAds;
 
-class AdHarbor : public engine::Component {
+class AdHarbor : public PersistentSingleton<AdHarbor> {
 public:
-    /// The live controller, or nullptr.
-    static AdHarbor* Instance() { return instance_.get(); }
 
     inline static engine::Event<> OnMediationInitialized;
     inline static engine::Event<> OnBannerAdLoaded;
@@ -158,7 +157,7 @@ private:
     void mediationAdEvent(GAAdAction action, GAAdType type, const std::string& network);
     void subscribeSdk();
 
-    inline static engine::Handle<AdHarbor> instance_;
+    bool claimed_ = false;  // this is the process's controller
     engine::RoutineHandle adTimerRoutine_;
     engine::RoutineHandle bannerRetry_;
     engine::RoutineHandle interstitialRetry_;

@@ -119,23 +119,32 @@ void BM_RebuildRoom(benchmark::State& state) {
     }
 }
 
-void BM_Frame(benchmark::State& state) {
-    static Quiet quiet;
-    const int racks = static_cast<int>(state.range(0));
-    const int loose = static_cast<int>(state.range(1));
+// A room rebuilt from `racks` racks and `loose` loose parts, left to fall asleep on the floor.
+std::unique_ptr<engine::Engine> settledRoom(int racks, int loose) {
     buildSave(racks + loose, 0, racks);
-    engine::Engine engine;
+    auto engine = std::make_unique<engine::Engine>();
     engine::Random::seed(1);
-    GamePlayScene::Register(engine.scenes());
-    engine.scenes().loadScene(GamePlayScene::kName);
-    // Rebuild, then let everything fall asleep on the floor.
-    engine.runFor(8.0);
-    for (auto _ : state) engine.step(1.0 / 60);
-    state.counters["objects"] = static_cast<double>(racks + loose);
+    GamePlayScene::Register(engine->scenes());
+    engine->scenes().loadScene(GamePlayScene::kName);
+    engine->runFor(8.0);
+    return engine;
+}
+
+void countBodies(benchmark::State& state, engine::Engine& engine, int objects) {
+    state.counters["objects"] = static_cast<double>(objects);
     int awake = 0;
     for (engine::Rigidbody* body : engine.scenes().findObjectsOfType<engine::Rigidbody>())
         awake += body->isSleeping() ? 0 : 1;
     state.counters["awake"] = awake;
+}
+
+void BM_Frame(benchmark::State& state) {
+    static Quiet quiet;
+    const int racks = static_cast<int>(state.range(0));
+    const int loose = static_cast<int>(state.range(1));
+    std::unique_ptr<engine::Engine> engine = settledRoom(racks, loose);
+    for (auto _ : state) engine->step(1.0 / 60);
+    countBodies(state, *engine, racks + loose);
 }
 
 // The player steps 1 cm back and forth each frame.
@@ -143,13 +152,8 @@ void BM_FrameWalking(benchmark::State& state) {
     static Quiet quiet;
     const int racks = static_cast<int>(state.range(0));
     const int loose = static_cast<int>(state.range(1));
-    buildSave(racks + loose, 0, racks);
-    engine::Engine engine;
-    engine::Random::seed(1);
-    GamePlayScene::Register(engine.scenes());
-    engine.scenes().loadScene(GamePlayScene::kName);
-    engine.runFor(8.0);
-    engine::Handle<engine::GameObject> player = engine.scenes().findByName("Player");
+    std::unique_ptr<engine::Engine> engine = settledRoom(racks, loose);
+    engine::Handle<engine::GameObject> player = engine->scenes().findByName("Player");
     if (!player) {
         state.SkipWithError("no Player object");
         return;
@@ -159,13 +163,9 @@ void BM_FrameWalking(benchmark::State& state) {
         engine::Transform& t = player->transform();
         t.setPosition(t.position() + engine::Vec3{dx, 0, 0});
         dx = -dx;
-        engine.step(1.0 / 60);
+        engine->step(1.0 / 60);
     }
-    state.counters["objects"] = static_cast<double>(racks + loose);
-    int awake = 0;
-    for (engine::Rigidbody* body : engine.scenes().findObjectsOfType<engine::Rigidbody>())
-        awake += body->isSleeping() ? 0 : 1;
-    state.counters["awake"] = awake;
+    countBodies(state, *engine, racks + loose);
     state.counters["playerBody"] = player->getComponent<engine::Rigidbody>() ? 1 : 0;
 }
 

@@ -42,7 +42,13 @@ void Computer::Int() {
 }
 
 void Computer::update() {
-    if (Time) Time->setText(engine::formatShortTime(engine::DateTime::now()));
+    if (!Time) return;
+    // The clock shows minutes: format only when one has passed.
+    const engine::DateTime now = engine::DateTime::now();
+    const int minute = now.hour * 60 + now.minute;
+    if (minute == shownMinute_) return;
+    shownMinute_ = minute;
+    Time->setText(engine::formatShortTime(now));
 }
 
 void Computer::fadeHud(float alpha) {

@@ -94,4 +94,5 @@ private:
     void setMenuSprite(std::size_t index, const std::vector<std::string>& sprites);
 
     engine::RoutineHandle install_;
+    int shownMinute_ = -1;  // hour * 60 + minute on the desktop clock; -1 before the first frame
 };

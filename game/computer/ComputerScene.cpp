@@ -7,6 +7,7 @@
 #include "engine/ui/ObjectPool.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
 #include "game/computer/Computer.h"
 #include "game/computer/CryptoExchangeManager.h"
 #include "game/computer/ElectricityManager.h"
@@ -14,13 +15,13 @@
 #include "game/computer/GraphGenerator.h"
 #include "game/computer/LoanManager.h"
 #include "game/computer/MinnerBtn.h"
-#include "game/gameplay/ButtonCaptions.h"
 #include "game/computer/MinnerManager.h"
 #include "game/computer/PurchaseBtnCategory.h"
 #include "game/computer/PurchaseButtonInfo.h"
+#include "game/gameplay/ButtonCaptions.h"
 #include "game/gameplay/GameplayManager.h"
+#include "game/records/ComponentType.h"
 
-#include <array>
 #include <functional>
 #include <string>
 
@@ -29,8 +30,6 @@ using engine::Handle;
 
 namespace {
 
-constexpr std::array<const char*, 7> kCategoryNames = {"Rack", "CPU", "GPU", "MB", "PSU", "RAM", "SSD"};
-
 Handle<GameObject> make(const std::string& name, Handle<GameObject> parent, bool shown = true) {
     Handle<GameObject> go = GameObject::create(name, parent);
     go->setActive(shown);
@@ -38,20 +37,17 @@ Handle<GameObject> make(const std::string& name, Handle<GameObject> parent, bool
 }
 
 Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent, std::string text = {}) {
-    return Handle<engine::Text>(&make(name, parent)->addComponent<engine::Text>(std::move(text)));
+    return engine::Widgets::text(name, parent, std::move(text));
 }
 
 // A button that calls `press` on the scene's computer.
 Handle<engine::Button> makeButton(const std::string& name, Handle<GameObject> parent, std::function<void(Computer&)> press) {
-    Handle<GameObject> go = make(name, parent);
-    go->addComponent<engine::Image>();
-    auto& button = go->addComponent<engine::Button>();
-    make("Label", go)->addComponent<engine::Text>(name);
+    Handle<engine::Button> button = engine::Widgets::button(name, parent);
     if (press)
-        button.onClick.subscribe([press] {
+        button->onClick.subscribe([press] {
             if (Computer* computer = Computer::Instance()) press(*computer);
         });
-    return Handle<engine::Button>(&button);
+    return button;
 }
 
 // A close box: hides its window.
@@ -106,11 +102,11 @@ void buildStore(const GameContent& c, Computer& pc, Handle<GameObject> browser) 
     pc.OnlineStore = store;
     pc.WebBillNotificaiton.push_back(make("WebBillNotificaiton", store, false));
     Handle<GameObject> tabs = make("Tabs", store);
-    for (std::size_t t = 0; t < kCategoryNames.size(); ++t) {
-        Handle<GameObject> tab = make(kCategoryNames[t], tabs);
+    for (std::size_t t = 0; t < kComponentTypeNames.size(); ++t) {
+        Handle<GameObject> tab = make(kComponentTypeNames[t], tabs);
         pc.menuBtns.emplace_back(&tab->addComponent<engine::Image>());
         auto& button = tab->addComponent<engine::Button>();
-        make("Label", tab)->addComponent<engine::Text>(kCategoryNames[t]);
+        make("Label", tab)->addComponent<engine::Text>(kComponentTypeNames[t]);
         auto& category = tab->addComponent<PurchaseBtnCategory>();
         category.type = static_cast<ComponentType>(t);
         Handle<PurchaseBtnCategory> cat(&category);

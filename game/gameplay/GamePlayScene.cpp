@@ -1,5 +1,4 @@
 #include "game/gameplay/GamePlayScene.h"
-#include "game/gameplay/ButtonCaptions.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ObjectPool.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
 #include "framework/core/GameManager.h"
 #include "framework/save/SaveData.h"
 #include "framework/tutorial/GameTutorial.h"
@@ -25,9 +25,11 @@
 #include "game/computer/OnlineStoreManager.h"
 #include "game/computer/PurchaseBtnCategory.h"
 #include "game/computer/PurchaseButtonInfo.h"
+#include "game/gameplay/ButtonCaptions.h"
 #include "game/gameplay/Disabler.h"
 #include "game/gameplay/GameplayManager.h"
 #include "game/gameplay/UIManager.h"
+#include "game/records/ComponentType.h"
 #include "game/records/GpuInfo.h"
 #include "game/records/Interactable.h"
 #include "game/records/PSUInfo.h"
@@ -39,7 +41,6 @@
 #include "game/world/PlayerController.h"
 #include "game/world/UsedComponentManager.h"
 
-#include <array>
 #include <string>
 
 using engine::GameObject;
@@ -48,8 +49,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr std::array<const char*, 7> kTypeNames = {"Rack", "CPU", "GPU", "MB", "PSU", "RAM", "SSD"};
-
 Handle<GameObject> make(const std::string& name, Handle<GameObject> parent = {}, Vec3 localPos = {}) {
     Handle<GameObject> go = GameObject::create(name, parent);
     go->transform().setLocalPosition(localPos);
@@ -57,16 +56,13 @@ Handle<GameObject> make(const std::string& name, Handle<GameObject> parent = {},
 }
 
 Handle<engine::Button> makeButton(const std::string& name, Handle<GameObject> parent, bool shown = false) {
-    Handle<GameObject> go = make(name, parent);
-    go->addComponent<engine::Image>();
-    auto& button = go->addComponent<engine::Button>();
-    make("Label", go)->addComponent<engine::Text>(name);
-    go->setActive(shown);
-    return Handle<engine::Button>(&button);
+    Handle<engine::Button> button = engine::Widgets::button(name, parent);
+    button->gameObject().setActive(shown);
+    return button;
 }
 
 Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent, std::string text = {}) {
-    return Handle<engine::Text>(&make(name, parent)->addComponent<engine::Text>(std::move(text)));
+    return engine::Widgets::text(name, parent, std::move(text));
 }
 
 Handle<engine::ObjectPool> makePool(const std::string& name, Handle<GameObject> parent, engine::ObjectPool::Factory f) {
@@ -78,9 +74,9 @@ Handle<engine::ObjectPool> makePool(const std::string& name, Handle<GameObject> 
 // The rack's sockets sit in a column inside its frame.
 void addSockets(const ProductInfo& p, GameObject& rack, ComponentController& controller) {
     float y = 0.08f;
-    for (std::size_t t = 1; t < p.sockets.size() && t < kTypeNames.size(); ++t) {
+    for (std::size_t t = 1; t < p.sockets.size() && t < kComponentTypeNames.size(); ++t) {
         for (int32_t i = 0; i < p.sockets[t]; ++i) {
-            Handle<GameObject> socket = make(std::string(kTypeNames[t]) + "Socket", rack.handle(), {0, y, 0});
+            Handle<GameObject> socket = make(std::string(kComponentTypeNames[t]) + "Socket", rack.handle(), {0, y, 0});
             y += 0.06f;
             auto& point = socket->addComponent<ComponentPlacePoints>();
             point.type = static_cast<ComponentType>(t);

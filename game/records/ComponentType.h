@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 /// Kind of a bought PC component; stored as its integer in the save file.
@@ -11,3 +12,7 @@ enum class ComponentType : int32_t {
     RAM = 5,
     SSD = 6,
 };
+
+/// Each type's name as declared, by value ("Rack", "CPU", ...): the store's tabs and the racks'
+/// sockets are named after them.
+inline constexpr std::array<const char*, 7> kComponentTypeNames = {"Rack", "CPU", "GPU", "MB", "PSU", "RAM", "SSD"};

@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/Files.h"
@@ -95,24 +96,6 @@ BENCHMARK(BM_SaveProgress)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchm
 BENCHMARK(BM_SaveProgressAllChanged)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the mean time of every run kept for the ratio summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            std::string name = run.benchmark_name();
-            std::size_t slash = name.find('/');
-            if (slash == std::string::npos) continue;
-            int size = std::atoi(name.c_str() + slash + 1);
-            std::string base = name.substr(0, slash);
-            times[base][size] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, std::map<int, double>> times; // benchmark -> size -> time per save
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -125,18 +108,19 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const std::map<int, double>& floor = reporter.times["BM_Floor"];
+    const auto& floor = reporter.times["BM_Floor"];
     for (const char* which : {"BM_SaveProgress", "BM_SaveProgressAllChanged"}) {
-        std::printf("\n%s / floor (hash + atomic replace of the same bytes)\n", which);
-        for (const auto& [size, saveTime] : reporter.times[which]) {
+        std::printf("\n%s / floor (hash + atomic replace of the same bytes); medians of repetitions\n", which);
+        for (const auto& [size, saves] : reporter.times[which]) {
             auto f = floor.find(size);
-            if (f == floor.end() || f->second <= 0) continue;
-            std::printf("  components %6d: save %10.1f us, floor %10.1f us, ratio %.2f\n", size, saveTime, f->second,
-                        saveTime / f->second);
+            if (f == floor.end() || bench::median(f->second) <= 0) continue;
+            const double saveTime = bench::median(saves), floorTime = bench::median(f->second);
+            std::printf("  components %6d: save %10.1f us, floor %10.1f us, ratio %.2f\n", size, saveTime, floorTime,
+                        saveTime / floorTime);
         }
     }
     std::error_code ec;

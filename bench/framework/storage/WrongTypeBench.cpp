@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/storage/JsonRecord.h"
 
@@ -45,27 +46,6 @@ void BM_Floor(benchmark::State& state) { readList(state, false); }
 BENCHMARK(BM_WrongTypedList)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, plus every repetition's time kept for the ratio summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            std::string name = run.benchmark_name();
-            std::size_t slash = name.find('/');
-            if (slash == std::string::npos) continue;
-            times[name.substr(0, slash)][std::atoi(name.c_str() + slash + 1)].push_back(run.GetAdjustedRealTime());
-        }
-    }
-    std::map<std::string, std::map<int, std::vector<double>>> times;
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,17 +53,17 @@ int main(int argc, char** argv) {
     engine::Log::setSink([](engine::LogLevel, std::string_view) { ++logLines; });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\nBM_WrongTypedList / floor (the same list, right type); median and range of repetitions\n");
     for (const auto& [size, wrong] : reporter.times["BM_WrongTypedList"]) {
         const std::vector<double>& floor = reporter.times["BM_Floor"][size];
-        if (floor.empty() || median(floor) <= 0) continue;
+        if (floor.empty() || bench::median(floor) <= 0) continue;
         auto [lo, hi] = std::minmax_element(wrong.begin(), wrong.end());
         std::printf("  elements %8d: wrong %9.3f ms [%9.3f .. %9.3f], floor %9.3f ms, ratio %.2f\n", size,
-                    median(wrong), *lo, *hi, median(floor), median(wrong) / median(floor));
+                    bench::median(wrong), *lo, *hi, bench::median(floor), bench::median(wrong) / bench::median(floor));
     }
     std::printf("log lines written: %zu\n", logLines);
     return 0;
