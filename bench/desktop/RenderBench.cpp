@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -27,19 +28,6 @@
 #include <memory>
 
 namespace {
-
-std::filesystem::path dataDir() {
-    const char* dir = std::getenv("HR_BENCH_DIR");
-    std::filesystem::path p = std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
-                              ("hr_render_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    static const std::filesystem::path made = p;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(made, ec);
-    });
-    return p;
-}
 
 // `racks` loose racks and then loose parts, in a grid over the floor.
 void buildSave(int racks, int parts) {
@@ -67,7 +55,7 @@ struct Window {
     bool ok = false;
     Window() {
         SharedUtils::EnableLogs = false;
-        engine::DataFolder::setPath(dataDir());
+        engine::DataFolder::setPath(bench::dataFolder("hr_render_bench_"));
         GameCalendar::SetFixedToday(GameCalendar::kHeadlessStart);
         const std::string assets = HR_ASSETS_DIR;
         ok = engine::DesktopWindow::displayAvailable() && window.open("Hashroom bench", 1280, 720, false) &&

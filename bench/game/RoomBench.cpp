@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -31,14 +32,6 @@
 #include <string>
 
 namespace {
-
-std::filesystem::path dataDir() {
-    const char* shm = std::getenv("HR_BENCH_DIR");
-    std::filesystem::path p = std::filesystem::path(shm ? shm : std::filesystem::temp_directory_path().string()) /
-                              ("hr_room_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p;
-}
 
 // `racks` complete racks on the rig slots (at most 6), the rest loose parts on the floor.
 void buildSave(int total, int racks, int looseRacks) {
@@ -79,7 +72,7 @@ struct Quiet {
     Quiet() {
         SharedUtils::EnableLogs = false;
         engine::Log::setSink([](engine::LogLevel, std::string_view) {});
-        engine::DataFolder::setPath(dataDir());
+        engine::DataFolder::setPath(bench::dataFolder("hr_room_bench_"));
         GameCalendar::SetFixedToday(GameCalendar::kHeadlessStart);
     }
 };
