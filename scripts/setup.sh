@@ -9,6 +9,8 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev
   libsqlite3-dev wrk
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg imagemagick
+  postgresql libpq-dev clang-format
 )
 
 missing=()

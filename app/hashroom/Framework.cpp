@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "framework/ads/PB_IntervalAd.h"
-#include "framework/core/GameManager.h"
+#include "framework/manager/GameManager.h"
 #include "framework/core/PBSettings.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"

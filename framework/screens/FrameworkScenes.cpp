@@ -14,7 +14,7 @@
 #include "engine/ui/Text.h"
 #include "framework/audio/PB_GameSettings.h"
 #include "framework/audio/PB_SFXController.h"
-#include "framework/core/FadeSystem.h"
+#include "framework/manager/FadeSystem.h"
 #include "framework/notifications/PB_NotificationManager.h"
 #include "framework/screens/PB_LoadingScreen.h"
 #include "framework/screens/PB_MainMenu.h"

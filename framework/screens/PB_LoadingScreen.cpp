@@ -7,8 +7,8 @@
 #include "engine/time/Time.h"
 #include "framework/ads/AdsManager.h"
 #include "framework/audio/PB_SFXController.h"
-#include "framework/core/FadeSystem.h"
-#include "framework/core/GameManager.h"
+#include "framework/manager/FadeSystem.h"
+#include "framework/manager/GameManager.h"
 
 float PB_LoadingScreen::NextFill(float fill, float progress, float frameTime) {
     if (fill < 0.8f) return fill + (progress - fill) * std::clamp(frameTime, 0.0f, 1.0f);

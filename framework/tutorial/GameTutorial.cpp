@@ -13,7 +13,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "framework/core/GameManager.h"
+#include "framework/manager/GameManager.h"
 #include "framework/core/PBSettings.h"
 
 using engine::GameObject;

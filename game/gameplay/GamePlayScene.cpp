@@ -14,7 +14,7 @@
 #include "engine/ui/ObjectPool.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
-#include "framework/core/GameManager.h"
+#include "framework/manager/GameManager.h"
 #include "framework/save/SaveData.h"
 #include "framework/tutorial/GameTutorial.h"
 #include "game/computer/Computer.h"

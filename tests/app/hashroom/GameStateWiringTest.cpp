@@ -5,7 +5,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/http/HttpClient.h"
 #include "framework/ads/PB_IntervalAd.h"
-#include "framework/core/GameManager.h"
+#include "framework/manager/GameManager.h"
 #include "tests/framework/ads/AdsFixture.h"
 #include "tests/framework/sync/ServerProcess.h"
 

@@ -8,7 +8,7 @@
 #include "framework/audio/PB_GameSettings.h"
 #include "framework/audio/PB_SFXController.h"
 #include "framework/save/PB_SaveSystem.h"
-#include "tests/framework/core/FrameworkWorld.h"
+#include "tests/framework/manager/FrameworkWorld.h"
 
 namespace {
 

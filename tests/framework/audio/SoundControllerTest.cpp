@@ -7,7 +7,7 @@
 #include "engine/time/Time.h"
 #include "framework/audio/PB_SFXController.h"
 #include "framework/core/PBSettings.h"
-#include "tests/framework/core/FrameworkWorld.h"
+#include "tests/framework/manager/FrameworkWorld.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/native/NativeServices.h"
 #include "framework/notifications/PB_NotificationManager.h"
-#include "tests/framework/core/FrameworkWorld.h"
+#include "tests/framework/manager/FrameworkWorld.h"
 
 using engine::NativeServices;
 using engine::NotificationPermission;

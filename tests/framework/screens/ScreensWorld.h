@@ -5,7 +5,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "framework/screens/FrameworkScenes.h"
-#include "tests/framework/core/FrameworkWorld.h"
+#include "tests/framework/manager/FrameworkWorld.h"
 
 namespace hr_test {
 

@@ -9,7 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/tutorial/GameTutorial.h"
-#include "tests/framework/core/FrameworkWorld.h"
+#include "tests/framework/manager/FrameworkWorld.h"
 
 using engine::GameObject;
 using engine::Handle;

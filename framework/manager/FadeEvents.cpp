@@ -1,8 +1,8 @@
-#include "framework/core/FadeEvents.h"
+#include "framework/manager/FadeEvents.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
-#include "framework/core/FadeSystem.h"
+#include "framework/manager/FadeSystem.h"
 
 void FadeEvents::awake() {
     animator_ = engine::Handle<engine::Animator>(getComponent<engine::Animator>());

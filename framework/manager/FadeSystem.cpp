@@ -1,4 +1,4 @@
-#include "framework/core/FadeSystem.h"
+#include "framework/manager/FadeSystem.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -6,7 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-#include "framework/core/FadeEvents.h"
+#include "framework/manager/FadeEvents.h"
 #include "framework/core/SharedUtils.h"
 
 namespace {

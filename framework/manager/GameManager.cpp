@@ -1,11 +1,11 @@
-#include "framework/core/GameManager.h"
+#include "framework/manager/GameManager.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "framework/audio/PB_SFXController.h"
-#include "framework/core/FadeSystem.h"
+#include "framework/manager/FadeSystem.h"
 #include "framework/core/PBSettings.h"
 #include "framework/core/SharedUtils.h"
 #include "framework/save/PB_SaveSystem.h"

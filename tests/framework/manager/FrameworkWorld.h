@@ -15,7 +15,7 @@
 #include "engine/storage/Preferences.h"
 #include "engine/time/Time.h"
 #include "framework/audio/PB_GameSettings.h"
-#include "framework/core/GameManager.h"
+#include "framework/manager/GameManager.h"
 #include "framework/core/PBSettings.h"
 #include "framework/save/SaveData.h"
 

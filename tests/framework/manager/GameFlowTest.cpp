@@ -8,11 +8,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/CanvasGroup.h"
-#include "framework/core/FadeEvents.h"
-#include "framework/core/FadeSystem.h"
-#include "framework/core/GameManager.h"
+#include "framework/manager/FadeEvents.h"
+#include "framework/manager/FadeSystem.h"
+#include "framework/manager/GameManager.h"
 #include "mediation/AdHarbor.h"
-#include "tests/framework/core/FrameworkWorld.h"
+#include "tests/framework/manager/FrameworkWorld.h"
 
 using engine::GameObject;
 using engine::LogCapture;
