@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite, with g++ and with clang; then replays the fuzz
 # corpora under AddressSanitizer + UBSan. The clang and sanitizer builds leave the benchmarks out
-# to keep the run short on small CI machines.
+# to keep the run short on small CI machines. The server's workers and the audio device's
+# callback run on threads of their own, so their tests run once more under ThreadSanitizer.
+#   scripts/test.sh --quick   the g++ dev build and its tests only (the edit-test loop)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 scripts/setup.sh
 jobs="${HR_JOBS:-8}"
 
@@ -11,6 +19,7 @@ echo "== g++"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev
+[ "$quick" -eq 1 ] && exit 0
 
 echo "== clang"
 cmake --preset clang >/dev/null
@@ -25,3 +34,8 @@ done)
 # shellcheck disable=SC2086
 cmake --build --preset asan -j"$jobs" --target $replays engine_routines_tests
 ctest --preset asan -R '^(fuzz_replay\.|RoutineOwner\.)'
+
+echo "== threads under ThreadSanitizer"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$jobs" --target server_tests desktop_audio_tests hashroom-server
+ctest --preset tsan -R '^(ProductServer|ServerExecutable|Storage|FormParser|AdminTool|Validation|SdlAudioBackend)'

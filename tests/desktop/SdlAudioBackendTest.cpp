@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -64,4 +66,31 @@ TEST(SdlAudioBackend, ClipsWithoutSamplesKeepTimeAndStopAtTheirEnd) {
     EXPECT_FALSE(audio->isPlaying(v));
     audio->destroyVoice(v);
     EXPECT_FALSE(audio->isPlaying(v));
+}
+
+// The started device mixes on SDL's own thread while the game thread changes voices; the
+// ThreadSanitizer build runs this to catch state shared without the lock.
+TEST(SdlAudioBackend, VoicesChangeWhileTheDeviceThreadMixes) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto audio = SdlAudioBackend::open(/*start=*/true);
+    ASSERT_NE(audio, nullptr);
+    const int rate = audio->deviceRate();
+    auto clip = constantClip(1000, rate / 10, rate);
+    for (int round = 0; round < 200; ++round) {
+        auto v = audio->createVoice();
+        audio->play(v, clip, 0);
+        audio->setSettings(v, {.volume = 0.5f, .pitch = 1.5f, .loop = round % 2 == 0});
+        audio->seek(v, 0.01);
+        audio->setAllPaused(round % 7 == 0);
+        audio->update(0.001);
+        (void)audio->time(v);
+        if (round % 3 == 0) audio->stop(v);
+        audio->destroyVoice(v);
+    }
+    audio->setAllPaused(false);
+    auto last = audio->createVoice();
+    audio->play(last, clip, 0);
+    // The dummy device consumes sound in real time, so the voice ends on its own.
+    for (int i = 0; i < 400 && audio->isPlaying(last); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(audio->isPlaying(last)) << "the device thread mixed the clip to its end";
 }
