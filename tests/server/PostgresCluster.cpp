@@ -1,0 +1,116 @@
+#include "tests/server/PostgresCluster.h"
+
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace server::test {
+
+namespace {
+
+std::filesystem::path findBinaries() {
+    std::filesystem::path best;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
+        const auto bin = entry.path() / "bin";
+        if (std::filesystem::exists(bin / "initdb") && std::filesystem::exists(bin / "pg_ctl") && bin > best) best = bin;
+    }
+    return best;
+}
+
+// Paths here are ours (a mkdtemp folder, Debian's binaries), never outside input.
+int run(const std::string& runAs, const std::string& command) {
+    const std::string line = runAs.empty() ? command : "runuser -u " + runAs + " -- " + command;
+    return std::system((line + " >/dev/null 2>&1").c_str());
+}
+
+std::unique_ptr<PostgresCluster>& instance() {
+    static std::unique_ptr<PostgresCluster> cluster;
+    return cluster;
+}
+
+std::string& reason() {
+    static std::string why;
+    return why;
+}
+
+} // namespace
+
+PostgresCluster* PostgresCluster::shared() {
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::unique_ptr<PostgresCluster> c(new PostgresCluster());
+        if (c->start(reason())) instance() = std::move(c);
+    }
+    return instance().get();
+}
+
+const std::string& PostgresCluster::skipReason() { return reason(); }
+
+bool PostgresCluster::start(std::string& why) {
+    bin_ = findBinaries();
+    if (bin_.empty()) {
+        why = "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; scripts/setup.sh installs it)";
+        return false;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "hr_pg_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        why = "cannot make a temp folder for the cluster";
+        return false;
+    }
+    folder_ = pattern;
+    if (::geteuid() == 0) {
+        const passwd* pw = ::getpwnam("postgres");
+        if (!pw) {
+            why = "running as root and there is no \"postgres\" user to run the cluster as";
+            return false;
+        }
+        if (::chown(folder_.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+            why = "cannot hand the cluster folder to the \"postgres\" user";
+            return false;
+        }
+        runAs_ = "postgres";
+    }
+    const std::string data = (folder_ / "data").string();
+    if (run(runAs_, (bin_ / "initdb").string() + " -D " + data + " -A trust -U postgres -E UTF8 --no-sync") != 0) {
+        why = "initdb failed in " + folder_.string();
+        return false;
+    }
+    const std::string options = "-k " + folder_.string() + " -c listen_addresses='' -c fsync=off -p 5432";
+    if (run(runAs_, (bin_ / "pg_ctl").string() + " -D " + data + " -l " + (folder_ / "log").string() + " -w -o \"" +
+                        options + "\" start") != 0) {
+        why = "pg_ctl could not start the cluster (see " + (folder_ / "log").string() + ")";
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+PostgresCluster::~PostgresCluster() {
+    if (running_) run(runAs_, (bin_ / "pg_ctl").string() + " -D " + (folder_ / "data").string() + " -m immediate -w stop");
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
+std::string PostgresCluster::conninfo(const std::string& database) const {
+    return "host=" + folder_.string() + " port=5432 user=postgres dbname=" + database;
+}
+
+std::string PostgresCluster::freshDatabase() {
+    const std::string name = "hr_test_" + std::to_string(++databases_);
+    PGconn* admin = PQconnectdb(conninfo("postgres").c_str());
+    PGresult* r = PQexec(admin, ("CREATE DATABASE " + name).c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string error = PQerrorMessage(admin);
+    PQclear(r);
+    PQfinish(admin);
+    if (!ok) throw std::runtime_error("cannot create a test database: " + error);
+    return conninfo(name);
+}
+
+} // namespace server::test
