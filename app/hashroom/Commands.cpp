@@ -1,10 +1,8 @@
 #include "app/hashroom/Commands.h"
 
 #include "engine/console/Console.h"
-#include "game/gameplay/GameCommands.h"
-#include "game/gameplay/UIManager.h"
+#include "game/Game.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/console/ConsoleCall.h"
@@ -18,9 +16,8 @@ namespace hashroom {
 
 void registerCommands(engine::Console& console) {
     registerAdCommands(console); // the test ad network's user side: ad close, ad complete, ...
-    GameCommands::Register(console);
-    // Headless, the player reads the HUD's notifications on stdout, in line with the log.
-    UIManager::notificationEcho = [](const std::string& text) { std::fprintf(stdout, "[hud] %s\n", text.c_str()); };
+    // aim, goto, buy; the HUD's notifications are echoed on stdout, in line with the log.
+    Game::RegisterCommands(console);
     // The product server answers in wall-clock time while headless frames run as fast as they
     // can: wait for the socket between frames until the start-up sync has had its answers.
     console.registerCommand("sync", "sync [SECONDS]  run until the project sync has its first answers", [](engine::ConsoleCall& call) {

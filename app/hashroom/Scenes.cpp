@@ -3,7 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "framework/screens/FrameworkScenes.h"
-#include "game/gameplay/GamePlayScene.h"
+#include "game/Game.h"
 
 namespace hashroom {
 
@@ -11,8 +11,8 @@ void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("Empty", [](engine::Scene&) {});
     // "SplashScreen", "MainMenu", "LoadingScreen" (and the fader templates).
     FrameworkScenes::Register(scenes);
-    // Game scenes are registered here as they are written.
-    GamePlayScene::Register(scenes);
+    // The game's own scenes ("GamePlay").
+    Game::RegisterScenes(scenes);
 }
 
 } // namespace hashroom

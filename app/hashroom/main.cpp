@@ -15,7 +15,7 @@
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
 #include "framework/audio/PB_GameSettings.h"
-#include "game/gameplay/GameCalendar.h"
+#include "game/Game.h"
 #include "engine/storage/DataFolderLock.h"
 
 #include <cstdio>
@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
     // Headless runs date their game days from a fixed calendar, so a script's save is reproducible;
     // a player at the desktop lives on today's date unless --date says otherwise.
     if (options->headless || !options->date.empty())
-        GameCalendar::SetFixedToday(options->date.empty() ? GameCalendar::kHeadlessStart
-                                                          : *hashroom::AppOptions::parseDate(options->date));
+        Game::SetCalendar(options->date.empty() ? Game::kHeadlessStart : *hashroom::AppOptions::parseDate(options->date));
     hashroom::registerScenes(engine.scenes());
     hashroom::startFramework();
     hashroom::startServices(options->serverUrl);
