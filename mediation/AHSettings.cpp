@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
+#include "engine/storage/DataFile.h"
 #include "engine/storage/JsonRecord.h"
 #include "framework/core/PBSettings.h"
 #include "framework/save/SaveData.h"
@@ -66,21 +66,11 @@ const std::optional<AHSettings::AdMobIDs>* admobRecord(const AHSettings& s) {
 
 std::unique_ptr<AHSettings> AHSettings::load() {
     auto settings = std::make_unique<AHSettings>();
-    std::optional<std::string> text = engine::Resources::loadText(AssetPath);
-    if (!text) {
-        engine::Log::warning("AHSettings asset not found, using defaults");
-    } else {
-        std::string why;
-        std::optional<nlohmann::json> json = engine::parseJson(*text, &why);
-        if (!json || !json->is_object()) {
-            engine::Log::error("AHSettings asset is unreadable, using defaults: " +
-                               (why.empty() ? std::string("not a JSON object") : why));
-        } else {
-            engine::readJson(*json, *settings);
-            if (json->contains("UserSignature"))
-                engine::Log::warning("AHSettings asset holds a user signature; it is ignored. "
-                                     "Supply it through HASHROOM_USER_SIGNATURE or the user config file.");
-        }
+    if (std::optional<nlohmann::json> json = engine::DataFile::load(AssetPath, "AHSettings", "using defaults")) {
+        engine::readJson(*json, *settings);
+        if (json->contains("UserSignature"))
+            engine::Log::warning("AHSettings asset holds a user signature; it is ignored. "
+                                 "Supply it through HASHROOM_USER_SIGNATURE or the user config file.");
     }
     settings->UserSignature = PBSettings::LoadUserSignature();
     return settings;

@@ -1,6 +1,6 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
+#include "engine/storage/DataFile.h"
 #include "engine/storage/JsonRecord.h"
 
 #include <cmath>
@@ -43,13 +43,19 @@ const AnimationClip* AnimatorController::clip(std::string_view clipName) const {
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::fromJson(std::string_view json, std::string name) {
+    std::optional<nlohmann::json> parsed = parseJson(json);
+    if (!parsed || !parsed->is_object()) {
+        Log::warning("Animator '" + name + "': not a JSON object");
+        return nullptr;
+    }
+    return fromObject(*parsed, std::move(name));
+}
+
+std::shared_ptr<const AnimatorController> AnimatorController::fromObject(const nlohmann::json& j, std::string name) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<const AnimatorController> {
         Log::warning("Animator '" + name + "': " + why);
         return nullptr;
     };
-    std::optional<nlohmann::json> parsed = parseJson(json);
-    if (!parsed || !parsed->is_object()) return fail("not a JSON object");
-    const nlohmann::json& j = *parsed;
     auto out = std::make_shared<AnimatorController>();
     out->name = name;
     if (j.contains("updateMode")) {
@@ -107,12 +113,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromJson(std::stri
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::load(std::string_view path) {
-    std::optional<std::string> text = Resources::loadText(path);
-    if (!text) {
-        Log::warning("Animator: no controller asset at \"" + std::string(path) + "\"");
-        return nullptr;
-    }
-    return fromJson(*text, std::string(path));
+    std::optional<nlohmann::json> j = DataFile::load(path, "Animator", "the object is not animated");
+    return j ? fromObject(*j, std::string(path)) : nullptr;
 }
 
 } // namespace engine

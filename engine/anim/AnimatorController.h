@@ -12,6 +12,9 @@
 // "from" may be left out to start from the value the target has when the clip starts.
 // Position and scale values are [x, y, z] arrays; opacity is one number (a CanvasGroup's alpha).
 #include "engine/core/Math.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +57,8 @@ public:
     static std::shared_ptr<const AnimatorController> fromJson(std::string_view json, std::string name);
     /// The data asset at resource `path`; none (with a warning) when missing or bad.
     static std::shared_ptr<const AnimatorController> load(std::string_view path);
+    /// Reads a controller description already parsed as a JSON object.
+    static std::shared_ptr<const AnimatorController> fromObject(const nlohmann::json& object, std::string name);
 };
 
 } // namespace engine

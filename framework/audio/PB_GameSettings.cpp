@@ -5,8 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
-#include "engine/storage/JsonRecord.h"
+#include "engine/storage/DataFile.h"
 #include "engine/storage/Preferences.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
@@ -26,16 +25,10 @@ struct Ranges {
 
 Ranges loadRanges() {
     Ranges r;
-    std::optional<std::string> text = engine::Resources::loadText(PB_GameSettings::ContentAsset);
-    std::optional<nlohmann::json> j = text ? engine::parseJson(*text) : std::nullopt;
-    if (!j || !j->is_object()) {
-        engine::Log::warning("PB_GameSettings: no settings content; using the mixer's full range");
-        return r;
-    }
-    auto number = [&](const char* key, float& out) {
-        if (j->contains(key) && (*j)[key].is_number() && std::isfinite((*j)[key].get<float>()))
-            out = (*j)[key].get<float>();
-    };
+    std::optional<nlohmann::json> j =
+        engine::DataFile::load(PB_GameSettings::ContentAsset, "PB_GameSettings", "using the mixer's full range");
+    if (!j) return r;
+    auto number = [&](const char* key, float& out) { engine::DataFile::number(*j, key, out); };
     number("volumeMinDb", r.volumeMin);
     number("volumeMaxDb", r.volumeMax);
     number("touchpadMin", r.touchMin);

@@ -6,8 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
-#include "engine/storage/JsonRecord.h"
+#include "engine/storage/DataFile.h"
 #include "engine/time/Time.h"
 #include "framework/save/SaveData.h"
 
@@ -35,16 +34,9 @@ void PB_SFXController::awake() {
 }
 
 void PB_SFXController::LoadContent(std::string_view assetPath) {
-    std::optional<std::string> text = engine::Resources::loadText(assetPath);
-    std::optional<nlohmann::json> j = text ? engine::parseJson(*text) : std::nullopt;
-    if (!j || !j->is_object()) {
-        engine::Log::warning("PB_SFXController: no sound content at \"" + std::string(assetPath) + "\"");
-        return;
-    }
-    auto number = [&](const char* key, float& out) {
-        if (j->contains(key) && (*j)[key].is_number() && std::isfinite((*j)[key].get<float>()))
-            out = (*j)[key].get<float>();
-    };
+    std::optional<nlohmann::json> j = engine::DataFile::load(assetPath, "PB_SFXController", "no sounds play");
+    if (!j) return;
+    auto number = [&](const char* key, float& out) { engine::DataFile::number(*j, key, out); };
     number("SoundFadeDuration", SoundFadeDuration);
     number("MenusMusicVolume", MenusMusicVolume);
     number("GamePlayVolume", GamePlayVolume);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/storage/DataFile.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/JsonRecord.h"
 #include "framework/core/SharedUtils.h"
@@ -46,26 +47,16 @@ std::string platformMessage(std::string_view text, Platforms platform) {
 
 std::unique_ptr<PBSettings> PBSettings::load() {
     auto settings = std::make_unique<PBSettings>();
-    std::optional<std::string> text = engine::Resources::loadText(AssetPath);
-    if (!text) {
-        engine::Log::warning("PBSettings asset not found, using defaults");
-    } else {
-        std::string error;
-        std::optional<nlohmann::json> json = engine::parseJson(*text, &error);
-        if (!json || !json->is_object()) {
-            engine::Log::error("PBSettings asset is unreadable, using defaults: " +
-                               (error.empty() ? std::string("not a JSON object") : error));
-        } else {
-            engine::readJson(*json, *settings);
-            if (auto icon = json->find("Icon"); icon != json->end()) settings->Icon = textureAt(*icon, "Icon");
-            if (auto ads = json->find("InterstitialAds"); ads != json->end() && ads->is_array()) {
-                for (const nlohmann::json& path : *ads)
-                    if (auto texture = textureAt(path, "InterstitialAds")) settings->InterstitialAds.push_back(texture);
-            }
-            if (json->contains("UserSignature"))
-                engine::Log::warning("PBSettings asset holds a user signature; it is ignored. "
-                                     "Supply it through HASHROOM_USER_SIGNATURE or the user config file.");
+    if (std::optional<nlohmann::json> json = engine::DataFile::load(AssetPath, "PBSettings", "using defaults")) {
+        engine::readJson(*json, *settings);
+        if (auto icon = json->find("Icon"); icon != json->end()) settings->Icon = textureAt(*icon, "Icon");
+        if (auto ads = json->find("InterstitialAds"); ads != json->end() && ads->is_array()) {
+            for (const nlohmann::json& path : *ads)
+                if (auto texture = textureAt(path, "InterstitialAds")) settings->InterstitialAds.push_back(texture);
         }
+        if (json->contains("UserSignature"))
+            engine::Log::warning("PBSettings asset holds a user signature; it is ignored. "
+                                 "Supply it through HASHROOM_USER_SIGNATURE or the user config file.");
     }
     settings->UserSignature = LoadUserSignature();
     return settings;

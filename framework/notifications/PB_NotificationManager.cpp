@@ -7,10 +7,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Rng.h"
 #include "engine/native/NativeServices.h"
-#include "engine/storage/JsonRecord.h"
+#include "engine/storage/DataFile.h"
 #include "framework/core/SharedUtils.h"
 
 engine::Handle<engine::GameObject> PB_NotificationManager::Create(engine::Handle<engine::GameObject> parent) {
@@ -25,12 +24,9 @@ void PB_NotificationManager::awake() { ClaimInstance(); }
 void PB_NotificationManager::start() { InitNotificationManager(); }
 
 void PB_NotificationManager::LoadContent(std::string_view assetPath) {
-    std::optional<std::string> text = engine::Resources::loadText(assetPath);
-    std::optional<nlohmann::json> j = text ? engine::parseJson(*text) : std::nullopt;
-    if (!j || !j->is_object()) {
-        engine::Log::warning("PB_NotificationManager: no notification content at \"" + std::string(assetPath) + "\"");
-        return;
-    }
+    std::optional<nlohmann::json> j =
+        engine::DataFile::load(assetPath, "PB_NotificationManager", "keeping its messages and interval");
+    if (!j) return;
     if (j->contains("TimeValue") && (*j)["TimeValue"].is_number()) TimeValue = (*j)["TimeValue"].get<double>();
     if (j->contains("Messages") && (*j)["Messages"].is_array()) {
         Messages.clear();

@@ -5,9 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
-#include "engine/storage/JsonRecord.h"
+#include "engine/storage/DataFile.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -27,16 +26,11 @@ Handle<GameObject> GameTutorial::Create(std::string_view assetPath, Handle<GameO
     tutorial.TutorialPanel = GameObject::create("TutorialPanel", obj);
     tutorial.TutorialPanel->addComponent<engine::Image>().setColor(engine::Color(0, 0, 0, 0.6f));
 
-    std::optional<std::string> text = engine::Resources::loadText(assetPath);
-    std::optional<nlohmann::json> j = text ? engine::parseJson(*text) : std::nullopt;
-    if (!j || !j->is_object()) {
-        engine::Log::warning("GameTutorial: no tutorial at \"" + std::string(assetPath) + "\"");
-        return obj;
-    }
+    std::optional<nlohmann::json> j = engine::DataFile::load(assetPath, "GameTutorial", "no tutorial steps");
+    if (!j) return obj;
     auto number = [&](const char* key, float& out) {
-        if (j->contains(key) && (*j)[key].is_number() && std::isfinite((*j)[key].get<float>()) &&
-            (*j)[key].get<float>() >= 0)
-            out = (*j)[key].get<float>();
+        float v = out;
+        if (engine::DataFile::number(*j, key, v) && v >= 0) out = v;
     };
     number("InstructionDelay", tutorial.InstructionDelay);
     number("TimeScale", tutorial.TimeScale);

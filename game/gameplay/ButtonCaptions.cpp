@@ -2,19 +2,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
-#include "engine/storage/JsonRecord.h"
+#include "engine/storage/DataFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 std::map<std::string, std::string> ButtonCaptions::Load(const std::string& path) {
     std::map<std::string, std::string> captions;
-    std::optional<std::string> text = engine::Resources::loadText(path);
-    std::string error = "missing";
-    std::optional<nlohmann::json> json = text ? engine::parseJson(*text, &error) : std::nullopt;
-    if (!json || !json->is_object() || !json->contains("Captions") || !(*json)["Captions"].is_object()) {
-        engine::Log::warning("button captions \"" + path + "\" cannot be read (" + error + "); buttons show their names");
+    std::optional<nlohmann::json> json = engine::DataFile::load(path, "ButtonCaptions", "buttons show their names");
+    if (!json) return captions;
+    if (!json->contains("Captions") || !(*json)["Captions"].is_object()) {
+        engine::Log::warning("ButtonCaptions: data file \"" + path + "\" has no \"Captions\" object; buttons show their names");
         return captions;
     }
     for (const auto& [name, caption] : (*json)["Captions"].items()) {
