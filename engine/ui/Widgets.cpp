@@ -6,8 +6,27 @@
 
 namespace engine {
 
+Handle<GameObject> Widgets::panel(const std::string& name, Handle<GameObject> parent, bool shown) {
+    Handle<GameObject> go = GameObject::create(name, parent);
+    go->setActive(shown);
+    return go;
+}
+
 Handle<Text> Widgets::text(const std::string& name, Handle<GameObject> parent, std::string text) {
     return Handle<Text>(&GameObject::create(name, parent)->addComponent<Text>(std::move(text)));
+}
+
+Handle<Image> Widgets::image(const std::string& name, Handle<GameObject> parent, const std::string& sprite) {
+    auto& image = GameObject::create(name, parent)->addComponent<Image>();
+    if (!sprite.empty()) image.setSpriteName(sprite);
+    return Handle<Image>(&image);
+}
+
+Handle<Image> Widgets::fillBar(const std::string& name, Handle<GameObject> parent) {
+    Handle<Image> fill = image(name, parent);
+    fill->setType(Image::Type::Filled);
+    fill->setFillAmount(0);
+    return fill;
 }
 
 Handle<Button> Widgets::button(const std::string& name, Handle<GameObject> parent) {
@@ -16,6 +35,31 @@ Handle<Button> Widgets::button(const std::string& name, Handle<GameObject> paren
     auto& button = go->addComponent<Button>();
     Widgets::text("Label", go, name);
     return Handle<Button>(&button);
+}
+
+Handle<Button> Widgets::button(const std::string& name, Handle<GameObject> parent, std::function<void()> onClick) {
+    Handle<Button> made = button(name, parent);
+    if (onClick) made->onClick.subscribe(std::move(onClick));
+    return made;
+}
+
+Handle<Button> Widgets::textButton(const std::string& name, Handle<GameObject> parent, std::string caption) {
+    Handle<GameObject> go = GameObject::create(name, parent);
+    auto& button = go->addComponent<Button>();
+    Widgets::text("Label", go, std::move(caption));
+    return Handle<Button>(&button);
+}
+
+Handle<Button> Widgets::closeButton(const std::string& name, Handle<GameObject> window) {
+    // The window is held weakly: a press after it is gone does nothing.
+    return button(name, window, [window] {
+        if (window) window->setActive(false);
+    });
+}
+
+Handle<ObjectPool> Widgets::pool(const std::string& name, Handle<GameObject> parent, ObjectPool::Factory factory) {
+    Handle<GameObject> go = GameObject::create(name, parent);
+    return Handle<ObjectPool>(&go->addComponent<ObjectPool>(std::move(factory)));
 }
 
 } // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
 #include "framework/audio/PB_GameSettings.h"
 #include "framework/audio/PB_SFXController.h"
 #include "framework/manager/FadeSystem.h"
@@ -55,18 +56,11 @@ struct Texts {
 
 Handle<GameObject> canvas() { return GameObject::create("Canvas"); }
 
-Handle<GameObject> label(Handle<GameObject> parent, const char* name, std::string text) {
-    Handle<GameObject> o = GameObject::create(name, parent);
-    o->addComponent<engine::Text>(std::move(text));
-    return o;
-}
+void label(Handle<GameObject> parent, const char* name, std::string text) { engine::Widgets::text(name, parent, std::move(text)); }
 
-// A button with its label as a child; `onClick` runs the menu operation while the menu lives.
+// A button with its label as a child; `bind` gives it the menu operation it runs.
 Handle<GameObject> button(Handle<GameObject> parent, const std::string& name, const Texts& texts) {
-    Handle<GameObject> o = GameObject::create(name, parent);
-    o->addComponent<engine::Button>();
-    label(o, "Label", texts.label(name));
-    return o;
+    return engine::Widgets::textButton(name, parent, texts.label(name))->gameObject().handle();
 }
 
 void bind(Handle<GameObject> o, Handle<PB_MainMenu> menu, void (PB_MainMenu::*op)()) {
@@ -169,16 +163,12 @@ void FrameworkScenes::BuildLoadingScreen(engine::Scene&) {
     Handle<GameObject> root = canvas();
     label(root, "LoadingText", texts.label("LoadingText"));
     Handle<GameObject> bar = GameObject::create("LoadingBar", root);
-    Handle<GameObject> fillObj = GameObject::create("LoadingBarFill", bar);
-    auto& fill = fillObj->addComponent<engine::Image>();
-    fill.setType(engine::Image::Type::Filled);
-    fill.setFillAmount(0);
-    Handle<GameObject> icon = GameObject::create("LoadingIcon", root);
-    icon->addComponent<engine::Image>().setSpriteName("LoadingSpinner");
+    Handle<engine::Image> fill = engine::Widgets::fillBar("LoadingBarFill", bar);
+    Handle<GameObject> icon = engine::Widgets::image("LoadingIcon", root, "LoadingSpinner")->gameObject().handle();
     auto& loading = GameObject::create("LoadingScreen")->addComponent<PB_LoadingScreen>();
     loading.DelayTime = settings.DelayTime;
     loading.LoadingType = settings.LoadingType;
     loading.LoadingBar = bar;
-    loading.LoadingBarFill = Handle<engine::Image>(&fill);
+    loading.LoadingBarFill = fill;
     loading.LoadingIcon = icon;
 }

@@ -31,9 +31,7 @@ using engine::Handle;
 namespace {
 
 Handle<GameObject> make(const std::string& name, Handle<GameObject> parent, bool shown = true) {
-    Handle<GameObject> go = GameObject::create(name, parent);
-    go->setActive(shown);
-    return go;
+    return engine::Widgets::panel(name, parent, shown);
 }
 
 Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent, std::string text = {}) {
@@ -42,21 +40,14 @@ Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent
 
 // A button that calls `press` on the scene's computer.
 Handle<engine::Button> makeButton(const std::string& name, Handle<GameObject> parent, std::function<void(Computer&)> press) {
-    Handle<engine::Button> button = engine::Widgets::button(name, parent);
-    if (press)
-        button->onClick.subscribe([press] {
-            if (Computer* computer = Computer::Instance()) press(*computer);
-        });
-    return button;
+    if (!press) return engine::Widgets::button(name, parent);
+    return engine::Widgets::button(name, parent, [press] {
+        if (Computer* computer = Computer::Instance()) press(*computer);
+    });
 }
 
 // A close box: hides its window.
-void addClose(Handle<GameObject> window) {
-    Handle<engine::Button> close = makeButton("CloseWindow", window, nullptr);
-    close->onClick.subscribe([window] {
-        if (window) window->setActive(false);
-    });
-}
+void addClose(Handle<GameObject> window) { engine::Widgets::closeButton("CloseWindow", window); }
 
 Handle<engine::InputField> makeField(const std::string& name, Handle<GameObject> parent) {
     Handle<GameObject> go = make(name, parent);
@@ -106,7 +97,7 @@ void buildStore(const GameContent& c, Computer& pc, Handle<GameObject> browser) 
         Handle<GameObject> tab = make(kComponentTypeNames[t], tabs);
         pc.menuBtns.emplace_back(&tab->addComponent<engine::Image>());
         auto& button = tab->addComponent<engine::Button>();
-        make("Label", tab)->addComponent<engine::Text>(kComponentTypeNames[t]);
+        makeText("Label", tab, std::string(kComponentTypeNames[t]));
         auto& category = tab->addComponent<PurchaseBtnCategory>();
         category.type = static_cast<ComponentType>(t);
         Handle<PurchaseBtnCategory> cat(&category);
@@ -126,7 +117,7 @@ void buildStore(const GameContent& c, Computer& pc, Handle<GameObject> browser) 
         if (!list) continue;
         Handle<GameObject> btnObj = make(p.componentName, list);
         btnObj->addComponent<engine::Button>();
-        make("Image", btnObj)->addComponent<engine::Image>();
+        engine::Widgets::image("Image", btnObj);
         make("Name", btnObj)->addComponent<engine::Text>();
         make("Price", btnObj)->addComponent<engine::Text>();
         auto& info = btnObj->addComponent<PurchaseButtonInfo>();
@@ -164,7 +155,7 @@ void buildExchange(const GameContent& c, Computer& pc, Handle<GameObject> deskto
     graph.circleSprite = c.circleSprite;
     graph.spwanCricle = graphDot;
     graph.graphContainer = makeRect("graphContainer", window, {c.graphWidth, c.graphHeight});
-    make("GraphBackground", graph.graphContainer->gameObject().handle())->addComponent<engine::Image>();
+    engine::Widgets::image("GraphBackground", graph.graphContainer->gameObject().handle());
     graph.VerticalContainer = makeRect("VerticalContainer", window, {60, c.graphHeight});
     for (const char* name : {"TopValue", "MiddleValue", "BottomValue"}) {
         Handle<engine::RectTransform> label = makeRect(name, graph.VerticalContainer->gameObject().handle(), {60, 20});
@@ -263,21 +254,14 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     Handle<GameObject> minerPanel = make("MinnerManagerPanel", desktop, false);
     pc.MinnerManagerPanel = minerPanel;
     miner.btnPartent = make("btnPartent", minerPanel);
-    auto& rows = make("solBtnPrfab", minerPanel)->addComponent<engine::ObjectPool>(minerRow);
-    miner.solBtnPrfab = Handle<engine::ObjectPool>(&rows);
+    miner.solBtnPrfab = engine::Widgets::pool("solBtnPrfab", minerPanel, minerRow);
     addClose(minerPanel);
 
     Handle<GameObject> installer = make("osInstallPanel", desktop, false);
     pc.osInstallPanel = installer;
     pc.osInsturctionTxt = makeText("osInsturctionTxt", installer);
-    auto& fill = make("windowFillImg", installer)->addComponent<engine::Image>();
-    fill.setType(engine::Image::Type::Filled);
-    fill.setFillAmount(0);
-    pc.windowFillImg = Handle<engine::Image>(&fill);
-    Handle<engine::Button> done = makeButton("osDoneBtn", installer, nullptr);
-    done->onClick.subscribe([installer] {
-        if (installer) installer->setActive(false);
-    });
+    pc.windowFillImg = engine::Widgets::fillBar("windowFillImg", installer);
+    Handle<engine::Button> done = engine::Widgets::closeButton("osDoneBtn", installer);
     done->gameObject().setActive(false);
     pc.osDoneBtn = done->gameObject().handle();
 

@@ -1,7 +1,7 @@
 #pragma once
 // The gameplay scene's content and tuning, read from the data file "game/GamePlay"
-// (assets/game/GamePlay.json): the product catalogue, the room's layout and the settings of
-// the economy and the player's hand.
+// (assets/game/GamePlay.json): the product catalogue, the room's layout, the settings of the
+// economy and the player's hand, the HUD's sprites and the first session's pages.
 
 #include "engine/core/Math.h"
 
@@ -78,6 +78,13 @@ struct GameContent {
     std::string circleSprite = "Graph/Circle";
     std::vector<std::string> menuBtnsSelected;
     std::vector<std::string> menuBtnsUnSelected;
+    // The HUD's sprites: the rig-status images (missing, then no MB, CPU, RAM, SSD, PSU, GPU)
+    // and the part icons of the rig edit panel.
+    std::vector<std::string> rigInfoImgs;
+    std::string cpuIcon, gpuIcon, ramIcon, ssdIcon, supplyIcon, motherboardIcon;
+    // A first session: the game's own pages, then the studio's step cards (a data asset path).
+    std::vector<std::string> tutorialPages;
+    std::string tutorialSteps = "PelworthStudio/Tutorial/FirstSession";
 
     template <class F> void fields(F&& f) {
         f("netwrokHashRate", netwrokHashRate);
@@ -107,6 +114,15 @@ struct GameContent {
         f("circleSprite", circleSprite);
         f("menuBtnsSelected", menuBtnsSelected);
         f("menuBtnsUnSelected", menuBtnsUnSelected);
+        f("rigInfoImgs", rigInfoImgs);
+        f("cpuIcon", cpuIcon);
+        f("gpuIcon", gpuIcon);
+        f("ramIcon", ramIcon);
+        f("ssdIcon", ssdIcon);
+        f("supplyIcon", supplyIcon);
+        f("motherboardIcon", motherboardIcon);
+        f("tutorialPages", tutorialPages);
+        f("tutorialSteps", tutorialSteps);
     }
 
     /// The content at resource `path`; none (with an error line) when missing or unreadable.

@@ -41,6 +41,7 @@
 #include "game/world/PlayerController.h"
 #include "game/world/UsedComponentManager.h"
 
+#include <functional>
 #include <string>
 
 using engine::GameObject;
@@ -55,20 +56,11 @@ Handle<GameObject> make(const std::string& name, Handle<GameObject> parent = {},
     return go;
 }
 
-Handle<engine::Button> makeButton(const std::string& name, Handle<GameObject> parent, bool shown = false) {
-    Handle<engine::Button> button = engine::Widgets::button(name, parent);
-    button->gameObject().setActive(shown);
+// A HUD button the player's hand shows when it applies.
+Handle<engine::Button> hiddenButton(const std::string& name, Handle<GameObject> parent, std::function<void()> onClick = {}) {
+    Handle<engine::Button> button = engine::Widgets::button(name, parent, std::move(onClick));
+    button->gameObject().setActive(false);
     return button;
-}
-
-Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent, std::string text = {}) {
-    return engine::Widgets::text(name, parent, std::move(text));
-}
-
-Handle<engine::ObjectPool> makePool(const std::string& name, Handle<GameObject> parent, engine::ObjectPool::Factory f) {
-    Handle<GameObject> go = make(name, parent);
-    go->setActive(true);
-    return Handle<engine::ObjectPool>(&go->addComponent<engine::ObjectPool>(std::move(f)));
 }
 
 // The rack's sockets sit in a column inside its frame.
@@ -83,6 +75,195 @@ void addSockets(const ProductInfo& p, GameObject& rack, ComponentController& con
             socket->addComponent<engine::Renderer>().setVisible(false);
             controller.attachPoints.emplace_back(&point);
         }
+    }
+}
+
+// ---- the scene's steps, in the order they are built ----
+
+// The room and its floor; everything placed in the room hangs under it.
+Handle<GameObject> buildRoom() {
+    Handle<GameObject> room = make("Room");
+    make("Floor", room)->addComponent<engine::BoxCollider>(Vec3{16, 1, 16}, Vec3{0, -0.5f, 0});
+    return room;
+}
+
+// The store's manager, its storage spots and the catalogue's product templates.
+void buildStorage(const GameContent& c, Handle<GameObject> room) {
+    Handle<GameObject> store = make("OnlineStoreManager");
+    auto& shop = store->addComponent<OnlineStoreManager>();
+    Handle<GameObject> spots = make("StorageSpots", room);
+    for (const Vec3& at : c.storageSpots) shop.storeSpaces.push_back(make("StorageSpot", spots, at));
+    for (const ProductInfo& product : c.products)
+        shop.components.push_back([product](Handle<GameObject> parent) { return GamePlayScene::BuildProduct(product, parent); });
+}
+
+GameplayManager& buildManager(const GameContent& c) {
+    auto& gm = make("GameplayManager")->addComponent<GameplayManager>();
+    gm.DayLength = c.DayLength;
+    gm.infiniteTime = c.infiniteTime;
+    return gm;
+}
+
+// Where racks may stand: tables and floor spots, each with its guide arrow.
+void buildRigSlots(const GameContent& c, Handle<GameObject> room, GameplayManager& gm) {
+    Handle<GameObject> slots = make("MinnerPositions", room);
+    for (const RigSlotInfo& s : c.rigSlots) {
+        Handle<GameObject> slot = make(s.table ? "Table" : "RigSpot", slots, s.position);
+        slot->transform().setLocalEulerAngles({0, s.yaw, 0});
+        slot->setTag("MinnerPos");
+        make("Arrow", slot, {0, 1.2f, 0});
+        if (s.table) {
+            // A table's origin is its top, where the rack stands.
+            slot->addComponent<engine::BoxCollider>(Vec3{1.2f, s.position.y, 0.8f}, Vec3{0, -s.position.y / 2, 0});
+        } else {
+            slot->addComponent<engine::BoxCollider>(Vec3{0.9f, 0.02f, 0.7f}, Vec3{0, 0.01f, 0});
+        }
+        gm.MinnerPos.push_back(slot);
+    }
+}
+
+// The desk and the computer on it; the computer's own screens come from ComputerScene.
+void buildDesk(const GameContent& c, Handle<GameObject> room, GameplayManager& gm) {
+    Handle<GameObject> desk = make("Desk", room, c.computerPosition - Vec3{0, 0.8f, 0});
+    desk->addComponent<engine::BoxCollider>(Vec3{1.6f, 0.8f, 0.8f}, Vec3{0, 0.4f, 0});
+    Handle<GameObject> computerObj = make("Computer", {}, c.computerPosition);
+    computerObj->setTag("Interact");
+    computerObj->addComponent<Interactable>().interactType = InteractType::Computer;
+    computerObj->addComponent<engine::BoxCollider>(Vec3{0.6f, 0.45f, 0.3f}, Vec3{0, 0.225f, 0});
+    Handle<GameObject> computerArrow = make("ComputerArrow", room, c.computerPosition + Vec3{0, 1.0f, 0});
+    gm.ComputerArrow = computerArrow;
+    ComputerScene::Build(c, computerObj, gm, computerArrow);
+}
+
+void buildSaleZone(const GameContent& c, Handle<GameObject> room) {
+    Handle<GameObject> zone = make("SaleZone", room, c.saleZonePosition);
+    zone->addComponent<engine::BoxCollider>(c.saleZoneSize, Vec3{0, c.saleZoneSize.y / 2, 0}).setIsTrigger(true);
+    auto& used = zone->addComponent<UsedComponentManager>();
+    used.minPriceDrop = c.minPriceDrop;
+    used.maxPriceDrop = c.maxPriceDrop;
+}
+
+// The player's body, eye camera and hand.
+void buildPlayer(const GameContent& c, GameplayManager& gm) {
+    Handle<GameObject> playerObj = make("Player", {}, c.playerStart);
+    playerObj->setLayer(GamePlayScene::kPlayerLayer);
+    playerObj->addComponent<engine::BoxCollider>(Vec3{0.5f, 1.8f, 0.5f}, Vec3{0, 0.9f, 0});
+    Handle<GameObject> cam = make("PlayerCam", playerObj, {0, 1.6f, 0});
+    cam->addComponent<engine::Camera>();
+    Handle<GameObject> carrier = make("ObjCarrier", cam, {0.3f, -0.35f, 0.8f});
+    auto& player = playerObj->addComponent<PlayerController>();
+    player.rayCastObj = cam;
+    player.rayLength = c.rayLength;
+    player.ignoreLayer = (1u << 2) | (1u << GamePlayScene::kPlayerLayer);
+    player.pickSpeed = c.pickSpeed;
+    player.dropForce = c.dropForce;
+    player.objCarrier = carrier;
+    gm.player = Handle<PlayerController>(&player);
+    gm.PlayerCam = cam;
+}
+
+// The HUD's rig-status rows and the rig edit panel.
+void buildRigPanels(const GameContent& c, UIManager& ui, Handle<GameObject> hud) {
+    Handle<GameObject> info = make("rigInfoContainer", hud);
+    info->transform().setLocalScale(Vec3::zero());
+    ui.rigInfoContainer = info;
+    ui.SpwanText = engine::Widgets::pool("SpwanText", hud, [](Handle<GameObject> parent) {
+        Handle<GameObject> row = make("InfoText", parent);
+        row->addComponent<engine::Text>();
+        return row;
+    });
+    ui.SpwanImage = engine::Widgets::pool("SpwanImage", hud, [](Handle<GameObject> parent) {
+        Handle<GameObject> row = make("InfoImage", parent);
+        row->addComponent<engine::Image>();
+        return row;
+    });
+    ui.rigInfoImgs = c.rigInfoImgs;
+    Handle<GameObject> editPanel = make("editPanel", hud);
+    ui.editPanelParent = make("editPanelParent", editPanel);
+    engine::Widgets::closeButton("CloseEditBtn", editPanel);
+    editPanel->setActive(false);
+    ui.editPanel = editPanel;
+    ui.editButtonPrefab = engine::Widgets::pool("editButtonPrefab", hud, [](Handle<GameObject> parent) {
+        Handle<GameObject> row = make("EditRow", parent);
+        make("Icon", row)->addComponent<engine::Image>();
+        make("Name", row)->addComponent<engine::Text>();
+        make("RemoveBtn", row)->addComponent<engine::Button>();
+        return row;
+    });
+    ui.cpuIcon = c.cpuIcon;
+    ui.gpuIcon = c.gpuIcon;
+    ui.ramIcon = c.ramIcon;
+    ui.ssdIcon = c.ssdIcon;
+    ui.supplyIcon = c.supplyIcon;
+    ui.motherboardIcon = c.motherboardIcon;
+}
+
+// The touch controls and the HUD: counters, notifications, the hand's context buttons and the
+// rig panels. Returns the HUD, which the tutorial hangs under.
+Handle<GameObject> buildHud(const GameContent& c, GameplayManager& gm) {
+    Handle<GameObject> controls = make("Controls");
+    gm.Controls = Handle<engine::CanvasGroup>(&controls->addComponent<engine::CanvasGroup>());
+    make("Joystick", controls);
+    make("Touchpad", controls);
+    Handle<GameObject> hud = make("HUD");
+    gm.UI = Handle<engine::CanvasGroup>(&hud->addComponent<engine::CanvasGroup>());
+    auto& ui = hud->addComponent<UIManager>();
+    ui.rayAim = engine::Widgets::image("rayAim", hud);
+    Handle<GameObject> notifyPanel = make("notifyPanel", hud);
+    notifyPanel->addComponent<Disabler>().disableTime = c.notificationSeconds;
+    ui.notifyTxt = engine::Widgets::text("notifyTxt", notifyPanel);
+    notifyPanel->setActive(false);
+    ui.notifyPanel = notifyPanel;
+    ui.cashTxt = engine::Widgets::text("cashTxt", hud);
+    ui.coinTxt = engine::Widgets::text("coinTxt", hud);
+    ui.BillNotify = engine::Widgets::panel("BillNotify", hud, false);
+    Handle<engine::Button> useComp = hiddenButton("useCompBtn", hud, [] {
+        if (Computer* computer = Computer::Instance()) computer->OpenComputer();
+    });
+    ui.useCompBtn = useComp->gameObject().handle();
+    ui.BoxOpenBtn = hiddenButton("BoxOpenBtn", hud);
+    ui.PickBtn = hiddenButton("PickBtn", hud);
+    ui.DropBtn = hiddenButton("DropBtn", hud);
+    ui.PlaceRackBtn = hiddenButton("PlaceRackBtn", hud);
+    ui.AttachBtn = hiddenButton("AttachBtn", hud);
+    ui.EditBtn = hiddenButton("EditBtn", hud);
+    ui.UsedComponentSaleBtn = hiddenButton("UsedComponentSaleBtn", hud);
+    buildRigPanels(c, ui, hud);
+    return hud;
+}
+
+// The game's own first-session pages, then the studio's step-by-step cards. Made last, so the
+// cards' targets (HUD controls, the computer's arrow) exist; the cards are held inactive until
+// the pages are done so the two never show, or set the time scale, at once.
+void buildTutorial(const GameContent& c, GameplayManager& gm, Handle<GameObject> hud) {
+    Handle<GameObject> tutorial = make("tutorialPanel", hud);
+    Handle<engine::Button> doneBtn;
+    for (std::size_t i = 0; i < c.tutorialPages.size(); ++i) {
+        Handle<GameObject> page = make("TutorialPage", tutorial);
+        engine::Widgets::text("Text", page, c.tutorialPages[i]);
+        const bool last = i + 1 == c.tutorialPages.size();
+        Handle<engine::Button> next = engine::Widgets::button(last ? "TutorialDoneBtn" : "TutorialNextBtn", page, [last] {
+            GameplayManager* g = GameplayManager::Instance();
+            if (!g) return;
+            if (last) g->TutorialDone();
+            else g->NextTutorial();
+        });
+        if (last) doneBtn = next;
+        page->setActive(false);
+        gm.tutorials.push_back(page);
+    }
+    gm.tutorialPanel = tutorial;
+
+    if (SaveData::Instance && SaveData::Instance->IsFristTime && doneBtn) {
+        Handle<GameObject> steps = GameTutorial::Create(c.tutorialSteps, hud);
+        steps->setActive(false);
+        doneBtn->onClick.subscribe([steps] {
+            if (!steps || steps->activeSelf()) return;
+            // The room counts no level objectives and has no level controller: the cards' end
+            // is taken by the game manager and goes no further.
+            GameManager::Instance().Objectives = -1;
+            steps->setActive(true);
+        });
     }
 }
 
@@ -155,171 +336,13 @@ void GamePlayScene::Build(engine::Scene& scene) {
 }
 
 void GamePlayScene::Build(const GameContent& c) {
-    // ---- room ----
-    Handle<GameObject> room = make("Room");
-    make("Floor", room)->addComponent<engine::BoxCollider>(Vec3{16, 1, 16}, Vec3{0, -0.5f, 0});
-
-    Handle<GameObject> store = make("OnlineStoreManager");
-    auto& shop = store->addComponent<OnlineStoreManager>();
-    Handle<GameObject> spots = make("StorageSpots", room);
-    for (const Vec3& at : c.storageSpots) shop.storeSpaces.push_back(make("StorageSpot", spots, at));
-    for (const ProductInfo& product : c.products)
-        shop.components.push_back([product](Handle<GameObject> parent) { return BuildProduct(product, parent); });
-
-    Handle<GameObject> managerObj = make("GameplayManager");
-    auto& gm = managerObj->addComponent<GameplayManager>();
-    gm.DayLength = c.DayLength;
-    gm.infiniteTime = c.infiniteTime;
-
-    Handle<GameObject> slots = make("MinnerPositions", room);
-    for (const RigSlotInfo& s : c.rigSlots) {
-        Handle<GameObject> slot = make(s.table ? "Table" : "RigSpot", slots, s.position);
-        slot->transform().setLocalEulerAngles({0, s.yaw, 0});
-        slot->setTag("MinnerPos");
-        make("Arrow", slot, {0, 1.2f, 0});
-        if (s.table) {
-            // A table's origin is its top, where the rack stands.
-            slot->addComponent<engine::BoxCollider>(Vec3{1.2f, s.position.y, 0.8f}, Vec3{0, -s.position.y / 2, 0});
-        } else {
-            slot->addComponent<engine::BoxCollider>(Vec3{0.9f, 0.02f, 0.7f}, Vec3{0, 0.01f, 0});
-        }
-        gm.MinnerPos.push_back(slot);
-    }
-
-    // ---- desk computer ----
-    Handle<GameObject> desk = make("Desk", room, c.computerPosition - Vec3{0, 0.8f, 0});
-    desk->addComponent<engine::BoxCollider>(Vec3{1.6f, 0.8f, 0.8f}, Vec3{0, 0.4f, 0});
-    Handle<GameObject> computerObj = make("Computer", {}, c.computerPosition);
-    computerObj->setTag("Interact");
-    computerObj->addComponent<Interactable>().interactType = InteractType::Computer;
-    computerObj->addComponent<engine::BoxCollider>(Vec3{0.6f, 0.45f, 0.3f}, Vec3{0, 0.225f, 0});
-    Handle<GameObject> computerArrow = make("ComputerArrow", room, c.computerPosition + Vec3{0, 1.0f, 0});
-    gm.ComputerArrow = computerArrow;
-    ComputerScene::Build(c, computerObj, gm, computerArrow);
-
-    // ---- sale zone ----
-    Handle<GameObject> zone = make("SaleZone", room, c.saleZonePosition);
-    zone->addComponent<engine::BoxCollider>(c.saleZoneSize, Vec3{0, c.saleZoneSize.y / 2, 0}).setIsTrigger(true);
-    auto& used = zone->addComponent<UsedComponentManager>();
-    used.minPriceDrop = c.minPriceDrop;
-    used.maxPriceDrop = c.maxPriceDrop;
-
-    // ---- player ----
-    Handle<GameObject> playerObj = make("Player", {}, c.playerStart);
-    playerObj->setLayer(kPlayerLayer);
-    playerObj->addComponent<engine::BoxCollider>(Vec3{0.5f, 1.8f, 0.5f}, Vec3{0, 0.9f, 0});
-    Handle<GameObject> cam = make("PlayerCam", playerObj, {0, 1.6f, 0});
-    cam->addComponent<engine::Camera>();
-    Handle<GameObject> carrier = make("ObjCarrier", cam, {0.3f, -0.35f, 0.8f});
-    auto& player = playerObj->addComponent<PlayerController>();
-    player.rayCastObj = cam;
-    player.rayLength = c.rayLength;
-    player.ignoreLayer = (1u << 2) | (1u << kPlayerLayer);
-    player.pickSpeed = c.pickSpeed;
-    player.dropForce = c.dropForce;
-    player.objCarrier = carrier;
-    gm.player = Handle<PlayerController>(&player);
-    gm.PlayerCam = cam;
-
-    // ---- HUD ----
-    Handle<GameObject> controls = make("Controls");
-    gm.Controls = Handle<engine::CanvasGroup>(&controls->addComponent<engine::CanvasGroup>());
-    make("Joystick", controls);
-    make("Touchpad", controls);
-    Handle<GameObject> hud = make("HUD");
-    gm.UI = Handle<engine::CanvasGroup>(&hud->addComponent<engine::CanvasGroup>());
-    auto& ui = hud->addComponent<UIManager>();
-    ui.rayAim = Handle<engine::Image>(&make("rayAim", hud)->addComponent<engine::Image>());
-    Handle<GameObject> notifyPanel = make("notifyPanel", hud);
-    notifyPanel->addComponent<Disabler>().disableTime = c.notificationSeconds;
-    ui.notifyTxt = makeText("notifyTxt", notifyPanel);
-    notifyPanel->setActive(false);
-    ui.notifyPanel = notifyPanel;
-    ui.cashTxt = makeText("cashTxt", hud);
-    ui.coinTxt = makeText("coinTxt", hud);
-    Handle<GameObject> bill = make("BillNotify", hud);
-    bill->setActive(false);
-    ui.BillNotify = bill;
-    Handle<engine::Button> useComp = makeButton("useCompBtn", hud);
-    useComp->onClick.subscribe([] {
-        if (Computer* computer = Computer::Instance()) computer->OpenComputer();
-    });
-    ui.useCompBtn = useComp->gameObject().handle();
-    ui.BoxOpenBtn = makeButton("BoxOpenBtn", hud);
-    ui.PickBtn = makeButton("PickBtn", hud);
-    ui.DropBtn = makeButton("DropBtn", hud);
-    ui.PlaceRackBtn = makeButton("PlaceRackBtn", hud);
-    ui.AttachBtn = makeButton("AttachBtn", hud);
-    ui.EditBtn = makeButton("EditBtn", hud);
-    ui.UsedComponentSaleBtn = makeButton("UsedComponentSaleBtn", hud);
-
-    Handle<GameObject> info = make("rigInfoContainer", hud);
-    info->transform().setLocalScale(Vec3::zero());
-    ui.rigInfoContainer = info;
-    ui.SpwanText = makePool("SpwanText", hud, [](Handle<GameObject> parent) {
-        Handle<GameObject> row = make("InfoText", parent);
-        row->addComponent<engine::Text>();
-        return row;
-    });
-    ui.SpwanImage = makePool("SpwanImage", hud, [](Handle<GameObject> parent) {
-        Handle<GameObject> row = make("InfoImage", parent);
-        row->addComponent<engine::Image>();
-        return row;
-    });
-    ui.rigInfoImgs = {"RigInfo/Missing", "RigInfo/NoMotherboard", "RigInfo/NoCPU", "RigInfo/NoRAM",
-                      "RigInfo/NoSSD",   "RigInfo/NoPowerSupply", "RigInfo/NoGPU"};
-    Handle<GameObject> editPanel = make("editPanel", hud);
-    ui.editPanelParent = make("editPanelParent", editPanel);
-    Handle<engine::Button> closeEdit = makeButton("CloseEditBtn", editPanel, true);
-    closeEdit->onClick.subscribe([editPanel] {
-        if (editPanel) editPanel->setActive(false);
-    });
-    editPanel->setActive(false);
-    ui.editPanel = editPanel;
-    ui.editButtonPrefab = makePool("editButtonPrefab", hud, [](Handle<GameObject> parent) {
-        Handle<GameObject> row = make("EditRow", parent);
-        make("Icon", row)->addComponent<engine::Image>();
-        make("Name", row)->addComponent<engine::Text>();
-        make("RemoveBtn", row)->addComponent<engine::Button>();
-        return row;
-    });
-    ui.cpuIcon = "Icons/CPU";
-    ui.gpuIcon = "Icons/GPU";
-    ui.ramIcon = "Icons/RAM";
-    ui.ssdIcon = "Icons/SSD";
-    ui.supplyIcon = "Icons/PSU";
-    ui.motherboardIcon = "Icons/MB";
-
-    // ---- tutorial ----
-    // The studio's step-by-step cards follow the game's own pages on a first session: made last,
-    // so their targets (HUD controls, the computer's arrow) exist, and held inactive until the
-    // pages are done so the two never show, or set the time scale, at once.
-    Handle<GameObject> tutorial = make("tutorialPanel", hud);
-    Handle<engine::Button> doneBtn;
-    const char* pages[] = {"Buy parts for a rig on the computer.", "Open the boxes, place the rack and attach the parts.",
-                           "Start mining from the computer and pay the power bill every day."};
-    for (std::size_t i = 0; i < std::size(pages); ++i) {
-        Handle<GameObject> page = make("TutorialPage", tutorial);
-        makeText("Text", page, pages[i]);
-        bool last = i + 1 == std::size(pages);
-        Handle<engine::Button> next = makeButton(last ? "TutorialDoneBtn" : "TutorialNextBtn", page, true);
-        if (last) next->onClick.subscribe([] { if (auto* g = GameplayManager::Instance()) g->TutorialDone(); });
-        else next->onClick.subscribe([] { if (auto* g = GameplayManager::Instance()) g->NextTutorial(); });
-        if (last) doneBtn = next;
-        page->setActive(false);
-        gm.tutorials.push_back(page);
-    }
-    gm.tutorialPanel = tutorial;
-
-    if (SaveData::Instance && SaveData::Instance->IsFristTime && doneBtn) {
-        Handle<GameObject> steps = GameTutorial::Create("PelworthStudio/Tutorial/FirstSession", hud);
-        steps->setActive(false);
-        doneBtn->onClick.subscribe([steps] {
-            if (!steps || steps->activeSelf()) return;
-            // The room counts no level objectives and has no level controller: the cards' end
-            // is taken by the game manager and goes no further.
-            GameManager::Instance().Objectives = -1;
-            steps->setActive(true);
-        });
-    }
+    Handle<GameObject> room = buildRoom();
+    buildStorage(c, room);
+    GameplayManager& gm = buildManager(c);
+    buildRigSlots(c, room, gm);
+    buildDesk(c, room, gm);
+    buildSaleZone(c, room);
+    buildPlayer(c, gm);
+    Handle<GameObject> hud = buildHud(c, gm);
+    buildTutorial(c, gm, hud);
 }
