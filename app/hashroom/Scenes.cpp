@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "framework/screens/FrameworkScenes.h"
+#include "framework/startup/FrameworkStartup.h"
 #include "game/Game.h"
 
 namespace hashroom {
@@ -10,7 +10,7 @@ namespace hashroom {
 void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("Empty", [](engine::Scene&) {});
     // "SplashScreen", "MainMenu", "LoadingScreen" (and the fader templates).
-    FrameworkScenes::Register(scenes);
+    FrameworkStartup::RegisterScenes(scenes);
     // The game's own scenes ("GamePlay").
     Game::RegisterScenes(scenes);
 }

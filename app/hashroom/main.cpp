@@ -4,7 +4,6 @@
 
 #include "app/hashroom/AppOptions.h"
 #include "app/hashroom/Commands.h"
-#include "app/hashroom/Framework.h"
 #include "app/hashroom/Scenes.h"
 #include "engine/console/Console.h"
 #include "engine/console/ScriptRunner.h"
@@ -14,7 +13,7 @@
 #include "engine/desktop/DesktopRunner.h"
 #include "engine/desktop/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
-#include "framework/audio/PB_GameSettings.h"
+#include "framework/startup/FrameworkStartup.h"
 #include "game/Game.h"
 #include "engine/storage/DataFolderLock.h"
 
@@ -63,9 +62,9 @@ int main(int argc, char** argv) {
     if (options->headless || !options->date.empty())
         Game::SetCalendar(options->date.empty() ? Game::kHeadlessStart : *hashroom::AppOptions::parseDate(options->date));
     hashroom::registerScenes(engine.scenes());
-    hashroom::startFramework();
-    hashroom::startServices(options->serverUrl);
-    hashroom::startAtSplash();
+    FrameworkStartup::Start();
+    FrameworkStartup::StartServices(options->serverUrl);
+    FrameworkStartup::StartAtSplash();
 
     engine::Console console(engine);
     hashroom::registerCommands(console);
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
         desktop.layoutSheet = assets + "/desktop/ui_layout.json";
         desktop.roomStyle = assets + "/desktop/room_style.json";
         desktop.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        desktop.lookSensitivity = [] { return PB_GameSettings::TouchpadSensitivity(); };
+        desktop.lookSensitivity = [] { return FrameworkStartup::TouchpadSensitivity(); };
         engine::DesktopRunner runner(engine, console, desktop);
         if (runner.open()) {
             runner.registerCommands(console);

@@ -1,7 +1,7 @@
 // The game's start-up wiring between the game manager and the interval ads, against the real
 // product server: a paused game gets no interval ad, a resumed one does.
 
-#include "app/hashroom/Framework.h"
+#include "framework/startup/FrameworkStartup.h"
 #include "engine/core/SceneManager.h"
 #include "engine/http/HttpClient.h"
 #include "framework/ads/PB_IntervalAd.h"
@@ -27,7 +27,7 @@ protected:
         s.ProjectID = 37;
         s.EnableAdvertisements = true;
         GameManager::ResetInstance();
-        hashroom::wireGameState();
+        FrameworkStartup::WireGameState();
     }
     void TearDown() override {
         PB_IntervalAd::CurrentGameState = nullptr;
