@@ -12,7 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/desktop/DesktopRunner.h"
-#include "engine/desktop/DesktopWindow.h"
+#include "engine/sdl/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
 #include "framework/audio/PB_GameSettings.h"
 #include "game/gameplay/GameCalendar.h"

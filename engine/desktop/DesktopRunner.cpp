@@ -8,8 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/desktop/PngFile.h"
-#include "engine/desktop/SdlAudioBackend.h"
+#include "engine/gl/GlFrame.h"
+#include "engine/sdl/PngFile.h"
+#include "engine/sdl/SdlAudioBackend.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
@@ -55,6 +56,7 @@ DesktopRunner::~DesktopRunner() {
 
 bool DesktopRunner::open() {
     if (!window_.open("Hashroom", options_.width, options_.height, options_.vsync)) return false;
+    Log::info("window: " + std::to_string(options_.width) + "x" + std::to_string(options_.height) + ", " + GlFrame::describe());
     if (!room_.init(options_.roomStyle) || !ui_.init(options_.font)) return false;
     layout_.loadSheet(options_.layoutSheet);
     loadControlLists();
@@ -417,7 +419,7 @@ void DesktopRunner::render(float dt) {
 }
 
 bool DesktopRunner::screenshot(const std::filesystem::path& file) {
-    return PngFile::write(file, window_.width(), window_.height(), window_.readPixels());
+    return PngFile::write(file, window_.width(), window_.height(), GlFrame::readPixels(window_.width(), window_.height()));
 }
 
 void DesktopRunner::frameHook() {

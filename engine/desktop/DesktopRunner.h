@@ -7,10 +7,10 @@
 // presses the first shown "back" button. Game code never sees any of this: it only sees
 // buttons pressed and transforms moved.
 
-#include "engine/desktop/DesktopWindow.h"
-#include "engine/desktop/RoomRenderer.h"
-#include "engine/desktop/UiLayout.h"
-#include "engine/desktop/UiRenderer.h"
+#include "engine/sdl/DesktopWindow.h"
+#include "engine/gl/RoomRenderer.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/gl/UiRenderer.h"
 
 #include <deque>
 #include <filesystem>

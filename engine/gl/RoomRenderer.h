@@ -6,7 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
-#include "engine/desktop/GlProgram.h"
+#include "engine/gl/GlProgram.h"
 
 #include <filesystem>
 #include <map>

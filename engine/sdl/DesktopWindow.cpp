@@ -1,7 +1,6 @@
-#include "engine/desktop/DesktopWindow.h"
+#include "engine/sdl/DesktopWindow.h"
 
 #include "engine/core/Log.h"
-#include "engine/desktop/Gl.h"
 
 #include <SDL2/SDL.h>
 
@@ -59,9 +58,6 @@ bool DesktopWindow::open(const std::string& title, int width, int height, bool v
         return false;
     }
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
-    Log::info(std::string("window: ") + std::to_string(width) + "x" + std::to_string(height) + ", OpenGL " +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
 }
 
@@ -89,21 +85,6 @@ void DesktopWindow::setPointerCaptured(bool captured) {
     if (captured == captured_ || !window_) return;
     captured_ = captured;
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
-}
-
-std::vector<uint8_t> DesktopWindow::readPixels() const {
-    const int w = width(), h = height();
-    std::vector<uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-    if (rows.empty()) return rows;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    // GL reads bottom row first.
-    std::vector<uint8_t> flipped(rows.size());
-    const std::size_t stride = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(flipped.data() + static_cast<std::size_t>(y) * stride, rows.data() + static_cast<std::size_t>(h - 1 - y) * stride, stride);
-    return flipped;
 }
 
 } // namespace engine

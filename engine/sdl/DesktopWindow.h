@@ -1,5 +1,6 @@
 #pragma once
-// The game's window: SDL2 with an OpenGL 3.3 core context, resizable, pointer capture.
+// The game's window: SDL2 with an OpenGL 3.3 core context, resizable, pointer capture. It makes
+// the context current and calls no GL itself: drawing and read-back are the GL half's (engine/gl).
 
 #include <cstdint>
 #include <string>
@@ -30,8 +31,6 @@ public:
     /// Locks the pointer to the window and reports relative motion (walking), or frees it.
     void setPointerCaptured(bool captured);
     bool pointerCaptured() const { return captured_; }
-    /// The back buffer's pixels as RGBA rows, top row first.
-    std::vector<uint8_t> readPixels() const;
 
 private:
     SDL_Window* window_ = nullptr;

@@ -1,4 +1,4 @@
-#include "engine/desktop/RoomRenderer.h"
+#include "engine/gl/RoomRenderer.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
