@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
         desktop.roomStyle = assets + "/desktop/room_style.json";
         desktop.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         desktop.lookSensitivity = [] { return PB_GameSettings::TouchpadSensitivity(); };
+        desktop.placementFile = engine::DataFolder::path() / "window.json";
+        desktop.screenshotFolder = engine::DataFolder::path() / "screenshots";
         engine::DesktopRunner runner(engine, console, desktop);
         if (runner.open()) {
             runner.registerCommands(console);

@@ -32,7 +32,7 @@ bool DesktopWindow::displayAvailable(std::string* reason) {
     return true;
 }
 
-bool DesktopWindow::open(const std::string& title, int width, int height, bool vsync) {
+bool DesktopWindow::open(const std::string& title, Placement placement, bool vsync) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::error(std::string("window: no display (") + SDL_GetError() + ")");
         return false;
@@ -42,7 +42,22 @@ bool DesktopWindow::open(const std::string& title, int width, int height, bool v
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (placement.positioned) {
+        bool seen = false;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r;
+            // The title bar's corner must land on some display.
+            if (SDL_GetDisplayBounds(i, &r) == 0 && placement.x >= r.x && placement.y >= r.y && placement.x < r.x + r.w - 40 &&
+                placement.y < r.y + r.h - 40)
+                seen = true;
+        }
+        if (seen) {
+            x = placement.x;
+            y = placement.y;
+        }
+    }
+    window_ = SDL_CreateWindow(title.c_str(), x, y, placement.width, placement.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::error(std::string("window: cannot open (") + SDL_GetError() + ")");
@@ -58,6 +73,8 @@ bool DesktopWindow::open(const std::string& title, int width, int height, bool v
         return false;
     }
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    windowed_ = placement;
+    if (placement.fullscreen) setFullscreen(true);
     return true;
 }
 
@@ -75,6 +92,41 @@ int DesktopWindow::height() const {
 
 void DesktopWindow::resize(int width, int height) {
     if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
+int DesktopWindow::pointWidth() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int DesktopWindow::pointHeight() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+DesktopWindow::Placement DesktopWindow::placement() const {
+    if (!window_ || fullscreen_) return Placement{windowed_.x, windowed_.y, windowed_.width, windowed_.height, windowed_.positioned, fullscreen_};
+    Placement p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    p.positioned = true;
+    return p;
+}
+
+void DesktopWindow::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen_) return;
+    if (on) {
+        windowed_ = placement();
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Log::warning(std::string("window: cannot go fullscreen (") + SDL_GetError() + ")");
+            return;
+        }
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
+    fullscreen_ = on;
 }
 
 void DesktopWindow::swap() {
