@@ -37,5 +37,5 @@ ctest --preset asan -R '^(fuzz_replay\.|RoutineOwner\.)'
 
 echo "== threads under ThreadSanitizer"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j"$jobs" --target server_tests desktop_audio_tests hashroom-server
+cmake --build --preset tsan -j"$jobs" --target server_tests engine_sdl_tests hashroom-server
 ctest --preset tsan -R '^(ProductServer|ServerExecutable|Storage|FormParser|AdminTool|Validation|SdlAudioBackend)'

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/desktop/DesktopRunner.h"
-#include "engine/desktop/DesktopWindow.h"
+#include "engine/sdl/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
 #include "framework/startup/FrameworkStartup.h"
 #include "game/Game.h"
@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
         desktop.roomStyle = assets + "/desktop/room_style.json";
         desktop.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         desktop.lookSensitivity = [] { return FrameworkStartup::TouchpadSensitivity(); };
+        desktop.placementFile = engine::DataFolder::path() / "window.json";
+        desktop.screenshotFolder = engine::DataFolder::path() / "screenshots";
         engine::DesktopRunner runner(engine, console, desktop);
         if (runner.open()) {
             runner.registerCommands(console);

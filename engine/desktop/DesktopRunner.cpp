@@ -2,23 +2,19 @@
 
 #include "engine/console/Console.h"
 #include "engine/console/ConsoleCall.h"
+#include "engine/console/HandCommands.h"
 #include "engine/console/ScriptRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/desktop/PngFile.h"
-#include "engine/desktop/SdlAudioBackend.h"
+#include "engine/gl/GlFrame.h"
+#include "engine/sdl/PngFile.h"
+#include "engine/sdl/SdlAudioBackend.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/CharacterController.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Dropdown.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Toggle.h"
+#include "engine/storage/Files.h"
 
 #include <SDL2/SDL.h>
 #include <nlohmann/json.hpp>
@@ -26,57 +22,76 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <numeric>
 
 namespace engine {
 
 namespace {
 
-constexpr float kWalkSpeed = 3.0f;
-constexpr float kLookDegreesPerPixel = 0.15f;
 constexpr std::size_t kConsoleLines = 10;
+constexpr std::size_t kFrameTimeWindow = 120;
 
-std::vector<std::string> readList(const nlohmann::json& j, const char* key) {
-    std::vector<std::string> out;
-    if (j.contains(key) && j[key].is_array())
-        for (const auto& v : j[key])
-            if (v.is_string()) out.push_back(v.get<std::string>());
-    return out;
+std::optional<DesktopWindow::Placement> readPlacement(const std::filesystem::path& file) {
+    if (file.empty()) return std::nullopt;
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    DesktopWindow::Placement p;
+    auto number = [&](const char* key, int& out, int lo, int hi) {
+        if (!j.is_object() || !j.contains(key) || !j[key].is_number_integer()) return false;
+        const auto v = j[key].get<long long>();
+        if (v < lo || v > hi) return false;
+        out = static_cast<int>(v);
+        return true;
+    };
+    if (!number("width", p.width, 320, 8192) || !number("height", p.height, 200, 8192)) {
+        Log::warning("window: ignoring the remembered size in " + file.string() + " (unreadable or out of range)");
+        return std::nullopt;
+    }
+    p.positioned = number("x", p.x, -32768, 32767) && number("y", p.y, -32768, 32767);
+    p.fullscreen = j.value("fullscreen", false);
+    return p;
 }
 
 } // namespace
 
+Vec2 DesktopRunner::WindowSurface::pointSize() const {
+    return {static_cast<float>(window_.pointWidth()), static_cast<float>(window_.pointHeight())};
+}
+Vec2 DesktopRunner::WindowSurface::pixelSize() const {
+    return {static_cast<float>(window_.width()), static_cast<float>(window_.height())};
+}
+void DesktopRunner::WindowSurface::setPointerCaptured(bool captured) { window_.setPointerCaptured(captured); }
+bool DesktopRunner::WindowSurface::pointerCaptured() const { return window_.pointerCaptured(); }
+void DesktopRunner::WindowSurface::setTextInput(bool on) {
+    if (on) SDL_StartTextInput();
+}
+
 DesktopRunner::DesktopRunner(Engine& engine, Console& console, Options options)
-    : engine_(engine), console_(console), options_(std::move(options)) {}
+    : engine_(engine), console_(console), options_(std::move(options)),
+      input_(engine_, surface_, {options_.layoutSheet, "Floor", options_.lookSensitivity}) {
+    input_.filter = [this](const InputEvent& e) { return consoleKeys(e) || windowKeys(e); };
+}
 
 DesktopRunner::~DesktopRunner() {
     if (!hookName_.empty()) engine_.removeHook(hookName_);
 }
 
 bool DesktopRunner::open() {
-    if (!window_.open("Hashroom", options_.width, options_.height, options_.vsync)) return false;
+    DesktopWindow::Placement placement{0, 0, options_.width, options_.height, false, false};
+    if (auto remembered = readPlacement(options_.placementFile)) placement = *remembered;
+    if (!window_.open("Hashroom", placement, options_.vsync)) return false;
+    Log::info("window: " + std::to_string(options_.width) + "x" + std::to_string(options_.height) + ", " + GlFrame::describe());
     if (!room_.init(options_.roomStyle) || !ui_.init(options_.font)) return false;
-    layout_.loadSheet(options_.layoutSheet);
-    loadControlLists();
+    input_.setFloorName(room_.style().wallsAround);
     // Without a sound device the silent backend stays: the game plays on without sound.
     if (auto audio = SdlAudioBackend::open()) engine_.service<AudioSystem>().setBackend(std::move(audio));
     hookName_ = Engine::uniqueHookName("desktop.frame");
     engine_.addHook(Engine::Phase::PostLateUpdate, hookName_, [this] { frameHook(); });
     lastTicks_ = static_cast<double>(SDL_GetTicks64()) / 1000.0;
     return true;
-}
-
-void DesktopRunner::loadControlLists() {
-    std::ifstream in(options_.layoutSheet);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object()) return;
-    useButtons_ = readList(j, "useButtons");
-    backButtons_ = readList(j, "backButtons");
-    modalPanels_ = readList(j, "modalPanels");
-    bodyName_ = j.value("body", bodyName_);
-    headName_ = j.value("head", headName_);
-    joystickName_ = j.value("joystick", joystickName_);
-    touchpadName_ = j.value("touchpad", touchpadName_);
 }
 
 void DesktopRunner::registerCommands(Console& console) {
@@ -89,11 +104,11 @@ void DesktopRunner::registerCommands(Console& console) {
     });
     console.registerCommand("uirect", "uirect NAME", [this](ConsoleCall& call) {
         if (call.size() != 1) return call.fail("usage: uirect NAME");
-        layout_.build(engine_.scenes(), static_cast<float>(window_.width()) / std::max(1, window_.height()));
-        auto r = layout_.rectOf(call.args()[0]);
+        input_.layout().build(engine_.scenes(), static_cast<float>(window_.width()) / std::max(1, window_.height()));
+        auto r = input_.layout().rectOf(call.args()[0]);
         if (!r) return call.fail("no shown UI element named \"" + call.args()[0] + "\"");
         // Window pixels, top-left origin, as screenshots are read.
-        const float k = static_cast<float>(window_.height()) / layout_.canvasSize().y;
+        const float k = static_cast<float>(window_.height()) / input_.layout().canvasSize().y;
         const int x = static_cast<int>(std::lround(r->x * k));
         const int y = static_cast<int>(std::lround(window_.height() - (r->y + r->height) * k));
         Log::info("uirect " + call.args()[0] + " " + std::to_string(x) + " " + std::to_string(y) + " " +
@@ -122,6 +137,8 @@ void DesktopRunner::registerCommands(Console& console) {
         SDL_PumpEvents();
         return true;
     });
+    // The hands' events join SDL's in the router's queue: one road for both.
+    HandCommands::registerAll(console, [this](InputEvent e) { input_.push(std::move(e)); });
 }
 
 void DesktopRunner::registerHeadlessCommands(Console& console) {
@@ -134,266 +151,174 @@ void DesktopRunner::registerHeadlessCommands(Console& console) {
     }
 }
 
-Vec2 DesktopRunner::toCanvas(float x, float y) const {
-    // Mouse coordinates are window points; the drawable may be larger on high-DPI screens.
-    int ww = 1, wh = 1;
-    SDL_Window* w = SDL_GL_GetCurrentWindow();
-    if (w) SDL_GetWindowSize(w, &ww, &wh);
-    const float k = layout_.canvasSize().y / static_cast<float>(std::max(1, wh));
-    return {x * k, (static_cast<float>(wh) - y) * k};
-}
-
-GameObject* DesktopRunner::walker() {
-    Handle<GameObject> body = engine_.scenes().findByName(bodyName_);
-    if (!body) return nullptr;
-    if (!body->getComponent<CharacterController>()) {
-        auto& cc = body->addComponent<CharacterController>();
-        cc.layerMask = Physics::kDefaultRaycastLayers & ~(1u << body->layer());
-        // The room's floor bounds the walk even where no wall collider stands.
-        if (Handle<GameObject> floor = engine_.scenes().findByName(room_.style().wallsAround))
-            if (const auto* box = floor->getComponent<BoxCollider>()) {
-                const Vec3 c = box->worldCenter(), s = box->size();
-                cc.boundsMin = c - s * 0.5f;
-                cc.boundsMax = c + s * 0.5f;
-            }
-    }
-    return body.get();
-}
-
-bool DesktopRunner::walkingAllowed() {
-    GameObject* body = walker();
-    Camera* cam = Camera::current();
-    if (!body || !cam || !cam->gameObject().isChildOf(*body)) return false;
-    for (const std::string& name : modalPanels_)
-        if (engine_.scenes().findByName(name)) return false;
-    return true;
-}
-
-bool DesktopRunner::pressFirstShown(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        bool pressed = false;
-        engine_.scenes().forEachObject([&](GameObject& o) {
-            if (o.name() != name) return true;
-            if (auto* b = o.getComponent<Button>(); b && b->isInteractable() && b->press()) pressed = true;
-            return !pressed;
-        });
-        if (pressed) return true;
-    }
-    return false;
-}
-
-void DesktopRunner::pointerDown(float x, float y) {
-    layout_.build(engine_.scenes(), static_cast<float>(window_.width()) / std::max(1, window_.height()));
-    bool overUi = false;
-    GameObject* hit = layout_.hitTest(toCanvas(x, y), &overUi);
-    if (hit) {
-        if (auto* b = hit->getComponent<Button>()) b->press();
-        else if (auto* t = hit->getComponent<Toggle>()) t->press();
-        else if (auto* d = hit->getComponent<Dropdown>(); d && d->isInteractable() && !d->options().empty())
-            d->setValue((d->value() + 1) % static_cast<int>(d->options().size()));
-        else if (hit->getComponent<Slider>()) {
-            dragging_ = hit->handle();
-            pointerDrag(x, y);
-        } else if (auto* f = hit->getComponent<InputField>(); f && f->isInteractable()) {
-            dragging_ = hit->handle();
-            SDL_StartTextInput();
-        }
-        return;
-    }
-    if (!overUi && walkingAllowed()) window_.setPointerCaptured(true);
-}
-
-void DesktopRunner::pointerDrag(float x, float y) {
-    GameObject* o = dragging_.get();
-    Slider* s = o ? o->getComponent<Slider>() : nullptr;
-    if (!s || !s->isInteractable()) return;
-    for (const UiElement& e : layout_.elements())
-        if (e.object.get() == o && e.rect.width > 0) {
-            const float t = std::clamp((toCanvas(x, y).x - e.rect.x) / e.rect.width, 0.0f, 1.0f);
-            s->setNormalizedValue(t);
-        }
-}
-
-void DesktopRunner::handleEvents() {
+void DesktopRunner::pollEvents() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        InputEvent e;
+        using T = InputEvent::Type;
         switch (ev.type) {
         case SDL_QUIT:
             quit_ = true;
-            engine_.quit();
+            e.type = T::Quit;
             break;
-        case SDL_KEYDOWN: {
-            const SDL_Scancode sc = ev.key.keysym.scancode;
-            if (sc == SDL_SCANCODE_GRAVE) {
-                consoleOpen_ = !consoleOpen_;
-                if (consoleOpen_) {
-                    window_.setPointerCaptured(false);
-                    SDL_StartTextInput();
-                } else {
-                    SDL_StopTextInput();
-                }
-                break;
-            }
-            if (consoleOpen_) {
-                if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) {
-                    if (!consoleLine_.empty()) typedLines_.push_back(consoleLine_);
-                    consoleLog_.push_back("> " + consoleLine_);
-                    consoleLine_.clear();
-                } else if (sc == SDL_SCANCODE_BACKSPACE && !consoleLine_.empty()) {
-                    // Drop one UTF-8 code point.
-                    do consoleLine_.pop_back();
-                    while (!consoleLine_.empty() && (static_cast<unsigned char>(consoleLine_.back()) & 0xC0) == 0x80);
-                } else if (sc == SDL_SCANCODE_ESCAPE) {
-                    consoleOpen_ = false;
-                    SDL_StopTextInput();
-                }
-                break;
-            }
-            if (auto* f = dragging_ ? dragging_->getComponent<InputField>() : nullptr) {
-                if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_ESCAPE) {
-                    f->endEdit();
-                    dragging_ = {};
-                    SDL_StopTextInput();
-                } else if (sc == SDL_SCANCODE_BACKSPACE && !f->text().empty()) {
-                    std::string t = f->text();
-                    t.pop_back();
-                    f->setText(t);
-                }
-                break;
-            }
-            if (sc == SDL_SCANCODE_ESCAPE) {
-                if (window_.pointerCaptured()) window_.setPointerCaptured(false);
-                else pressFirstShown(backButtons_);
-            } else if (sc == SDL_SCANCODE_E && !ev.key.repeat) {
-                usePressed_ = true;
-            }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const std::string sdlName = SDL_GetScancodeName(ev.key.keysym.scancode);
+            e.type = ev.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
+            e.key = keyName(sdlName);
+            if (e.key.empty()) e.key = sdlName;
+            e.repeat = ev.key.repeat != 0;
             break;
         }
         case SDL_TEXTINPUT:
-            if (consoleOpen_) {
-                for (const char* c = ev.text.text; *c; ++c)
-                    if (*c != '`') consoleLine_ += *c;
-            } else if (auto* f = dragging_ ? dragging_->getComponent<InputField>() : nullptr) {
-                f->setText(f->text() + ev.text.text);
-            }
+            e.type = T::Text;
+            e.text = ev.text.text;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.button != SDL_BUTTON_LEFT) break;
-            if (ev.button.which == SDL_TOUCH_MOUSEID && touchDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)))
-                break;
-            if (window_.pointerCaptured()) usePressed_ = true;
-            else pointerDown(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-            break;
         case SDL_MOUSEBUTTONUP:
-            if (dragging_ && dragging_->getComponent<Slider>()) dragging_ = {};
-            touchMode_ = 0;
-            joystickAxis_ = {};
+            e.type = ev.type == SDL_MOUSEBUTTONDOWN ? T::ButtonDown : T::ButtonUp;
+            e.button = ev.button.button == SDL_BUTTON_RIGHT ? InputEvent::kRight
+                       : ev.button.button == SDL_BUTTON_MIDDLE ? InputEvent::kMiddle : InputEvent::kLeft;
+            e.touch = ev.button.which == SDL_TOUCH_MOUSEID;
+            // A captured pointer's position is meaningless: the click is where the view points.
+            e.hasPosition = !window_.pointerCaptured();
+            e.x = static_cast<float>(ev.button.x);
+            e.y = static_cast<float>(ev.button.y);
             break;
         case SDL_MOUSEMOTION:
-            if (ev.motion.which == SDL_TOUCH_MOUSEID && touchMode_ != 0) {
-                touchMove(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y), static_cast<float>(ev.motion.xrel),
-                          static_cast<float>(ev.motion.yrel));
-                break;
-            }
-            if (window_.pointerCaptured()) {
-                lookX_ += static_cast<float>(ev.motion.xrel);
-                lookY_ += static_cast<float>(ev.motion.yrel);
-            } else if (dragging_ && (ev.motion.state & SDL_BUTTON_LMASK)) {
-                pointerDrag(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+            e.type = T::PointerMove;
+            e.touch = ev.motion.which == SDL_TOUCH_MOUSEID;
+            if (window_.pointerCaptured() && !e.touch) {
+                e.dx = static_cast<float>(ev.motion.xrel);
+                e.dy = static_cast<float>(ev.motion.yrel);
+            } else {
+                e.absolute = true;
+                e.x = static_cast<float>(ev.motion.x);
+                e.y = static_cast<float>(ev.motion.y);
             }
             break;
-        default: break;
+        case SDL_MOUSEWHEEL:
+            e.type = T::Wheel;
+            e.wheel = static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+            break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) e.type = T::FocusLost;
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) e.type = T::FocusGained;
+            else continue;
+            break;
+        default: continue;
         }
+        input_.push(std::move(e));
     }
 }
 
-bool DesktopRunner::touchDown(float x, float y) {
-    touchSeen_ = true;
-    layout_.build(engine_.scenes(), static_cast<float>(window_.width()) / std::max(1, window_.height()));
-    bool overUi = false;
-    const Vec2 p = toCanvas(x, y);
-    if (layout_.hitTest(p, &overUi) || !walkingAllowed()) return false;  // controls take the touch as a click
-    auto inside = [&](const std::string& name) {
-        auto r = layout_.rectOf(name);
-        return r && p.x >= r->x && p.y >= r->y && p.x <= r->x + r->width && p.y <= r->y + r->height;
-    };
-    if (inside(joystickName_)) {
-        touchMode_ = 1;
-        touchMove(x, y, 0, 0);
+bool DesktopRunner::consoleKeys(const InputEvent& e) {
+    using T = InputEvent::Type;
+    if (e.type == T::KeyDown && e.key == "`") {
+        consoleOpen_ = !consoleOpen_;
+        if (consoleOpen_) {
+            window_.setPointerCaptured(false);
+            SDL_StartTextInput();
+        }
         return true;
     }
-    if (inside(touchpadName_) || !layout_.rectOf(touchpadName_)) {
-        touchMode_ = 2;
+    if (!consoleOpen_) return false;
+    if (e.type == T::Text) {
+        for (char c : e.text)
+            if (c != '`') consoleLine_ += c;
+        return true;
+    }
+    if (e.type == T::KeyDown) {
+        if (e.key == "Return" || e.key == "Keypad Enter") {
+            if (!consoleLine_.empty()) typedLines_.push_back(consoleLine_);
+            consoleLog_.push_back("> " + consoleLine_);
+            consoleLine_.clear();
+        } else if (e.key == "Backspace" && !consoleLine_.empty()) {
+            // Drop one UTF-8 code point.
+            do consoleLine_.pop_back();
+            while (!consoleLine_.empty() && (static_cast<unsigned char>(consoleLine_.back()) & 0xC0) == 0x80);
+        } else if (e.key == "Escape") {
+            consoleOpen_ = false;
+        }
+        return true;
+    }
+    return e.type == T::KeyUp;
+}
+
+bool DesktopRunner::windowKeys(const InputEvent& e) {
+    if (e.type != InputEvent::Type::KeyDown || e.repeat) return false;
+    if (e.key == "F11") {
+        window_.setFullscreen(!window_.fullscreen());
+        return true;
+    }
+    if (e.key == "F12") {
+        screenshotKey();
+        return true;
+    }
+    if (e.key == "F3") {
+        showFrameTimes_ = !showFrameTimes_;
         return true;
     }
     return false;
 }
 
-void DesktopRunner::touchMove(float x, float y, float dx, float dy) {
-    if (touchMode_ == 2) {
-        lookX_ += dx;
-        lookY_ += dy;
-        return;
+void DesktopRunner::screenshotKey() {
+    if (options_.screenshotFolder.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screenshotFolder, ec);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // Several in one second keep apart.
+    std::filesystem::path file;
+    for (int n = 0; n < 1000; ++n) {
+        file = options_.screenshotFolder / ("hashroom-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png");
+        if (!std::filesystem::exists(file, ec)) break;
     }
-    auto r = layout_.rectOf(joystickName_);
-    if (!r || r->width <= 0) return;
-    const Vec2 p = toCanvas(x, y);
-    Vec2 d = (p - r->center()) / (r->width / 2);
-    if (d.length() > 1) d = d / d.length();
-    joystickAxis_ = d;
+    render(0);
+    if (screenshot(file)) Log::info("screenshot " + file.string());
+    else Log::warning("screenshot: cannot write " + file.string());
+}
+
+void DesktopRunner::savePlacement() {
+    if (options_.placementFile.empty() || !window_.isOpen()) return;
+    const DesktopWindow::Placement p = window_.placement();
+    nlohmann::json j{{"width", p.width}, {"height", p.height}, {"fullscreen", window_.fullscreen()}};
+    if (p.positioned) {
+        j["x"] = p.x;
+        j["y"] = p.y;
+    }
+    std::string error;
+    if (!writeFileAtomic(options_.placementFile, j.dump(2) + "\n", &error))
+        Log::warning("window: cannot remember its place (" + error + ")");
 }
 
 void DesktopRunner::drawTouchControls() {
-    if (!touchSeen_ || !walkingAllowed()) return;
-    auto r = layout_.rectOf(joystickName_);
+    if (!input_.touchSeen() || !input_.walkingAllowed()) return;
+    UiLayout& layout = input_.layout();
+    auto r = layout.rectOf(input_.joystickName());
     if (!r) return;
-    const float k = static_cast<float>(window_.height()) / layout_.canvasSize().y;
+    const float k = static_cast<float>(window_.height()) / layout.canvasSize().y;
     const float x = r->x * k, y = static_cast<float>(window_.height()) - (r->y + r->height) * k;
     const float w = r->width * k, h = r->height * k;
     ui_.overlayRect({x, y, w, h}, {1, 1, 1, 0.18f});
-    const float kx = x + w / 2 + joystickAxis_.x * w / 2, ky = y + h / 2 - joystickAxis_.y * h / 2;
+    const Vec2 axis = input_.joystickAxis();
+    const float kx = x + w / 2 + axis.x * w / 2, ky = y + h / 2 - axis.y * h / 2;
     ui_.overlayRect({kx - w / 8, ky - h / 8, w / 4, h / 4}, {1, 1, 1, 0.5f});
 }
 
-void DesktopRunner::walk(float dt) {
-    const bool allowed = walkingAllowed();
-    if (!allowed && window_.pointerCaptured()) window_.setPointerCaptured(false);
-    if (usePressed_) {
-        usePressed_ = false;
-        if (allowed) pressFirstShown(useButtons_);
-    }
-    if (!allowed || consoleOpen_) {
-        lookX_ = lookY_ = 0;
-        return;
-    }
-    GameObject* body = walker();
-    auto* cc = body->getComponent<CharacterController>();
-    const float sens = (options_.lookSensitivity ? options_.lookSensitivity() : 1.0f) * kLookDegreesPerPixel;
-    if (lookX_ != 0 || lookY_ != 0) {
-        cc->turn(lookX_ * sens);
-        if (Handle<GameObject> head = body->find(headName_)) {
-            Vec3 e = head->transform().localEulerAngles();
-            float pitch = e.x > 180 ? e.x - 360 : e.x;
-            pitch = std::clamp(pitch + lookY_ * sens, -85.0f, 85.0f);
-            head->transform().setLocalEulerAngles({pitch, 0, 0});
-        }
-        lookX_ = lookY_ = 0;
-    }
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    float fwd = 0, side = 0;
-    if (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) fwd += 1;
-    if (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) fwd -= 1;
-    if (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) side += 1;
-    if (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) side -= 1;
-    fwd += joystickAxis_.y;
-    side += joystickAxis_.x;
-    Vec3 f = body->transform().forward();
-    f.y = 0;
-    Vec3 r = body->transform().right();
-    r.y = 0;
-    Vec3 motion = f.normalized() * fwd + r.normalized() * side;
-    if (motion.length() > 1) motion = motion.normalized();
-    cc->move(motion * (kWalkSpeed * dt) + Vec3{0, -4.0f * dt, 0});
+void DesktopRunner::drawFrameTimes() {
+    if (!showFrameTimes_ || frameTimes_.empty()) return;
+    const float sum = std::accumulate(frameTimes_.begin(), frameTimes_.end(), 0.0f);
+    const float worst = *std::max_element(frameTimes_.begin(), frameTimes_.end());
+    const float mean = sum / static_cast<float>(frameTimes_.size());
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f ms (%.0f fps), worst %.1f ms", mean * 1000, mean > 0 ? 1 / mean : 0.0f, worst * 1000);
+    const float w = static_cast<float>(window_.width());
+    ui_.overlayRect({w - 330, 4, 326, 26}, {0.05f, 0.06f, 0.08f, 0.75f});
+    ui_.overlayText(text, w - 322, 8, 15, {0.85f, 1, 0.85f, 1});
 }
 
 void DesktopRunner::drawConsole() {
@@ -410,20 +335,29 @@ void DesktopRunner::drawConsole() {
 void DesktopRunner::render(float dt) {
     const int w = window_.width(), h = window_.height();
     room_.draw(engine_.scenes(), w, h, dt);
-    layout_.build(engine_.scenes(), static_cast<float>(w) / std::max(1, h));
+    input_.buildLayout();
     drawTouchControls();
+    drawFrameTimes();
     drawConsole();
-    ui_.draw(layout_, w, h);
+    ui_.draw(input_.layout(), w, h);
 }
 
 bool DesktopRunner::screenshot(const std::filesystem::path& file) {
-    return PngFile::write(file, window_.width(), window_.height(), window_.readPixels());
+    return PngFile::write(file, window_.width(), window_.height(), GlFrame::readPixels(window_.width(), window_.height()));
 }
 
 void DesktopRunner::frameHook() {
     const float dt = static_cast<float>(engine_.frameTime().unscaledDeltaTime);
-    handleEvents();
-    walk(dt);
+    // Wall time between frames (a script's frames run faster than real time).
+    static_assert(sizeof(Uint64) == 8);
+    const double wall = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    if (lastWall_ > 0) {
+        frameTimes_.push_back(static_cast<float>(wall - lastWall_));
+        while (frameTimes_.size() > kFrameTimeWindow) frameTimes_.pop_front();
+    }
+    lastWall_ = wall;
+    pollEvents();
+    input_.frame(consoleOpen_ ? 0 : dt);
     // A script's long waits draw every third frame: the game runs at its pace, the window keeps up.
     if (inScript_ && (++frameCounter_ % 3) != 0) return;
     render(inScript_ ? dt * 3 : dt);
@@ -447,6 +381,7 @@ int DesktopRunner::run(const std::filesystem::path& script) {
         status = runner.runFile(script);
         inScript_ = false;
         if (status != 0 || runner.quitRequested()) {
+            savePlacement();
             Log::setSink(previous);
             return status;
         }
@@ -466,6 +401,7 @@ int DesktopRunner::run(const std::filesystem::path& script) {
         }
         if (!options_.vsync) SDL_Delay(1);
     }
+    savePlacement();
     Log::setSink(previous);
     return 0;
 }

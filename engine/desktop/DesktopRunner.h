@@ -1,21 +1,23 @@
 #pragma once
 // The desktop frame loop: events from SDL, the engine's frames, the room and the UI drawn every
 // frame, a console on the backquote key and an optional script fed line by line (each line's
-// waits run as rendered frames, on the same fixed 60 frames a second as headless runs). Walking:
-// WASD moves the body named in the sheet through a CharacterController, the captured mouse
-// turns it; a click or E presses the first shown "use" button; Escape frees the pointer or
-// presses the first shown "back" button. Game code never sees any of this: it only sees
-// buttons pressed and transforms moved.
+// waits run as rendered frames, on the same fixed 60 frames a second as headless runs). What the
+// player's hands do goes through the InputRouter, as do the hand commands' events. The window's
+// own keys: F11 fullscreen, F12 a screenshot into the data folder, F3 the frame-time readout.
+// Its size and place are remembered in the data folder. Game code never sees any of this: it
+// only sees buttons pressed and transforms moved.
 
-#include "engine/desktop/DesktopWindow.h"
-#include "engine/desktop/RoomRenderer.h"
-#include "engine/desktop/UiLayout.h"
-#include "engine/desktop/UiRenderer.h"
+#include "engine/sdl/DesktopWindow.h"
+#include "engine/gl/RoomRenderer.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/gl/UiRenderer.h"
+#include "engine/desktop/InputRouter.h"
 
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,10 @@ public:
         std::filesystem::path font;
         /// Look speed multiplier (the touchpad sensitivity setting), read every frame.
         std::function<float()> lookSensitivity;
+        /// Where the window's size and place are kept between runs ("" = not kept).
+        std::filesystem::path placementFile;
+        /// Where F12 writes its screenshots ("" = F12 does nothing).
+        std::filesystem::path screenshotFolder;
     };
 
     DesktopRunner(Engine& engine, Console& console, Options options);
@@ -45,7 +51,8 @@ public:
 
     /// Opens the window and builds the renderers; false (logged) when that fails.
     bool open();
-    /// Adds the desktop's console commands: screenshot FILE, uirect NAME, project NAME, resize W H.
+    /// Adds the desktop's console commands: screenshot FILE, uirect NAME, project NAME, resize W H,
+    /// and the hand commands (key, mouse, click, wheel, text) into the same road as SDL's events.
     void registerCommands(Console& console);
     /// The same commands for a run with no window: each says it needs one, so a desktop script
     /// run headless reports why its lines did nothing instead of "unknown command".
@@ -59,53 +66,54 @@ public:
     /// Writes the current frame as a PNG; false (logged) on failure.
     bool screenshot(const std::filesystem::path& file);
 
-    UiLayout& layout() { return layout_; }
+    UiLayout& layout() { return input_.layout(); }
+    InputRouter& input() { return input_; }
     RoomRenderer& room() { return room_; }
     DesktopWindow& window() { return window_; }
 
 private:
-    void loadControlLists();
-    void handleEvents();
-    void pointerDown(float x, float y);
-    void pointerDrag(float x, float y);
-    bool pressFirstShown(const std::vector<std::string>& names);
-    GameObject* walker();
-    bool walkingAllowed();
-    void walk(float dt);
+    class WindowSurface : public InputRouter::Surface {
+    public:
+        explicit WindowSurface(DesktopWindow& window) : window_(window) {}
+        Vec2 pointSize() const override;
+        Vec2 pixelSize() const override;
+        void setPointerCaptured(bool captured) override;
+        bool pointerCaptured() const override;
+        void setTextInput(bool on) override;
+    private:
+        DesktopWindow& window_;
+    };
+
+    void pollEvents();
+    bool windowKeys(const InputEvent& e);
+    bool consoleKeys(const InputEvent& e);
+    void savePlacement();
+    void screenshotKey();
     void frameHook();
     void drawConsole();
     void drawTouchControls();
-    bool touchDown(float x, float y);
-    void touchMove(float x, float y, float dx, float dy);
-    Vec2 toCanvas(float x, float y) const;
+    void drawFrameTimes();
 
     Engine& engine_;
     Console& console_;
     Options options_;
     DesktopWindow window_;
+    WindowSurface surface_{window_};
     RoomRenderer room_;
     UiRenderer ui_;
-    UiLayout layout_;
+    InputRouter input_;
     std::deque<std::string> typedLines_;
     int frameCounter_ = 0;
     bool inScript_ = false;
     double lastTicks_ = 0;
     bool quit_ = false;
-    int exitStatus_ = 0;
     bool consoleOpen_ = false;
     std::string consoleLine_;
     std::deque<std::string> consoleLog_;
-    std::vector<std::string> useButtons_, backButtons_, modalPanels_;
-    std::string bodyName_ = "Player", headName_ = "PlayerCam";
-    float lookX_ = 0, lookY_ = 0;
-    bool usePressed_ = false;
-    // On-screen controls for touch screens: the joystick's drag walks, any other drag looks.
-    std::string joystickName_ = "Joystick", touchpadName_ = "Touchpad";
-    bool touchSeen_ = false;
-    int touchMode_ = 0;  // 0 none, 1 joystick, 2 touchpad
-    Vec2 joystickAxis_{};
+    bool showFrameTimes_ = false;
+    std::deque<float> frameTimes_;
+    double lastWall_ = 0;
     std::string hookName_;
-    Handle<GameObject> dragging_;
 };
 
 } // namespace engine

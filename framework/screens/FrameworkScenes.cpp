@@ -19,6 +19,7 @@
 #include "framework/notifications/PB_NotificationManager.h"
 #include "framework/screens/PB_LoadingScreen.h"
 #include "framework/screens/PB_MainMenu.h"
+#include "framework/screens/PB_PauseMenu.h"
 #include "framework/screens/PB_SplashScreen.h"
 #include "framework/screens/ScreenSettings.h"
 
@@ -85,6 +86,7 @@ void FrameworkScenes::RegisterTemplates() {
     engine::Resources::registerTemplate(GameSettingsTemplate, [](auto parent) { return PB_GameSettings::Create(parent); });
     engine::Resources::registerTemplate(NotificationManagerTemplate,
                                         [](auto parent) { return PB_NotificationManager::Create(parent); });
+    engine::Resources::registerTemplate(PauseMenuTemplate, [](auto parent) { return PB_PauseMenu::Create(parent); });
 }
 
 void FrameworkScenes::Register(engine::SceneManager& scenes) {

@@ -14,6 +14,8 @@ public:
     static constexpr const char* SFXControllerTemplate = "PelworthStudio/Prefabs/PB_SFXController";
     static constexpr const char* GameSettingsTemplate = "PelworthStudio/Prefabs/PB_GameSettings";
     static constexpr const char* NotificationManagerTemplate = "PelworthStudio/Prefabs/PB_NotificationManager";
+    /// The in-game pause menu (a gameplay scene instantiates it under its HUD).
+    static constexpr const char* PauseMenuTemplate = "PelworthStudio/Prefabs/PB_PauseMenu";
 
     /// Registers the fader and framework object templates.
     static void RegisterTemplates();

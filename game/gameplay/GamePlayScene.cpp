@@ -9,6 +9,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/core/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ObjectPool.h"
@@ -207,6 +208,7 @@ Handle<GameObject> buildHud(const GameContent& c, GameplayManager& gm) {
     make("Touchpad", controls);
     Handle<GameObject> hud = make("HUD");
     gm.UI = Handle<engine::CanvasGroup>(&hud->addComponent<engine::CanvasGroup>());
+    engine::Resources::instantiate("PelworthStudio/Prefabs/PB_PauseMenu", hud);
     auto& ui = hud->addComponent<UIManager>();
     ui.rayAim = engine::Widgets::image("rayAim", hud);
     Handle<GameObject> notifyPanel = make("notifyPanel", hud);

@@ -5,6 +5,8 @@
 #include "engine/routines/Waits.h"
 #include "engine/text/Format.h"
 #include "engine/text/Parse.h"
+#include "engine/time/Time.h"
+#include "framework/manager/GameManager.h"
 #include "framework/ads/AdsManager.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
@@ -184,7 +186,20 @@ void GameplayManager::RemoveRig(RigController* rig) {
 engine::Routine GameplayManager::DayComplete() {
     while (true) {
         SetDay();
-        co_await engine::WaitRealSeconds{static_cast<float>(DayLength)};
+        // Real time spent paused (the pause menu) does not count toward the day.
+        const double start = engine::Time::unscaledTime();
+        double paused = 0;
+        for (;;) {
+            const double left = DayLength - (engine::Time::unscaledTime() - start - paused);
+            if (left <= 0) break;
+            if (GameManager::HasInstance() && GameManager::Instance().CurrentGameState == GameState::GamePaused) {
+                const double before = engine::Time::unscaledTime();
+                co_await engine::NextFrame{};
+                paused += engine::Time::unscaledTime() - before;
+            } else {
+                co_await engine::WaitRealSeconds{static_cast<float>(std::min(left, 0.5))};
+            }
+        }
         // Rigs destroyed meanwhile are no longer mining.
         Rigs.erase(std::remove_if(Rigs.begin(), Rigs.end(), [](const auto& r) { return !r; }), Rigs.end());
         if (!Rigs.empty()) {

@@ -3,8 +3,8 @@
 // the pixels are loaded, the fill amount cut from the left), controls as panels, labels in the
 // baked font wrapped inside their rect, everything at its canvas groups' opacity.
 
-#include "engine/desktop/FontAtlas.h"
-#include "engine/desktop/GlProgram.h"
+#include "engine/gl/FontAtlas.h"
+#include "engine/gl/GlProgram.h"
 #include "engine/ui/Rect.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
-#include "engine/desktop/UiRenderer.h"
+#include "engine/gl/UiRenderer.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Texture.h"
-#include "engine/desktop/UiLayout.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"

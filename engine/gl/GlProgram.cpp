@@ -1,4 +1,4 @@
-#include "engine/desktop/GlProgram.h"
+#include "engine/gl/GlProgram.h"
 
 #include "engine/core/Log.h"
 

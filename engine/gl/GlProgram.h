@@ -1,7 +1,7 @@
 #pragma once
 // A linked vertex + fragment shader pair.
 
-#include "engine/desktop/Gl.h"
+#include "engine/gl/Gl.h"
 
 #include <string>
 

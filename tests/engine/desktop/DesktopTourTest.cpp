@@ -64,7 +64,7 @@ public:
         fs::remove_all(shots_);
         fs::create_directories(shots_);
         // The tour script names its screenshots under SHOTS.
-        std::ifstream in(fs::path(HR_SOURCE_DIR) / "tests/desktop/tour.txt");
+        std::ifstream in(fs::path(HR_SOURCE_DIR) / "tests/engine/desktop/tour.txt");
         std::stringstream text;
         text << in.rdbuf();
         std::string script = text.str();

@@ -1,4 +1,4 @@
-#include "engine/desktop/FontAtlas.h"
+#include "engine/gl/FontAtlas.h"
 
 #include "engine/core/Log.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
-#include "engine/desktop/GlProgram.h"
+#include "engine/gl/GlProgram.h"
 
 #include <filesystem>
 #include <map>
@@ -20,6 +20,8 @@ namespace engine {
 class SceneManager;
 class GameObject;
 class ParticleEffect;
+class Camera;
+class BoxCollider;
 
 class RoomRenderer {
 public:
@@ -70,7 +72,20 @@ private:
     struct Instance {
         float v[20];  // model matrix (column-major), then colour
     };
+    // This frame's boxes by pass; an outlined box is in its own pass and in `outlined` too.
+    struct Batches {
+        std::vector<Instance> opaque, clear, outlined;
+        void push(const Mat4& model, Color color, bool outline);
+    };
+    static Instance instance(const Mat4& model, Color color);
+    static Mat4 viewProjection(const Camera& camera);
+    void collect(SceneManager& scenes, const Camera& camera, Batches& out, std::vector<ParticleEffect*>& effects);
+    void collectBox(const GameObject& object, const BoxCollider& box, bool outline, Batches& out) const;
+    void collectShape(const GameObject& object, const Shape& shape, bool outline, Batches& out) const;
     void drawBoxes(const std::vector<Instance>& boxes);
+    void drawOutlines(const std::vector<Instance>& outlined);
+    void drawSparks(const std::vector<ParticleEffect*>& effects, float dt);
+    void drawTranslucent(const std::vector<Instance>& clear);
     Color colorFor(const GameObject& object) const;
     void spawnBursts(const std::vector<ParticleEffect*>& effects);
 

@@ -1,4 +1,4 @@
-#include "engine/desktop/PngFile.h"
+#include "engine/sdl/PngFile.h"
 
 #include "engine/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/desktop/SdlAudioBackend.h"
+#include "engine/sdl/SdlAudioBackend.h"
 
 #include <gtest/gtest.h>
 

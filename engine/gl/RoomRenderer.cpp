@@ -1,4 +1,4 @@
-#include "engine/desktop/RoomRenderer.h"
+#include "engine/gl/RoomRenderer.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -214,18 +214,24 @@ void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
     }
 }
 
-void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
-    boxes_ = 0;
-    time_ += dt;
-    glViewport(0, 0, width, height);
-    glClearColor(style_.sky.r, style_.sky.g, style_.sky.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Camera* cam = Camera::current();
-    if (!cam || width <= 0 || height <= 0) return;
-    cam->setPixelSize(width, height);
+RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c) {
+    Instance i;
+    std::copy(m.m, m.m + 16, i.v);
+    i.v[16] = c.r;
+    i.v[17] = c.g;
+    i.v[18] = c.b;
+    i.v[19] = c.a;
+    return i;
+}
 
+void RoomRenderer::Batches::push(const Mat4& m, Color c, bool outline) {
+    (c.a < 0.99f ? clear : opaque).push_back(instance(m, c));
+    if (outline) outlined.push_back(instance(m, c));
+}
+
+RoomRenderer::Mat4 RoomRenderer::viewProjection(const Camera& cam) {
     // View: the engine is left-handed (z forward); GL looks down -z.
-    const Transform& ct = cam->transform();
+    const Transform& ct = cam.transform();
     const Vec3 p = ct.position();
     const Quat q = ct.rotation();
     const Vec3 r = q * Vec3{1, 0, 0}, u = q * Vec3{0, 1, 0}, f = q * Vec3{0, 0, 1};
@@ -234,140 +240,125 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
                           -r.dot(p), -u.dot(p), f.dot(p), 1};
     std::copy(vm, vm + 16, view.m);
     Mat4 proj;
-    const float n = cam->nearClip(), fa = cam->farClip();
-    const float t = 1.0f / std::tan(cam->fieldOfView() * 3.14159265f / 360.0f);
-    const float pm[16] = {t / cam->aspect(), 0, 0, 0, 0, t, 0, 0, 0, 0, (fa + n) / (n - fa), -1, 0, 0, 2 * fa * n / (n - fa), 0};
+    const float n = cam.nearClip(), fa = cam.farClip();
+    const float t = 1.0f / std::tan(cam.fieldOfView() * 3.14159265f / 360.0f);
+    const float pm[16] = {t / cam.aspect(), 0, 0, 0, 0, t, 0, 0, 0, 0, (fa + n) / (n - fa), -1, 0, 0, 2 * fa * n / (n - fa), 0};
     std::copy(pm, pm + 16, proj.m);
     Mat4 vp;
     multiply(proj.m, view.m, vp.m);
+    return vp;
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(program_.id());
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
-    glBindVertexArray(vao_);
-
-    std::vector<Instance> opaque, clear, outlined;
-    auto instance = [](const Mat4& m, Color c) {
-        Instance i;
-        std::copy(m.m, m.m + 16, i.v);
-        i.v[16] = c.r;
-        i.v[17] = c.g;
-        i.v[18] = c.b;
-        i.v[19] = c.a;
-        return i;
-    };
-    auto push = [&](const Mat4& m, Color c, bool outline) {
-        (c.a < 0.99f ? clear : opaque).push_back(instance(m, c));
-        if (outline) outlined.push_back(instance(m, c));
-    };
-
+void RoomRenderer::collect(SceneManager& scenes, const Camera& cam, Batches& out, std::vector<ParticleEffect*>& effects) {
     // The body the camera rides in is not drawn: the view would start inside it.
     std::vector<const GameObject*> viewer;
-    for (const GameObject* g = &cam->gameObject(); g; g = g->parentPtr()) viewer.push_back(g);
+    for (const GameObject* g = &cam.gameObject(); g; g = g->parentPtr()) viewer.push_back(g);
     // One walk over the scene: boxes to draw and the effects whose bursts become sparks.
-    std::vector<ParticleEffect*> effects;
     scenes.forEachObject([&](GameObject& o) {
         if (std::find(viewer.begin(), viewer.end(), &o) != viewer.end()) return true;
         if (auto* fx = o.getComponent<ParticleEffect>()) effects.push_back(fx);
         const Renderer* rend = o.getComponent<Renderer>();
         if (rend && !rend->visible()) return true;
-        const BoxCollider* box = o.getComponent<BoxCollider>();
-        const Transform& tr = o.transform();
         const bool outline = rend && rend->getFloat("_OutlineSize").value_or(0) > 0;
-        if (box) {
-            Mat4 base, local, model;
-            trs(tr.position(), tr.rotation(), tr.lossyScale(), base.m);
-            trs(box->center(), Quat::identity(), box->size(), local.m);
-            multiply(base.m, local.m, model.m);
-            Color c = colorFor(o);
-            if (box->isTrigger()) c.a = std::min(c.a, 0.35f);
-            const bool frame = std::any_of(style_.frames.begin(), style_.frames.end(),
-                                           [&](const std::string& f) { return o.name().find(f) != std::string::npos; });
-            if (frame && !box->isTrigger()) {
-                // Four posts and two plates in the box's local unit space.
-                const float t = 0.08f;
-                const Vec3 parts[6][2] = {{{-0.5f + t / 2, 0, -0.5f + t / 2}, {t, 1, t}}, {{0.5f - t / 2, 0, -0.5f + t / 2}, {t, 1, t}},
-                                          {{-0.5f + t / 2, 0, 0.5f - t / 2}, {t, 1, t}},  {{0.5f - t / 2, 0, 0.5f - t / 2}, {t, 1, t}},
-                                          {{0, -0.5f + t / 4, 0}, {1, t / 2, 1}},         {{0, 0.5f - t / 4, 0}, {1, t / 2, 1}}};
-                for (const auto& part : parts) {
-                    Mat4 pm, m;
-                    trs(part[0], Quat::identity(), part[1], pm.m);
-                    multiply(model.m, pm.m, m.m);
-                    push(m, c, outline);
-                }
-            } else {
-                push(model, c, outline);
-            }
-            if (o.name() == style_.wallsAround) {
-                // Walls stand on the floor's edges.
-                const Vec3 s = box->size();
-                const Vec3 top = tr.position() + box->center() + Vec3{0, s.y / 2, 0};
-                const float h = style_.wallHeight, th = 0.2f;
-                const Vec3 walls[5][2] = {{{0, h + th / 2, 0}, {s.x + 2 * th, th, s.z + 2 * th}},{{0, h / 2, s.z / 2 + th / 2}, {s.x + 2 * th, h, th}},
-                                          {{0, h / 2, -s.z / 2 - th / 2}, {s.x + 2 * th, h, th}},
-                                          {{s.x / 2 + th / 2, h / 2, 0}, {th, h, s.z}},
-                                          {{-s.x / 2 - th / 2, h / 2, 0}, {th, h, s.z}}};
-                for (const auto& w : walls) {
-                    Mat4 m;
-                    trs(top + w[0], Quat::identity(), w[1], m.m);
-                    push(m, style_.wallColor, false);
-                }
-            }
-            return true;
-        }
-        auto shape = style_.shapes.find(o.name());
-        if (shape != style_.shapes.end()) {
-            const Shape& s = shape->second;
-            Vec3 at = tr.position() + tr.rotation() * s.offset;
-            if (s.bob) at.y += 0.08f * std::sin(time_ * 3.0f);
-            Mat4 m;
-            trs(at, tr.rotation(), s.size, m.m);
-            push(m, colorFor(o), outline);
-            for (const auto& [size, offset] : s.extra) {
-                trs(tr.position() + tr.rotation() * offset, tr.rotation(), size, m.m);
-                push(m, colorFor(o), false);
-            }
-            if (s.cross) {
-                trs(at, tr.rotation() * Quat::fromEuler({0, 0, 90}), s.size, m.m);
-                push(m, colorFor(o), outline);
-            }
-            return true;
-        }
-        if (rend) {
+        if (const BoxCollider* box = o.getComponent<BoxCollider>()) {
+            collectBox(o, *box, outline, out);
+        } else if (auto shape = style_.shapes.find(o.name()); shape != style_.shapes.end()) {
+            collectShape(o, shape->second, outline, out);
+        } else if (rend) {
             // A shown material without its own shape takes its parent's box (holograms).
+            const Transform& tr = o.transform();
             GameObject* parent = o.parentPtr();
             const BoxCollider* pbox = parent ? parent->getComponent<BoxCollider>() : nullptr;
             Mat4 base, local, model;
             trs(tr.position(), tr.rotation(), tr.lossyScale(), base.m);
             trs(pbox ? pbox->center() : Vec3{0, 0.15f, 0}, Quat::identity(), pbox ? pbox->size() * 1.04f : Vec3{0.3f, 0.3f, 0.3f}, local.m);
             multiply(base.m, local.m, model.m);
-            push(model, colorFor(o), outline);
+            out.push(model, colorFor(o), outline);
         }
         return true;
     });
+}
 
-    drawBoxes(opaque);
-    // Highlight: a slightly larger box behind the object, then the object again over it.
-    if (!outlined.empty()) {
-        std::vector<Instance> rims;
-        for (const Instance& it : outlined) {
-            Mat4 model, grow, big;
-            std::copy(it.v, it.v + 16, model.m);
-            trs({}, Quat::identity(), {1.08f, 1.08f, 1.08f}, grow.m);
-            multiply(model.m, grow.m, big.m);
-            rims.push_back(instance(big, style_.outlineColor));
+void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool outline, Batches& out) const {
+    const Transform& tr = o.transform();
+    Mat4 base, local, model;
+    trs(tr.position(), tr.rotation(), tr.lossyScale(), base.m);
+    trs(box.center(), Quat::identity(), box.size(), local.m);
+    multiply(base.m, local.m, model.m);
+    Color c = colorFor(o);
+    if (box.isTrigger()) c.a = std::min(c.a, 0.35f);
+    const bool frame = std::any_of(style_.frames.begin(), style_.frames.end(),
+                                   [&](const std::string& f) { return o.name().find(f) != std::string::npos; });
+    if (frame && !box.isTrigger()) {
+        // Four posts and two plates in the box's local unit space.
+        const float t = 0.08f;
+        const Vec3 parts[6][2] = {{{-0.5f + t / 2, 0, -0.5f + t / 2}, {t, 1, t}}, {{0.5f - t / 2, 0, -0.5f + t / 2}, {t, 1, t}},
+                                  {{-0.5f + t / 2, 0, 0.5f - t / 2}, {t, 1, t}},  {{0.5f - t / 2, 0, 0.5f - t / 2}, {t, 1, t}},
+                                  {{0, -0.5f + t / 4, 0}, {1, t / 2, 1}},         {{0, 0.5f - t / 4, 0}, {1, t / 2, 1}}};
+        for (const auto& part : parts) {
+            Mat4 pm, m;
+            trs(part[0], Quat::identity(), part[1], pm.m);
+            multiply(model.m, pm.m, m.m);
+            out.push(m, c, outline);
         }
-        glDepthMask(GL_FALSE);
-        drawBoxes(rims);
-        glDepthMask(GL_TRUE);
-        // Same depth as the first pass: equal must pass for the object to show inside its rim.
-        glDepthFunc(GL_LEQUAL);
-        drawBoxes(outlined);
-        glDepthFunc(GL_LESS);
+    } else {
+        out.push(model, c, outline);
     }
+    if (o.name() != style_.wallsAround) return;
+    // Walls stand on the floor's edges.
+    const Vec3 s = box.size();
+    const Vec3 top = tr.position() + box.center() + Vec3{0, s.y / 2, 0};
+    const float h = style_.wallHeight, th = 0.2f;
+    const Vec3 walls[5][2] = {{{0, h + th / 2, 0}, {s.x + 2 * th, th, s.z + 2 * th}},
+                              {{0, h / 2, s.z / 2 + th / 2}, {s.x + 2 * th, h, th}},
+                              {{0, h / 2, -s.z / 2 - th / 2}, {s.x + 2 * th, h, th}},
+                              {{s.x / 2 + th / 2, h / 2, 0}, {th, h, s.z}},
+                              {{-s.x / 2 - th / 2, h / 2, 0}, {th, h, s.z}}};
+    for (const auto& w : walls) {
+        Mat4 m;
+        trs(top + w[0], Quat::identity(), w[1], m.m);
+        out.push(m, style_.wallColor, false);
+    }
+}
 
+void RoomRenderer::collectShape(const GameObject& o, const Shape& s, bool outline, Batches& out) const {
+    const Transform& tr = o.transform();
+    Vec3 at = tr.position() + tr.rotation() * s.offset;
+    if (s.bob) at.y += 0.08f * std::sin(time_ * 3.0f);
+    Mat4 m;
+    trs(at, tr.rotation(), s.size, m.m);
+    out.push(m, colorFor(o), outline);
+    for (const auto& [size, offset] : s.extra) {
+        trs(tr.position() + tr.rotation() * offset, tr.rotation(), size, m.m);
+        out.push(m, colorFor(o), false);
+    }
+    if (s.cross) {
+        trs(at, tr.rotation() * Quat::fromEuler({0, 0, 90}), s.size, m.m);
+        out.push(m, colorFor(o), outline);
+    }
+}
+
+void RoomRenderer::drawOutlines(const std::vector<Instance>& outlined) {
+    if (outlined.empty()) return;
+    // Highlight: a slightly larger box behind the object, then the object again over it.
+    std::vector<Instance> rims;
+    for (const Instance& it : outlined) {
+        Mat4 model, grow, big;
+        std::copy(it.v, it.v + 16, model.m);
+        trs({}, Quat::identity(), {1.08f, 1.08f, 1.08f}, grow.m);
+        multiply(model.m, grow.m, big.m);
+        rims.push_back(instance(big, style_.outlineColor));
+    }
+    glDepthMask(GL_FALSE);
+    drawBoxes(rims);
+    glDepthMask(GL_TRUE);
+    // Same depth as the first pass: equal must pass for the object to show inside its rim.
+    glDepthFunc(GL_LEQUAL);
+    drawBoxes(outlined);
+    glDepthFunc(GL_LESS);
+}
+
+void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float dt) {
     spawnBursts(effects);
     for (Spark& s : sparks_) {
         s.velocity.y -= 6.0f * dt;
@@ -382,13 +373,42 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         sparks.push_back(instance(m, {std::min(1.0f, s.color.r + 0.3f), std::min(1.0f, s.color.g + 0.3f), s.color.b, 1}));
     }
     drawBoxes(sparks);
+}
 
+void RoomRenderer::drawTranslucent(const std::vector<Instance>& clear) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     drawBoxes(clear);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
+    boxes_ = 0;
+    time_ += dt;
+    glViewport(0, 0, width, height);
+    glClearColor(style_.sky.r, style_.sky.g, style_.sky.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Camera* cam = Camera::current();
+    if (!cam || width <= 0 || height <= 0) return;
+    cam->setPixelSize(width, height);
+    const Mat4 vp = viewProjection(*cam);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(program_.id());
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
+    glBindVertexArray(vao_);
+
+    Batches batches;
+    std::vector<ParticleEffect*> effects;
+    collect(scenes, *cam, batches, effects);
+    drawBoxes(batches.opaque);
+    drawOutlines(batches.outlined);
+    drawSparks(effects, dt);
+    drawTranslucent(batches.clear);
     glBindVertexArray(0);
 }
 

@@ -1,4 +1,4 @@
-#include "engine/desktop/UiLayout.h"
+#include "engine/ui/UiLayout.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

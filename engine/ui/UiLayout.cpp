@@ -1,4 +1,4 @@
-#include "engine/desktop/UiLayout.h"
+#include "engine/ui/UiLayout.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

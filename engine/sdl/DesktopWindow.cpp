@@ -1,7 +1,6 @@
-#include "engine/desktop/DesktopWindow.h"
+#include "engine/sdl/DesktopWindow.h"
 
 #include "engine/core/Log.h"
-#include "engine/desktop/Gl.h"
 
 #include <SDL2/SDL.h>
 
@@ -33,7 +32,7 @@ bool DesktopWindow::displayAvailable(std::string* reason) {
     return true;
 }
 
-bool DesktopWindow::open(const std::string& title, int width, int height, bool vsync) {
+bool DesktopWindow::open(const std::string& title, Placement placement, bool vsync) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::error(std::string("window: no display (") + SDL_GetError() + ")");
         return false;
@@ -43,7 +42,22 @@ bool DesktopWindow::open(const std::string& title, int width, int height, bool v
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (placement.positioned) {
+        bool seen = false;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r;
+            // The title bar's corner must land on some display.
+            if (SDL_GetDisplayBounds(i, &r) == 0 && placement.x >= r.x && placement.y >= r.y && placement.x < r.x + r.w - 40 &&
+                placement.y < r.y + r.h - 40)
+                seen = true;
+        }
+        if (seen) {
+            x = placement.x;
+            y = placement.y;
+        }
+    }
+    window_ = SDL_CreateWindow(title.c_str(), x, y, placement.width, placement.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         Log::error(std::string("window: cannot open (") + SDL_GetError() + ")");
@@ -59,9 +73,8 @@ bool DesktopWindow::open(const std::string& title, int width, int height, bool v
         return false;
     }
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
-    Log::info(std::string("window: ") + std::to_string(width) + "x" + std::to_string(height) + ", OpenGL " +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    windowed_ = placement;
+    if (placement.fullscreen) setFullscreen(true);
     return true;
 }
 
@@ -81,6 +94,41 @@ void DesktopWindow::resize(int width, int height) {
     if (window_) SDL_SetWindowSize(window_, width, height);
 }
 
+int DesktopWindow::pointWidth() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int DesktopWindow::pointHeight() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+DesktopWindow::Placement DesktopWindow::placement() const {
+    if (!window_ || fullscreen_) return Placement{windowed_.x, windowed_.y, windowed_.width, windowed_.height, windowed_.positioned, fullscreen_};
+    Placement p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    p.positioned = true;
+    return p;
+}
+
+void DesktopWindow::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen_) return;
+    if (on) {
+        windowed_ = placement();
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Log::warning(std::string("window: cannot go fullscreen (") + SDL_GetError() + ")");
+            return;
+        }
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
+    fullscreen_ = on;
+}
+
 void DesktopWindow::swap() {
     if (window_) SDL_GL_SwapWindow(window_);
 }
@@ -89,21 +137,6 @@ void DesktopWindow::setPointerCaptured(bool captured) {
     if (captured == captured_ || !window_) return;
     captured_ = captured;
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
-}
-
-std::vector<uint8_t> DesktopWindow::readPixels() const {
-    const int w = width(), h = height();
-    std::vector<uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-    if (rows.empty()) return rows;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    // GL reads bottom row first.
-    std::vector<uint8_t> flipped(rows.size());
-    const std::size_t stride = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(flipped.data() + static_cast<std::size_t>(y) * stride, rows.data() + static_cast<std::size_t>(h - 1 - y) * stride, stride);
-    return flipped;
 }
 
 } // namespace engine

@@ -1,0 +1,324 @@
+#include "engine/desktop/InputRouter.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+constexpr float kWalkSpeed = 3.0f;
+constexpr float kLookDegreesPerPixel = 0.15f;
+
+std::vector<std::string> readList(const nlohmann::json& j, const char* key) {
+    std::vector<std::string> out;
+    if (j.contains(key) && j[key].is_array())
+        for (const auto& v : j[key])
+            if (v.is_string()) out.push_back(v.get<std::string>());
+    return out;
+}
+
+} // namespace
+
+InputRouter::InputRouter(Engine& engine, Surface& surface, Options options)
+    : engine_(engine), surface_(surface), options_(std::move(options)) {
+    layout_.loadSheet(options_.layoutSheet);
+    loadControlLists();
+    const Vec2 size = surface_.pointSize();
+    pointer_ = size * 0.5f;
+}
+
+void InputRouter::loadControlLists() {
+    std::ifstream in(options_.layoutSheet);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object()) return;
+    useButtons_ = readList(j, "useButtons");
+    backButtons_ = readList(j, "backButtons");
+    modalPanels_ = readList(j, "modalPanels");
+    pauseButtons_ = readList(j, "pauseButtons");
+    bodyName_ = j.value("body", bodyName_);
+    headName_ = j.value("head", headName_);
+    joystickName_ = j.value("joystick", joystickName_);
+    touchpadName_ = j.value("touchpad", touchpadName_);
+}
+
+void InputRouter::push(InputEvent event) { queue_.push_back(std::move(event)); }
+
+void InputRouter::buildLayout() {
+    const Vec2 px = surface_.pixelSize();
+    layout_.build(engine_.scenes(), px.x / std::max(1.0f, px.y));
+}
+
+Vec2 InputRouter::toCanvas(Vec2 at) const {
+    // Events come in window points; the drawable may be larger on high-DPI screens.
+    const float h = std::max(1.0f, surface_.pointSize().y);
+    const float k = layout_.canvasSize().y / h;
+    return {at.x * k, (h - at.y) * k};
+}
+
+GameObject* InputRouter::walker() {
+    Handle<GameObject> body = engine_.scenes().findByName(bodyName_);
+    if (!body) return nullptr;
+    if (!body->getComponent<CharacterController>()) {
+        auto& cc = body->addComponent<CharacterController>();
+        cc.layerMask = Physics::kDefaultRaycastLayers & ~(1u << body->layer());
+        // The room's floor bounds the walk even where no wall collider stands.
+        if (Handle<GameObject> floor = engine_.scenes().findByName(options_.floorName))
+            if (const auto* box = floor->getComponent<BoxCollider>()) {
+                const Vec3 c = box->worldCenter(), s = box->size();
+                cc.boundsMin = c - s * 0.5f;
+                cc.boundsMax = c + s * 0.5f;
+            }
+    }
+    return body.get();
+}
+
+bool InputRouter::walkingAllowed() {
+    GameObject* body = walker();
+    Camera* cam = Camera::current();
+    if (!body || !cam || !cam->gameObject().isChildOf(*body)) return false;
+    for (const std::string& name : modalPanels_)
+        if (engine_.scenes().findByName(name)) return false;
+    return true;
+}
+
+bool InputRouter::pressFirstShown(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        bool pressed = false;
+        engine_.scenes().forEachObject([&](GameObject& o) {
+            if (o.name() != name) return true;
+            if (auto* b = o.getComponent<Button>(); b && b->isInteractable() && b->press()) pressed = true;
+            return !pressed;
+        });
+        if (pressed) return true;
+    }
+    return false;
+}
+
+void InputRouter::releaseAll() {
+    held_.clear();
+    lookX_ = lookY_ = 0;
+    touchMode_ = 0;
+    joystickAxis_ = {};
+}
+
+void InputRouter::frame(float dt) {
+    // Hand-held keys let go when their time is up.
+    const double now = engine_.frameTime().unscaledTime;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->second <= now) it = held_.erase(it);
+        else ++it;
+    }
+    while (!queue_.empty()) {
+        InputEvent e = std::move(queue_.front());
+        queue_.pop_front();
+        if (filter && filter(e)) continue;
+        apply(e);
+    }
+    walk(dt);
+}
+
+void InputRouter::apply(const InputEvent& e) {
+    using T = InputEvent::Type;
+    switch (e.type) {
+    case T::KeyDown: keyDown(e); break;
+    case T::KeyUp: held_.erase(e.key); break;
+    case T::Text:
+        if (auto* f = dragging_ ? dragging_->getComponent<InputField>() : nullptr) f->setText(f->text() + e.text);
+        break;
+    case T::PointerMove: {
+        const Vec2 before = pointer_;
+        const Vec2 delta = e.absolute ? Vec2{e.x, e.y} - before : Vec2{e.dx, e.dy};
+        const Vec2 size = surface_.pointSize();
+        pointer_ = e.absolute ? Vec2{e.x, e.y} : before + delta;
+        pointer_ = {std::clamp(pointer_.x, 0.0f, size.x), std::clamp(pointer_.y, 0.0f, size.y)};
+        if (e.touch && touchMode_ != 0) {
+            touchMove(pointer_, delta);
+        } else if (surface_.pointerCaptured()) {
+            // A captured pointer stays put; only its motion counts.
+            pointer_ = before;
+            lookX_ += delta.x;
+            lookY_ += delta.y;
+        } else if (dragging_) {
+            pointerDrag(pointer_);
+        }
+        break;
+    }
+    case T::ButtonDown: {
+        if (e.hasPosition && !surface_.pointerCaptured()) pointer_ = {e.x, e.y};
+        if (e.button != InputEvent::kLeft) break;
+        if (e.touch && touchDown(pointer_)) break;
+        if (surface_.pointerCaptured()) usePressed_ = true;
+        else pointerDown(pointer_);
+        break;
+    }
+    case T::ButtonUp:
+        if (dragging_ && dragging_->getComponent<Slider>()) dragging_ = {};
+        touchMode_ = 0;
+        joystickAxis_ = {};
+        break;
+    case T::Wheel: break;
+    case T::FocusLost:
+        releaseAll();
+        if (walkingAllowed()) pressFirstShown(pauseButtons_);
+        surface_.setPointerCaptured(false);
+        break;
+    case T::FocusGained: break;
+    case T::Quit: engine_.quit(); break;
+    }
+}
+
+void InputRouter::keyDown(const InputEvent& e) {
+    if (!e.repeat)
+        held_[e.key] = e.holdSeconds < 0 ? std::numeric_limits<double>::infinity()
+                                         : engine_.frameTime().unscaledTime + e.holdSeconds;
+    if (auto* f = dragging_ ? dragging_->getComponent<InputField>() : nullptr) {
+        if (e.key == "Return" || e.key == "Escape") {
+            f->endEdit();
+            dragging_ = {};
+            surface_.setTextInput(false);
+        } else if (e.key == "Backspace" && !f->text().empty()) {
+            std::string t = f->text();
+            // Drop one UTF-8 code point.
+            do t.pop_back();
+            while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80);
+            f->setText(t);
+        }
+        return;
+    }
+    if (e.repeat) return;
+    if (e.key == "Escape") {
+        // One level back: a window or the computer first, then the room's pause menu.
+        if (!pressFirstShown(backButtons_) && walkingAllowed()) pressFirstShown(pauseButtons_);
+        if (!walkingAllowed()) surface_.setPointerCaptured(false);
+    } else if (e.key == "E") {
+        usePressed_ = true;
+    }
+}
+
+void InputRouter::pointerDown(Vec2 at) {
+    buildLayout();
+    bool overUi = false;
+    GameObject* hit = layout_.hitTest(toCanvas(at), &overUi);
+    if (hit) {
+        if (auto* b = hit->getComponent<Button>()) b->press();
+        else if (auto* t = hit->getComponent<Toggle>()) t->press();
+        else if (auto* d = hit->getComponent<Dropdown>(); d && d->isInteractable() && !d->options().empty())
+            d->setValue((d->value() + 1) % static_cast<int>(d->options().size()));
+        else if (hit->getComponent<Slider>()) {
+            dragging_ = hit->handle();
+            pointerDrag(at);
+        } else if (auto* f = hit->getComponent<InputField>(); f && f->isInteractable()) {
+            dragging_ = hit->handle();
+            surface_.setTextInput(true);
+        }
+        return;
+    }
+    if (!overUi && walkingAllowed()) surface_.setPointerCaptured(true);
+}
+
+void InputRouter::pointerDrag(Vec2 at) {
+    GameObject* o = dragging_.get();
+    Slider* s = o ? o->getComponent<Slider>() : nullptr;
+    if (!s || !s->isInteractable()) return;
+    for (const UiElement& e : layout_.elements())
+        if (e.object.get() == o && e.rect.width > 0) {
+            const float t = std::clamp((toCanvas(at).x - e.rect.x) / e.rect.width, 0.0f, 1.0f);
+            s->setNormalizedValue(t);
+        }
+}
+
+bool InputRouter::touchDown(Vec2 at) {
+    touchSeen_ = true;
+    buildLayout();
+    bool overUi = false;
+    const Vec2 p = toCanvas(at);
+    if (layout_.hitTest(p, &overUi) || !walkingAllowed()) return false;  // controls take the touch as a click
+    auto inside = [&](const std::string& name) {
+        auto r = layout_.rectOf(name);
+        return r && p.x >= r->x && p.y >= r->y && p.x <= r->x + r->width && p.y <= r->y + r->height;
+    };
+    if (inside(joystickName_)) {
+        touchMode_ = 1;
+        touchMove(at, {});
+        return true;
+    }
+    if (inside(touchpadName_) || !layout_.rectOf(touchpadName_)) {
+        touchMode_ = 2;
+        return true;
+    }
+    return false;
+}
+
+void InputRouter::touchMove(Vec2 at, Vec2 delta) {
+    if (touchMode_ == 2) {
+        lookX_ += delta.x;
+        lookY_ += delta.y;
+        return;
+    }
+    auto r = layout_.rectOf(joystickName_);
+    if (!r || r->width <= 0) return;
+    Vec2 d = (toCanvas(at) - r->center()) / (r->width / 2);
+    if (d.length() > 1) d = d / d.length();
+    joystickAxis_ = d;
+}
+
+void InputRouter::walk(float dt) {
+    const bool allowed = walkingAllowed();
+    if (!allowed && surface_.pointerCaptured()) surface_.setPointerCaptured(false);
+    if (usePressed_) {
+        usePressed_ = false;
+        if (allowed) pressFirstShown(useButtons_);
+    }
+    if (!allowed) {
+        lookX_ = lookY_ = 0;
+        return;
+    }
+    GameObject* body = walker();
+    auto* cc = body->getComponent<CharacterController>();
+    const float sens = (options_.lookSensitivity ? options_.lookSensitivity() : 1.0f) * kLookDegreesPerPixel;
+    if (lookX_ != 0 || lookY_ != 0) {
+        cc->turn(lookX_ * sens);
+        if (Handle<GameObject> head = body->find(headName_)) {
+            Vec3 e = head->transform().localEulerAngles();
+            float pitch = e.x > 180 ? e.x - 360 : e.x;
+            pitch = std::clamp(pitch + lookY_ * sens, -85.0f, 85.0f);
+            head->transform().setLocalEulerAngles({pitch, 0, 0});
+        }
+        lookX_ = lookY_ = 0;
+    }
+    auto held = [this](const char* a, const char* b) { return keyHeld(a) || keyHeld(b); };
+    float fwd = 0, side = 0;
+    if (held("W", "Up")) fwd += 1;
+    if (held("S", "Down")) fwd -= 1;
+    if (held("D", "Right")) side += 1;
+    if (held("A", "Left")) side -= 1;
+    fwd += joystickAxis_.y;
+    side += joystickAxis_.x;
+    Vec3 f = body->transform().forward();
+    f.y = 0;
+    Vec3 r = body->transform().right();
+    r.y = 0;
+    Vec3 motion = f.normalized() * fwd + r.normalized() * side;
+    if (motion.length() > 1) motion = motion.normalized();
+    cc->move(motion * (kWalkSpeed * dt) + Vec3{0, -4.0f * dt, 0});
+}
+
+} // namespace engine
