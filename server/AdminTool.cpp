@@ -3,7 +3,11 @@
 #include "server/ProductServer.h"
 #include "server/Validation.h"
 
+#include "engine/storage/Files.h"
+
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <fstream>
 #include <map>
@@ -15,6 +19,8 @@ namespace server {
 namespace {
 
 using json = nlohmann::json;
+
+constexpr std::size_t kMaxCreativeBytes = std::size_t{64} << 20; // what the server serves at most
 
 int64_t parseId(const std::string& text, const char* what) {
     auto id = Validation::projectId(text);
@@ -60,7 +66,7 @@ void check(bool ok, const std::string& message) {
 }
 
 void checkName(bool (*valid)(std::string_view), const std::string& value, const char* what) {
-    check(valid(value), std::string("unknown ") + what + ": " + value);
+    check(valid(value), std::string("unknown ") + what + " \"" + value + "\"; allowed: " + Validation::namesOf(valid));
 }
 
 void checkText(const std::string& value, const char* what, std::size_t max = 2048) {
@@ -110,6 +116,21 @@ std::string AdminTool::usage() {
            "  creative PROJECT AD_TYPE FILE_LINK [SOURCE_FILE]\n";
 }
 
+namespace {
+const char* const kSubcommands[] = {"create-account", "rotate-signature", "project", "placement", "interval", "banner",
+                                    "ad-id", "privacy", "base-url", "cross-promo", "promo-text", "creative"};
+}
+
+bool AdminTool::isSubcommand(const std::string& name) {
+    return std::find(std::begin(kSubcommands), std::end(kSubcommands), name) != std::end(kSubcommands);
+}
+
+std::string AdminTool::subcommandList() {
+    std::string out;
+    for (const char* c : kSubcommands) out += (out.empty() ? "" : ", ") + std::string(c);
+    return out;
+}
+
 int64_t AdminTool::accountId(const std::string& name) {
     auto a = storage_.accountByName(name);
     if (!a) throw std::invalid_argument("no account named " + name);
@@ -119,8 +140,16 @@ int64_t AdminTool::accountId(const std::string& name) {
 void AdminTool::copyCreative(const std::filesystem::path& source, const std::string& link) {
     check(!creativeDir_.empty(), "no creative store folder");
     std::filesystem::path target = creativeDir_ / link;
-    std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+    std::string error;
+    auto data = engine::readFile(source, &error, kMaxCreativeBytes);
+    check(data.has_value(), "cannot read the creative \"" + source.string() + "\": " + error);
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    check(!ec, "cannot create \"" + target.parent_path().string() + "\": " + ec.message());
+    // A server may be serving the file right now: it must see the old bytes or the new ones,
+    // never a truncated mix, and a failed copy must leave the old file as it was.
+    check(engine::writeFileAtomic(target, *data, &error),
+          "cannot store the creative as \"" + target.string() + "\": " + error);
 }
 
 int AdminTool::run(const std::vector<std::string>& a) {
@@ -228,7 +257,7 @@ int AdminTool::run(const std::vector<std::string>& a) {
             if (a.size() == 5) copyCreative(a[4], a[3]);
             storage_.addCreative({p, type, a[3]});
         } else {
-            throw std::invalid_argument("unknown admin subcommand " + cmd + "\n" + usage());
+            throw std::invalid_argument("unknown admin subcommand \"" + cmd + "\"; subcommands: " + subcommandList());
         }
         return 0;
     } catch (const std::exception& e) {

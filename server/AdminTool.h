@@ -23,6 +23,9 @@ public:
     int seed(const std::filesystem::path& file);
     /// The usage text of the admin subcommands.
     static std::string usage();
+    static bool isSubcommand(const std::string& name);
+    /// The subcommand names, comma-separated.
+    static std::string subcommandList();
 
 private:
     struct Failure {

@@ -18,6 +18,11 @@ BoundedTaskQueue::~BoundedTaskQueue() { shutdown(); }
 
 bool BoundedTaskQueue::rejecting() { return tlRejecting; }
 
+std::size_t BoundedTaskQueue::waiting() {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
+}
+
 void BoundedTaskQueue::enqueue(std::function<void()> fn) {
     std::unique_lock lock(mutex_);
     if (jobs_.size() < capacity_) {

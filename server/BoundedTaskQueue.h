@@ -27,6 +27,8 @@ public:
 
     /// True on the thread that is answering overflow connections.
     static bool rejecting();
+    /// Connections waiting for a worker now.
+    std::size_t waiting();
     /// Connections handed to the rejecting lane so far.
     std::size_t rejectedCount() const { return rejected_.load(); }
 

@@ -71,6 +71,7 @@ std::string extensionType(const std::filesystem::path& p) {
 }
 
 constexpr std::uintmax_t kMaxCreativeBytes = std::uintmax_t{64} << 20;
+constexpr std::size_t kRejectLane = 256; // connections waiting for a 503
 
 } // namespace
 
@@ -118,11 +119,11 @@ std::string ProductServer::publicUrl() const {
 std::size_t ProductServer::rejectedCount() const { return rejected_.load(); }
 
 int ProductServer::bind() {
-    if (options_.port == 0) {
-        port_ = http_.bind_to_any_port(options_.host);
-    } else {
-        port_ = http_.bind_to_port(options_.host, options_.port) ? options_.port : -1;
-    }
+    // Room in the kernel for every connection the queue and the overflow lane can take, so a
+    // connect flood is answered 503 instead of waiting for SYN retries; the kernel caps it at
+    // net.core.somaxconn.
+    const std::size_t backlog = std::clamp<std::size_t>(options_.workers + options_.queue + kRejectLane, 128, 65535);
+    port_ = http_.bindSocket(options_.host, options_.port, static_cast<int>(backlog), &bindError_);
     return port_;
 }
 
@@ -135,24 +136,22 @@ bool ProductServer::isRunning() const { return http_.is_running(); }
 void ProductServer::installRoutes() {
     const std::size_t workers = options_.workers;
     const std::size_t queue = options_.queue;
-    http_.new_task_queue = [workers, queue] { return new BoundedTaskQueue(workers, queue); };
+    http_.new_task_queue = [this, workers, queue] {
+        auto* q = new BoundedTaskQueue(workers, queue, kRejectLane);
+        queue_ = q;
+        return q;
+    };
+    http_.setLimits({options_.requestTimeout, options_.writeTimeout, options_.keepAliveTimeout, 100});
+    http_.setOthersWaiting([this] {
+        BoundedTaskQueue* q = queue_.load();
+        return q && q->waiting() > 0;
+    });
+    http_.setRejecting([] { return BoundedTaskQueue::rejecting(); });
+    http_.setOnRejected([this](const std::string&, std::chrono::microseconds) { ++rejected_; });
     http_.set_payload_max_length(options_.maxBodyBytes);
-    http_.set_read_timeout(options_.readTimeoutSeconds, 0);
-    http_.set_write_timeout(options_.writeTimeoutSeconds, 0);
-    http_.set_keep_alive_timeout(2);
     // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add ~40 ms
     // to every keep-alive answer.
     http_.set_tcp_nodelay(true);
-
-    http_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
-        if (!BoundedTaskQueue::rejecting()) return httplib::Server::HandlerResponse::Unhandled;
-        ++rejected_;
-        res.status = 503;
-        res.set_header("Retry-After", "1");
-        res.set_header("Connection", "close");
-        res.set_content("Server busy, try again later.", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
-    });
 
     if (options_.accessLog) {
         // Method, path and status only: bodies carry signatures.
@@ -200,6 +199,11 @@ void ProductServer::installRoutes() {
                 body.append(data, length);
                 return true;
             });
+            if (tooLarge || !complete) {
+                // What is left of the body must not be read as the next request.
+                BoundedHttpServer::closeAfterAnswer();
+                res.set_header("Connection", "close");
+            }
             if (tooLarge) {
                 res.status = 413;
                 res.set_content("Request body too large", "text/plain");

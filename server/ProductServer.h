@@ -8,11 +8,13 @@
 // refusal; nothing in it tells the causes apart. Signatures are compared as SHA-256 digests and
 // never written to a log line or an answer.
 
+#include "server/BoundedHttpServer.h"
 #include "server/Storage.h"
 
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -28,8 +30,9 @@ struct ServerOptions {
     std::size_t workers = 8;
     std::size_t queue = 64;              // connections waiting for a worker before 503
     std::size_t maxBodyBytes = 64 * 1024;
-    int readTimeoutSeconds = 5;
-    int writeTimeoutSeconds = 5;
+    std::chrono::milliseconds requestTimeout{5000}; // whole head and body of one request
+    std::chrono::milliseconds writeTimeout{5000};   // each write of an answer
+    std::chrono::milliseconds keepAliveTimeout{2000};
     std::filesystem::path creativeDir;   // the creative store's folder
     std::string publicUrl;               // "" = "http://<host>:<port>/"
     bool reportEea = false;              // region "/getconfig/pubvendors" reports
@@ -55,8 +58,9 @@ public:
     ProductServer(const ProductServer&) = delete;
     ProductServer& operator=(const ProductServer&) = delete;
 
-    /// Binds the listening socket; the bound port, or -1.
+    /// Binds the listening socket; the bound port, or -1 with the reason in bindError().
     int bind();
+    const std::string& bindError() const { return bindError_; }
     /// Serves until stop(); call after bind().
     bool listen();
     /// Ends listen() from any thread.
@@ -80,7 +84,9 @@ private:
 
     Storage& storage_;
     ServerOptions options_;
-    httplib::Server http_;
+    BoundedHttpServer http_;
+    std::atomic<class BoundedTaskQueue*> queue_{nullptr};
+    std::string bindError_;
     std::atomic<std::size_t> rejected_{0};
     std::filesystem::path creativeRoot_; // canonical
     int port_ = -1;

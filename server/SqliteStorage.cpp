@@ -97,15 +97,22 @@ public:
         int rc = sqlite3_open_v2(file.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            std::string message = sqliteError(db_, "cannot open database");
+            std::string message = "cannot open the database \"" + file.string() + "\": " +
+                                  (db_ ? sqlite3_errmsg(db_) : "out of memory");
             sqlite3_close(db_);
             throw std::runtime_error(message);
         }
         sqlite3_busy_timeout(db_, 5000);
-        exec("PRAGMA journal_mode=WAL");
+        try {
+            exec("PRAGMA journal_mode=WAL");
+        } catch (const std::exception& e) {
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot open the database \"" + file.string() + "\": " + e.what());
+        }
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
     }
+    sqlite3* handle() { return db_; }
     ~Connection() {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close(db_);
@@ -229,6 +236,9 @@ SqliteStorage::SqliteStorage(std::filesystem::path file) : file_(std::move(file)
     if (file_.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
+        if (ec)
+            throw std::runtime_error("cannot open the database \"" + file_.string() + "\": cannot create its folder: " +
+                                     ec.message());
     }
     Lease c = lease();
     migrate(*c);
@@ -260,6 +270,42 @@ void SqliteStorage::migrate(Connection& c) {
             c.exec(("PRAGMA user_version=" + std::to_string(version + 1)).c_str());
         });
     }
+}
+
+void SqliteStorage::backupTo(const std::filesystem::path& target) {
+    const std::filesystem::path partial = target.string() + ".partial";
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    sqlite3* out = nullptr;
+    auto fail = [&](const std::string& why) {
+        if (out) sqlite3_close(out);
+        std::filesystem::remove(partial, ec);
+        throw std::runtime_error("cannot back up to \"" + target.string() + "\": " + why);
+    };
+    if (sqlite3_open_v2(partial.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        fail(out ? sqlite3_errmsg(out) : "out of memory");
+    Lease c = lease();
+    sqlite3_backup* b = sqlite3_backup_init(out, "main", c->handle(), "main");
+    if (!b) fail(sqlite3_errmsg(out));
+    // Small steps with short pauses, so writers are held up only for a moment at a time.
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(b, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) fail(sqlite3_errstr(rc));
+    // A plain rollback-journal file: the copy is one self-contained file.
+    char* error = nullptr;
+    if (sqlite3_exec(out, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "journal mode";
+        sqlite3_free(error);
+        fail(why);
+    }
+    if (sqlite3_close(out) != SQLITE_OK) fail("cannot close the copy");
+    out = nullptr;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) fail(ec.message());
 }
 
 std::optional<Account> SqliteStorage::accountByDigest(const SignatureDigest& digest) {

@@ -26,6 +26,10 @@ public:
     static int schemaVersion();
     /// The version stored in the open file.
     int storedVersion();
+    /// Copies the database to `target` with SQLite's online backup, consistent while other
+    /// connections read and write; written beside it and renamed into place. Throws
+    /// std::runtime_error naming the file and the cause.
+    void backupTo(const std::filesystem::path& target);
 
     std::optional<Account> accountByDigest(const SignatureDigest& digest) override;
     std::optional<Account> accountByName(const std::string& name) override;

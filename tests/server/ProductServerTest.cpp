@@ -259,7 +259,7 @@ TEST_F(ProductServerTest, ABurstBeyondWorkersAndQueueGets503NotAWait) {
     ServerOptions options;
     options.workers = 2;
     options.queue = 2;
-    options.readTimeoutSeconds = 3;
+    options.requestTimeout = std::chrono::seconds(3);
     start(options);
     std::vector<int> idle;
     for (int i = 0; i < 4; ++i) { // 2 busy workers, then 2 queued
