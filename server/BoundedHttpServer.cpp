@@ -207,19 +207,26 @@ int BoundedHttpServer::bindSocket(const std::string& host, int port, int backlog
 
 void BoundedHttpServer::answerBusy(socket_t sock) {
     const auto began = Clock::now();
-    // Whatever of the request is there already is read first, so closing does not reset the
-    // connection before the client has read the answer.
+    // The request is read first (waiting a moment for it when it has not arrived), so that
+    // closing does not reset the connection before the client has read the answer. No lingering
+    // after: one lane answers every overflow connection, and a client that never closes must not
+    // slow it down.
     std::array<char, 4096> sink;
-    for (int i = 0; i < 16 && ::recv(sock, sink.data(), sink.size(), MSG_DONTWAIT) > 0; ++i) {}
+    auto drain = [&] {
+        bool any = false;
+        for (int i = 0; i < 16 && ::recv(sock, sink.data(), sink.size(), MSG_DONTWAIT) > 0; ++i) any = true;
+        return any;
+    };
+    if (!drain() && waitFor(sock, POLLIN, 10)) drain();
     static constexpr char kBusy[] =
         "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\n"
         "Content-Type: text/plain\r\nContent-Length: 29\r\n\r\nServer busy, try again later.";
-    if (waitFor(sock, POLLOUT, 100)) {
-        ssize_t sent = ::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        (void)sent;
-    }
+    ssize_t sent = ::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)sent;
     const std::string remote = onRejected_ ? peerAddress(sock) : std::string();
-    lingeringClose(sock, std::chrono::milliseconds(20));
+    ::shutdown(sock, SHUT_WR);
+    drain();
+    ::close(sock);
     if (onRejected_)
         onRejected_(remote, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began));
 }

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -286,6 +291,215 @@ TEST_F(ProductServerTest, ABurstBeyondWorkersAndQueueGets503NotAWait) {
         if (!recovered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(recovered);
+}
+
+// Sends `bytes` on a fresh connection and reads until the server closes it or `wait` passes.
+struct RawExchange {
+    std::string received;
+    bool closedByServer = false;
+};
+RawExchange exchange(int port, const std::string& bytes, std::chrono::milliseconds wait = std::chrono::milliseconds(3000)) {
+    RawExchange r;
+    int fd = idleConnection(port);
+    if (fd < 0) return r;
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    const auto until = std::chrono::steady_clock::now() + wait;
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        timeval tv{0, 50 * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) r.received.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            r.closedByServer = true;
+            break;
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string chunked(const std::string& body, std::size_t piece) {
+    std::string out;
+    char size[16];
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+        std::string part = body.substr(at, piece);
+        std::snprintf(size, sizeof size, "%zx", part.size());
+        out += size + std::string("\r\n") + part + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+TEST_F(ProductServerTest, TheBodyLimitIsExactAndARefusedBodyEndsTheConnection) {
+    start();
+    const std::size_t limit = 64 * 1024;
+    auto formOf = [](std::size_t size) {
+        std::string body = "ProjectId=37&Pad=";
+        return body + std::string(size - body.size(), 'a');
+    };
+    // The next request on the same connection: answered after an accepted body, never after a
+    // refused one (its bytes could be the rest of the refused body).
+    const std::string next = "GET /healthz HTTP/1.1\r\nHost: a\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool chunkedBody;
+        int status;
+    };
+    for (const Case& c : {Case{"exactly the limit", limit, false, 200}, Case{"one byte over", limit + 1, false, 413},
+                          Case{"exactly the limit, chunked", limit, true, 200},
+                          Case{"one byte over, chunked", limit + 1, true, 413},
+                          Case{"far over, chunked", 4 * limit, true, 413}}) {
+        SCOPED_TRACE(c.name);
+        const std::string body = formOf(c.size);
+        std::string head = "POST /pb/fetchproject.php HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+        head += c.chunkedBody ? "Transfer-Encoding: chunked\r\n\r\n" + chunked(body, 10000)
+                              : "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        RawExchange r = exchange(srv->port(), head + next, std::chrono::milliseconds(c.status == 200 ? 500 : 3000));
+        ASSERT_EQ(r.received.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u) << r.received.substr(0, 200);
+        if (c.status == 200) {
+            EXPECT_EQ(countOf(r.received, "HTTP/1.1 "), 2u) << "the next request is answered too";
+        } else {
+            EXPECT_EQ(countOf(r.received, "HTTP/1.1 "), 1u) << r.received;
+            EXPECT_TRUE(r.closedByServer);
+            EXPECT_NE(r.received.find("Connection: close"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ProductServerTest, SlowClientsAreCutOffAtTheRequestBoundAndOthersGetAnswers) {
+    ServerOptions options;
+    options.workers = 2;
+    options.queue = 8;
+    options.requestTimeout = std::chrono::milliseconds(800);
+    start(options);
+    // Each client sends a byte every 100 ms: a time-out per read never fires.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> slow;
+    std::atomic<int> cutOff{0};
+    for (int i = 0; i < 2; ++i) {
+        slow.emplace_back([&, port = srv->port()] {
+            int fd = idleConnection(port);
+            const std::string head = "GET /healthz HTTP/1.1\r\nX-Slow: " + std::string(1000, 'a');
+            for (char c : head) {
+                if (done || ::send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+                char b;
+                if (::recv(fd, &b, 1, MSG_DONTWAIT) == 0) {
+                    ++cutOff;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            ::close(fd);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // both workers taken
+    const auto begin = std::chrono::steady_clock::now();
+    httplib::Client client("127.0.0.1", srv->port());
+    client.set_read_timeout(5, 0);
+    auto res = client.Get("/healthz");
+    const auto took = std::chrono::steady_clock::now() - begin;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    done = true;
+    for (auto& t : slow) t.join();
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(took, std::chrono::milliseconds(1500)) << "waited for a worker at most one request bound";
+    EXPECT_EQ(cutOff.load(), 2) << "both slow clients were disconnected";
+}
+
+TEST_F(ProductServerTest, AnIdleKeepAliveConnectionGivesItsWorkerUpWhenOthersWait) {
+    ServerOptions options;
+    options.workers = 1;
+    options.keepAliveTimeout = std::chrono::seconds(5);
+    start(options);
+    httplib::Client idle("127.0.0.1", srv->port());
+    idle.set_keep_alive(true);
+    ASSERT_TRUE(idle.Get("/healthz"));
+    const auto begin = std::chrono::steady_clock::now();
+    auto res = get("/healthz");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
+    EXPECT_EQ(idle.Get("/healthz")->status, 200) << "the idle client reconnects";
+}
+
+TEST_F(ProductServerTest, AConnectFloodIsAnsweredAtOnceNotAfterSynRetries) {
+    ServerOptions options;
+    options.workers = 1;
+    options.queue = 1;
+    start(options);
+    constexpr int kClients = 300;
+    std::vector<int> fds;
+    std::vector<std::chrono::steady_clock::duration> answeredAfter(kClients, std::chrono::hours(1));
+    const auto begin = std::chrono::steady_clock::now();
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(srv->port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < kClients; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fds.push_back(fd);
+    }
+    std::vector<bool> sent(kClients, false), done(kClients, false);
+    const std::string request = "GET /healthz HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+    for (int left = kClients; left > 0 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(5);) {
+        std::vector<pollfd> polls;
+        for (int i = 0; i < kClients; ++i)
+            if (!done[i]) polls.push_back({fds[i], static_cast<short>(sent[i] ? POLLIN : POLLOUT), 0});
+        ::poll(polls.data(), polls.size(), 50);
+        for (const pollfd& p : polls) {
+            int i = static_cast<int>(std::find(fds.begin(), fds.end(), p.fd) - fds.begin());
+            if (!sent[i] && (p.revents & POLLOUT)) {
+                sent[i] = ::send(p.fd, request.data(), request.size(), MSG_NOSIGNAL) > 0;
+            } else if (sent[i] && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+                char buffer[64];
+                ssize_t n = ::recv(p.fd, buffer, sizeof buffer, 0);
+                if (n >= 9 && std::string(buffer, 9) == "HTTP/1.1 ") answeredAfter[i] = std::chrono::steady_clock::now() - begin;
+                else ADD_FAILURE() << "client " << i << ": " << (n < 0 ? std::strerror(errno) : "closed without an answer");
+                done[i] = true;
+                --left;
+            }
+        }
+    }
+    for (int fd : fds) ::close(fd);
+    EXPECT_EQ(std::count(done.begin(), done.end(), false), 0) << "every client got an answer or a close";
+    const auto slowest = *std::max_element(answeredAfter.begin(), answeredAfter.end());
+    EXPECT_LT(slowest, std::chrono::milliseconds(900)) << "no client waited for a SYN retry";
+    EXPECT_GT(srv->rejectedCount(), 0u);
+}
+
+TEST_F(ProductServerTest, ABusyPortOrAnAddressNotOfThisHostFailsWithTheReason) {
+    start();
+    struct Case {
+        const char* host;
+        int port;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"127.0.0.1", srv->port(), "address already in use"},
+                          Case{"192.0.2.1", 0, "cannot assign requested address"},
+                          Case{"no.such.host.invalid", 0, "unknown address"}}) {
+        SCOPED_TRACE(c.host);
+        ServerOptions options;
+        options.host = c.host;
+        options.port = c.port;
+        ProductServer second(*storage, options);
+        EXPECT_EQ(second.bind(), -1);
+        EXPECT_NE(second.bindError().find(c.reason), std::string::npos) << second.bindError();
+        EXPECT_NE(second.bindError().find(c.host), std::string::npos) << second.bindError();
+    }
+    EXPECT_EQ(get("/healthz")->status, 200) << "the first server keeps its port";
 }
 
 TEST_F(ProductServerTest, CreativeGetsStayInsideTheStore) {
