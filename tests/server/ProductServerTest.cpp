@@ -1,3 +1,4 @@
+#include "engine/storage/Files.h"
 #include "server/AdminTool.h"
 #include "server/ProductServer.h"
 #include "server/SqliteStorage.h"
@@ -591,6 +592,44 @@ TEST(AdminTool, ABadDataFileWritesNothingAndAccountsAreUnique) {
     EXPECT_EQ(admin.run({"create-account", "studio"}), 1);
     EXPECT_EQ(admin.run({"project", "5", "--account", "studio", "--brand", "Nope"}), 1);
     EXPECT_EQ(admin.run({"creative", "5", "1", "../x.png"}), 1);
+}
+
+TEST(AdminTool, AFailedCreativeCopyKeepsTheLiveFileAndAddsNoRow) {
+    test::TestFolder dir;
+    SqliteStorage storage(dir.path() / "server.db");
+    std::ostringstream out, err;
+    AdminTool admin(storage, dir.path() / "creatives", out, err);
+    ASSERT_EQ(admin.run({"create-account", "studio"}), 0);
+    ASSERT_EQ(admin.run({"project", "5", "--account", "studio"}), 0);
+    std::ofstream(dir.path() / "v1.png") << "first version";
+    std::ofstream(dir.path() / "v2.png") << "second version, longer";
+    ASSERT_EQ(admin.run({"creative", "5", "1", "5/icon.png", (dir.path() / "v1.png").string()}), 0);
+    auto served = [&](const char* link) {
+        std::ifstream in(dir.path() / "creatives" / link);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(missing)");
+    };
+
+    // A disk that fails while the new bytes are written (here: at the sync).
+    engine::setFileSyncFunction([](int) {
+        errno = ENOSPC;
+        return -1;
+    });
+    const int replaced = admin.run({"creative", "5", "1", "5/icon.png", (dir.path() / "v2.png").string()});
+    const int added = admin.run({"creative", "5", "2", "5/banner.png", (dir.path() / "v2.png").string()});
+    engine::setFileSyncFunction(nullptr);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(added, 1);
+    EXPECT_NE(err.str().find("5/icon.png"), std::string::npos) << err.str();
+    EXPECT_EQ(served("5/icon.png"), "first version") << "the live file is untouched";
+    EXPECT_EQ(served("5/banner.png"), "(missing)") << "no empty file is left to serve";
+    EXPECT_EQ(storage.creatives(5).size(), 1u) << "no row for the failed copy";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "creatives" / "5"))
+        EXPECT_EQ(entry.path().filename(), "icon.png") << "no temp file left";
+
+    EXPECT_EQ(admin.run({"creative", "5", "1", "5/icon.png", (dir.path() / "v2.png").string()}), 0);
+    EXPECT_EQ(served("5/icon.png"), "second version, longer");
+    EXPECT_EQ(admin.run({"creative", "5", "1", "5/x.png", (dir.path() / "missing.png").string()}), 1);
+    EXPECT_NE(err.str().find("missing.png"), std::string::npos);
 }
 
 } // namespace
