@@ -20,6 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local bool tlCloseAfterAnswer = false;
+thread_local Clock::time_point tlRequestStart;
 
 int millisUntil(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -160,6 +161,7 @@ std::string lowerFirst(std::string text) {
 } // namespace
 
 void BoundedHttpServer::closeAfterAnswer() { tlCloseAfterAnswer = true; }
+std::chrono::steady_clock::time_point BoundedHttpServer::requestStart() { return tlRequestStart; }
 
 int BoundedHttpServer::bindSocket(const std::string& host, int port, int backlog, std::string* error) {
     auto fail = [&](const std::string& why) {
@@ -253,6 +255,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
             if (!stream.waitForRequest(limits_.keepAlive, giveUp)) break;
             stream.startRequest(Clock::now() + limits_.request);
         }
+        tlRequestStart = Clock::now();
         tlCloseAfterAnswer = false;
         bool closed = false;
         const bool last = left == 1 || (othersWaiting_ && othersWaiting_());

@@ -47,6 +47,8 @@ public:
 
     /// Asks the current request's connection to close after its answer; for handlers.
     static void closeAfterAnswer();
+    /// When the current request's first byte was there; for handlers and the logger.
+    static std::chrono::steady_clock::time_point requestStart();
 
 private:
     bool process_and_close_socket(socket_t sock) override;

@@ -44,6 +44,7 @@ private:
     std::deque<std::function<void()>> rejects_;
     std::vector<std::thread> threads_;
     std::atomic<std::size_t> rejected_{0};
+    std::size_t idle_ = 0; // workers waiting for a job
     bool stopping_ = false;
     bool joined_ = false;
 };

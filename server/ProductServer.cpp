@@ -124,12 +124,51 @@ int ProductServer::bind() {
     // net.core.somaxconn.
     const std::size_t backlog = std::clamp<std::size_t>(options_.workers + options_.queue + kRejectLane, 128, 65535);
     port_ = http_.bindSocket(options_.host, options_.port, static_cast<int>(backlog), &bindError_);
+    if (port_ < 0 || options_.adminPort < 0) return port_;
+    adminPort_ = admin_.bindSocket(options_.adminHost, options_.adminPort, 16, &bindError_);
+    if (adminPort_ < 0) {
+        bindError_ = "admin listener: " + bindError_;
+        http_.stop();
+        return port_ = -1;
+    }
     return port_;
 }
 
-bool ProductServer::listen() { return http_.listen_after_bind(); }
+bool ProductServer::listen() {
+    if (adminPort_ >= 0) adminThread_ = std::thread([this] { admin_.listen_after_bind(); });
+    bool ok = http_.listen_after_bind();
+    if (adminThread_.joinable()) {
+        // stop() is a no-op on a server that has not started yet.
+        for (int i = 0; i < 1000 && !admin_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        admin_.stop();
+        adminThread_.join();
+    }
+    return ok;
+}
+
 void ProductServer::stop() {
     if (http_.is_running()) http_.stop();
+}
+
+namespace {
+// The route a request took, as a metrics label: never the client's own text.
+std::string routeOf(const std::string& path) {
+    static const char* const kRoutes[] = {"/healthz", "/getconfig/pubvendors", "/pb/fetchproject.php",
+                                          "/pb/fetchadplacements.php", "/pelworthads/scripts/adconfig.php",
+                                          "/ah/fetchServerAdIds.php", "/ah/fetchPrivacyURL.php",
+                                          "/utilities/fetchBaseURLs.php", "/pelworthads/scripts/fetchcpproject.php",
+                                          "/pelworthads/scripts/fetchcpadurl.php"};
+    for (const char* r : kRoutes)
+        if (path == r) return r;
+    if (path.rfind("/pelworthads/ads/", 0) == 0) return "/pelworthads/ads/*";
+    return "other";
+}
+} // namespace
+
+void ProductServer::logRequest(const std::string& client, const std::string& method, const std::string& path, int status,
+                               std::size_t bytes, std::chrono::microseconds latency) {
+    if (!log_) return;
+    log_->write({std::chrono::system_clock::now(), client, method, path, status, bytes, latency});
 }
 bool ProductServer::isRunning() const { return http_.is_running(); }
 
@@ -147,18 +186,37 @@ void ProductServer::installRoutes() {
         return q && q->waiting() > 0;
     });
     http_.setRejecting([] { return BoundedTaskQueue::rejecting(); });
-    http_.setOnRejected([this](const std::string&, std::chrono::microseconds) { ++rejected_; });
     http_.set_payload_max_length(options_.maxBodyBytes);
     // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add ~40 ms
     // to every keep-alive answer.
     http_.set_tcp_nodelay(true);
 
-    if (options_.accessLog) {
-        // Method, path and status only: bodies carry signatures.
-        http_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            logLine(req.method + " " + req.path + " " + std::to_string(res.status));
-        });
-    }
+    if (options_.accessLog)
+        log_ = options_.accessLogFile.empty()
+                   ? std::make_unique<AccessLog>(options_.accessLogFormat)
+                   : std::make_unique<AccessLog>(options_.accessLogFile, options_.accessLogFormat, options_.accessLogMaxBytes);
+    http_.setOnRejected([this](const std::string& client, std::chrono::microseconds took) {
+        ++rejected_;
+        metrics_.countRejected(took);
+        logRequest(client, "-", "-", 503, 29, took);
+    });
+    metrics_.setQueueDepth([this] {
+        BoundedTaskQueue* q = queue_.load();
+        return q ? q->waiting() : 0;
+    });
+    // Path (never the query), status and sizes only: bodies carry signatures.
+    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                BoundedHttpServer::requestStart());
+        metrics_.countRequest(routeOf(req.path), res.status, took);
+        logRequest(req.remote_addr, req.method, req.path, res.status, res.body.size(), took);
+    });
+
+    admin_.new_task_queue = [] { return new httplib::ThreadPool(2); };
+    admin_.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(metrics_.text(), "text/plain; version=0.0.4");
+    });
+    admin_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
 
     http_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
 
@@ -357,6 +415,7 @@ ProductServer::Answer ProductServer::handlePost(std::string_view path, std::stri
         if (options_.logRefusals) logLine("refused " + std::string(path) + ": " + r.cause);
     } catch (const std::exception& e) {
         // A storage fault is ours, not the client's: a 500 lets the game retry later.
+        metrics_.countDatabaseError();
         logLine("error on " + std::string(path) + ": " + e.what());
         return Answer{500, "Internal server error"};
     }

@@ -8,7 +8,9 @@
 // refusal; nothing in it tells the causes apart. Signatures are compared as SHA-256 digests and
 // never written to a log line or an answer.
 
+#include "server/AccessLog.h"
 #include "server/BoundedHttpServer.h"
+#include "server/ServerMetrics.h"
 #include "server/Storage.h"
 
 #include <httplib.h>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace server {
 
@@ -37,6 +40,11 @@ struct ServerOptions {
     std::string publicUrl;               // "" = "http://<host>:<port>/"
     bool reportEea = false;              // region "/getconfig/pubvendors" reports
     bool accessLog = true;
+    std::filesystem::path accessLogFile;   // "" = stderr
+    AccessLog::Format accessLogFormat = AccessLog::Format::Text;
+    std::uintmax_t accessLogMaxBytes = std::uintmax_t{100} << 20; // then rotated to "<file>.1"
+    std::string adminHost = "127.0.0.1";   // GET /metrics
+    int adminPort = -1;                    // -1: no admin listener, 0: any free port
     bool logRefusals = true;             // one line per refused request, with the cause
 };
 
@@ -67,6 +75,9 @@ public:
     void stop();
     bool isRunning() const;
     int port() const { return port_; }
+    /// The admin listener's port, or -1.
+    int adminPort() const { return adminPort_; }
+    ServerMetrics& metrics() { return metrics_; }
     /// Connections answered 503 so far.
     std::size_t rejectedCount() const;
 
@@ -84,7 +95,15 @@ private:
 
     Storage& storage_;
     ServerOptions options_;
+    void logRequest(const std::string& client, const std::string& method, const std::string& path, int status,
+                    std::size_t bytes, std::chrono::microseconds latency);
+
     BoundedHttpServer http_;
+    BoundedHttpServer admin_;
+    std::thread adminThread_;
+    int adminPort_ = -1;
+    std::unique_ptr<AccessLog> log_;
+    ServerMetrics metrics_;
     std::atomic<class BoundedTaskQueue*> queue_{nullptr};
     std::string bindError_;
     std::atomic<std::size_t> rejected_{0};

@@ -230,6 +230,8 @@ int serve(server::Storage& storage, const server::ServerOptions& options, const 
         std::rename(tmp.c_str(), portFile.c_str());
     }
     std::fprintf(stderr, "hashroom-server: listening on http://%s:%d/\n", options.host.c_str(), port);
+    if (srv.adminPort() >= 0)
+        std::fprintf(stderr, "hashroom-server: metrics on http://%s:%d/metrics\n", options.adminHost.c_str(), srv.adminPort());
 
     std::thread watcher([&] {
         int sig = 0;
@@ -289,6 +291,26 @@ int run(const std::vector<std::string>& args) {
          [&](const std::string& v) { options.reportEea = parseSwitch("--report-eea", v); }},
         {"port-file", "FILE", "write the bound port to FILE once listening", [&](const std::string& v) { portFile = v; }},
         {"quiet", nullptr, "no access log", [&](const std::string& v) { options.accessLog = !parseSwitch("--quiet", v); }},
+        {"access-log", "FILE", "write the access log to FILE instead of stderr",
+         [&](const std::string& v) { options.accessLogFile = v == "-" ? "" : v; }},
+        {"access-log-format", "FORMAT", "text or json (one JSON object a line); default text",
+         [&](const std::string& v) {
+             if (v == "text") options.accessLogFormat = server::AccessLog::Format::Text;
+             else if (v == "json") options.accessLogFormat = server::AccessLog::Format::Json;
+             else throw UsageError("--access-log-format must be one of: text, json (not \"" + v + "\")");
+         }},
+        {"access-log-max-mb", "N", "rotate the access log file to FILE.1 at N MiB, 0 never (default 100)",
+         [&](const std::string& v) { options.accessLogMaxBytes = static_cast<std::uintmax_t>(parseNumber("access-log-max-mb", v, 0, 1 << 20)) << 20; }},
+        {"admin-listen", "HOST:PORT", "serve GET /metrics on a separate address (default off)",
+         [&](const std::string& v) {
+             auto colon = v.rfind(':');
+             if (colon == std::string::npos || colon == 0)
+                 throw UsageError("--admin-listen needs HOST:PORT, such as 127.0.0.1:9090 (not \"" + v + "\")");
+             options.adminHost = v.substr(0, colon);
+             if (options.adminHost.size() > 2 && options.adminHost.front() == '[' && options.adminHost.back() == ']')
+                 options.adminHost = options.adminHost.substr(1, options.adminHost.size() - 2);
+             options.adminPort = static_cast<int>(parseNumber("admin-listen", v.substr(colon + 1), 0, 65535));
+         }},
     };
 
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());

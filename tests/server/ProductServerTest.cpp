@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -501,6 +502,109 @@ TEST_F(ProductServerTest, ABusyPortOrAnAddressNotOfThisHostFailsWithTheReason) {
         EXPECT_NE(second.bindError().find(c.host), std::string::npos) << second.bindError();
     }
     EXPECT_EQ(get("/healthz")->status, 200) << "the first server keeps its port";
+}
+
+TEST_F(ProductServerTest, AccessLogLinesHoldTheRequestsFieldsAndNeverTheBody) {
+    for (AccessLog::Format format : {AccessLog::Format::Json, AccessLog::Format::Text}) {
+        SCOPED_TRACE(format == AccessLog::Format::Json ? "json" : "text");
+        const auto file = dir.path() / "access.log";
+        std::filesystem::remove(file);
+        ServerOptions options;
+        start(options); // the fixture turns the log off; restart with one
+        stop();
+        options.port = 0;
+        options.creativeDir = dir.path() / "creatives";
+        options.accessLogFile = file;
+        options.accessLogFormat = format;
+        srv = std::make_unique<ProductServer>(*storage, options);
+        ASSERT_GT(srv->bind(), 0);
+        thread = std::thread([this] { srv->listen(); });
+        for (int i = 0; i < 200 && !srv->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        const auto before = std::chrono::system_clock::now();
+        const std::string body = answer("pb/fetchproject.php", {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}});
+        ASSERT_EQ(get("/healthz?Signature=" + signature)->status, 200);
+        ASSERT_EQ(get("/pelworthads/ads/101/missing.png")->status, 404);
+        stop();
+
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u);
+        const std::string all = lines[0] + lines[1] + lines[2];
+        EXPECT_EQ(all.find(signature), std::string::npos) << "no body, no query";
+        if (format == AccessLog::Format::Json) {
+            json first = json::parse(lines[0]);
+            EXPECT_EQ(first["client"], "127.0.0.1");
+            EXPECT_EQ(first["method"], "POST");
+            EXPECT_EQ(first["path"], "/pb/fetchproject.php");
+            EXPECT_EQ(first["status"], 200);
+            EXPECT_EQ(first["bytes"], body.size());
+            EXPECT_GE(first["latency_ms"].get<double>(), 0.0);
+            EXPECT_LT(first["latency_ms"].get<double>(), 5000.0);
+            const std::string time = first["time"];
+            EXPECT_EQ(time.size(), 24u) << time; // 2026-12-24T19:58:01.123Z
+            EXPECT_EQ(time.back(), 'Z');
+            std::time_t t = std::chrono::system_clock::to_time_t(before);
+            char year[8];
+            std::strftime(year, sizeof year, "%Y", std::gmtime(&t));
+            EXPECT_EQ(time.substr(0, 4), year);
+            EXPECT_EQ(json::parse(lines[1])["path"], "/healthz");
+            EXPECT_EQ(json::parse(lines[2])["status"], 404);
+        } else {
+            std::istringstream fields(lines[0]);
+            std::string time, client, method, path, status, bytes, latency;
+            fields >> time >> client >> method >> path >> status >> bytes >> latency;
+            EXPECT_EQ(time.back(), 'Z');
+            EXPECT_EQ(client, "127.0.0.1");
+            EXPECT_EQ(method + " " + path + " " + status, "POST /pb/fetchproject.php 200");
+            EXPECT_EQ(bytes, std::to_string(body.size()));
+            EXPECT_EQ(latency.substr(latency.size() - 2), "ms");
+        }
+    }
+}
+
+TEST_F(ProductServerTest, AccessLogRotatesAtItsSizeCap) {
+    const auto file = dir.path() / "access.log";
+    AccessLog log(file, AccessLog::Format::Text, 1000);
+    AccessLog::Entry e{std::chrono::system_clock::now(), "127.0.0.1", "GET", "/healthz", 200, 2, std::chrono::microseconds(80)};
+    for (int i = 0; i < 40; ++i) log.write(e);
+    EXPECT_LE(std::filesystem::file_size(file), 1000u);
+    EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), 1000u);
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+}
+
+TEST_F(ProductServerTest, MetricsCountAKnownMixOf200And413And503) {
+    ServerOptions options;
+    options.workers = 1;
+    options.queue = 1;
+    options.adminPort = 0;
+    start(options);
+    ASSERT_GT(srv->adminPort(), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(get("/healthz")->status, 200);
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(post("pb/fetchproject.php", std::string(70 * 1024, 'a'))->status, 413);
+    // The one worker and the one queue place taken: the next ones are refused.
+    int held[2];
+    for (int& fd : held) {
+        fd = idleConnection(srv->port());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(get("/healthz")->status, 503);
+    for (int fd : held) ::close(fd);
+
+    httplib::Client admin("127.0.0.1", srv->adminPort());
+    auto res = admin.Get("/metrics");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const std::string& m = res->body;
+    for (const char* line : {"hashroom_requests_total{path=\"/healthz\",status=\"200\"} 3\n",
+                             "hashroom_requests_total{path=\"/pb/fetchproject.php\",status=\"413\"} 2\n",
+                             "hashroom_requests_total{path=\"-\",status=\"503\"} 4\n", "hashroom_body_too_large_total 2\n",
+                             "hashroom_overflow_rejected_total 4\n", "hashroom_request_duration_seconds_count 9\n",
+                             "hashroom_request_duration_seconds_bucket{le=\"+Inf\"} 9\n", "hashroom_queue_depth 0\n",
+                             "hashroom_database_errors_total 0\n", "# TYPE hashroom_request_duration_seconds histogram\n"})
+        EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
+    EXPECT_EQ(get("/metrics")->status, 404) << "not on the public port";
 }
 
 TEST_F(ProductServerTest, CreativeGetsStayInsideTheStore) {
