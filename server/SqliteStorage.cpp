@@ -287,10 +287,11 @@ void SqliteStorage::backupTo(const std::filesystem::path& target) {
     Lease c = lease();
     sqlite3_backup* b = sqlite3_backup_init(out, "main", c->handle(), "main");
     if (!b) fail(sqlite3_errmsg(out));
-    // Small steps with short pauses, so writers are held up only for a moment at a time.
+    // All pages in one step, inside one read transaction: in WAL mode that holds up no writer,
+    // while copying in pieces would restart after every write another connection makes.
     int rc = SQLITE_OK;
     do {
-        rc = sqlite3_backup_step(b, 256);
+        rc = sqlite3_backup_step(b, -1);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
