@@ -116,6 +116,20 @@ std::string ProductServer::publicUrl() const {
     return "http://" + options_.host + ":" + std::to_string(port_) + "/";
 }
 
+const std::vector<std::string>& ProductServer::postPaths() {
+    static const std::vector<std::string> paths = {
+        "pb/fetchproject.php",
+        "pb/fetchadplacements.php",
+        "pelworthads/scripts/adconfig.php",
+        "ah/fetchServerAdIds.php",
+        "ah/fetchPrivacyURL.php",
+        "utilities/fetchBaseURLs.php",
+        "pelworthads/scripts/fetchcpproject.php",
+        "pelworthads/scripts/fetchcpadurl.php",
+    };
+    return paths;
+}
+
 std::size_t ProductServer::rejectedCount() const { return rejected_.load(); }
 
 int ProductServer::bind() {
@@ -228,18 +242,9 @@ void ProductServer::installRoutes() {
         serveCreative(req, res);
     });
 
-    static const char* const kPaths[] = {
-        "pb/fetchproject.php",
-        "pb/fetchadplacements.php",
-        "pelworthads/scripts/adconfig.php",
-        "ah/fetchServerAdIds.php",
-        "ah/fetchPrivacyURL.php",
-        "utilities/fetchBaseURLs.php",
-        "pelworthads/scripts/fetchcpproject.php",
-        "pelworthads/scripts/fetchcpadurl.php",
-    };
-    for (const char* path : kPaths) {
-        std::string route = std::string("/") + path;
+    for (const std::string& pathText : postPaths()) {
+        const char* path = pathText.c_str();
+        std::string route = "/" + pathText;
         // Read through a content reader: the library's own form handling caps forms at 8 KiB,
         // while ours is maxBodyBytes.
         http_.Post(route, [this, path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
@@ -304,17 +309,30 @@ void ProductServer::serveCreative(const httplib::Request& req, httplib::Response
 }
 
 ProductServer::Answer ProductServer::handlePost(std::string_view path, std::string_view body) {
+    return answer(nullptr, path, body);
+}
+
+ProductServer::Answer ProductServer::answerAs(const Account& account, std::string_view path, std::string_view body) {
+    return answer(&account, path, body);
+}
+
+ProductServer::Answer ProductServer::answer(const Account* as, std::string_view path, std::string_view body) {
     try {
         auto parsed = FormParser::parse(body);
         if (!parsed) throw Refusal{"malformed form"};
         const Fields& f = *parsed;
 
-        const std::string& signature = required(f, "Signature");
-        if (!Validation::printable(signature, 128)) throw Refusal{"malformed signature"};
-        const SignatureDigest digest = digestOf(signature);
-        std::optional<Account> account = storage_.accountByDigest(digest);
-        if (!account || CRYPTO_memcmp(account->digest.data(), digest.data(), digest.size()) != 0)
-            throw Refusal{"unknown signature"};
+        std::optional<Account> account;
+        if (as) {
+            account = *as;
+        } else {
+            const std::string& signature = required(f, "Signature");
+            if (!Validation::printable(signature, 128)) throw Refusal{"malformed signature"};
+            const SignatureDigest digest = digestOf(signature);
+            account = storage_.accountByDigest(digest);
+            if (!account || CRYPTO_memcmp(account->digest.data(), digest.data(), digest.size()) != 0)
+                throw Refusal{"unknown signature"};
+        }
 
         auto ownProject = [&](int64_t id) {
             auto p = storage_.project(account->id, id);

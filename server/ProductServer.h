@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace server {
 
@@ -83,6 +84,11 @@ public:
 
     /// Answers a form POST to `path` (without the leading "/"); what the HTTP route calls.
     Answer handlePost(std::string_view path, std::string_view body);
+    /// The answer `account` gets to a form POST, with no signature checked; for administration
+    /// tools that show what the game receives.
+    Answer answerAs(const Account& account, std::string_view path, std::string_view body);
+    /// The paths of the game's form POSTs, without the leading "/".
+    static const std::vector<std::string>& postPaths();
     /// SHA-256 of a signature.
     static SignatureDigest digestOf(std::string_view signature);
     /// A new random signature (40 hex characters).
@@ -90,6 +96,7 @@ public:
 
 private:
     void installRoutes();
+    Answer answer(const Account* as, std::string_view path, std::string_view body);
     void serveCreative(const httplib::Request& req, httplib::Response& res);
     std::string publicUrl() const;
 

@@ -556,4 +556,100 @@ void SqliteStorage::addCreative(const CreativeRow& row) {
         .bind(row.project).bind(int64_t{row.adType}).bind(row.fileLink).run();
 }
 
+std::vector<Account> SqliteStorage::accounts() {
+    Lease c = lease();
+    auto q = c->query("SELECT id, name, signature_sha256 FROM accounts ORDER BY id");
+    std::vector<Account> out;
+    while (q.step()) out.push_back({q.integer(0), q.text(1), q.digest(2)});
+    return out;
+}
+
+std::vector<ProjectRecord> SqliteStorage::projects() {
+    Lease c = lease();
+    static const std::string sql = std::string("SELECT ") + kProjectColumns + " FROM projects ORDER BY id";
+    auto q = c->query(sql.c_str());
+    std::vector<ProjectRecord> out;
+    while (q.step()) out.push_back(readProject(q));
+    return out;
+}
+
+bool SqliteStorage::deleteAccount(int64_t accountId) {
+    Lease c = lease();
+    bool removed = false;
+    c->transaction([&] {
+        c->query("DELETE FROM privacy_urls WHERE account_id = ?").bind(accountId).run();
+        c->query("DELETE FROM base_urls WHERE account_id = ?").bind(accountId).run();
+        auto q = c->query("DELETE FROM accounts WHERE id = ?");
+        q.bind(accountId).run();
+        removed = q.changes() == 1;
+    });
+    return removed;
+}
+
+bool SqliteStorage::deleteProject(int64_t projectId) {
+    Lease c = lease();
+    bool removed = false;
+    c->transaction([&] {
+        c->query("DELETE FROM placements WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM interval_config WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM banner_rows WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM ad_ids WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM cross_promo WHERE project_id = ? OR promoted_id = ?").bind(projectId).bind(projectId).run();
+        c->query("DELETE FROM promo_texts WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM creatives WHERE project_id = ?").bind(projectId).run();
+        auto q = c->query("DELETE FROM projects WHERE id = ?");
+        q.bind(projectId).run();
+        removed = q.changes() == 1;
+    });
+    return removed;
+}
+
+namespace {
+template <class Lease, class... Values>
+bool removeRows(Lease& c, const char* sql, const Values&... values) {
+    auto q = c->query(sql);
+    (q.bind(values), ...);
+    q.run();
+    return q.changes() > 0;
+}
+} // namespace
+
+bool SqliteStorage::deletePlacement(int64_t projectId, const std::string& platform, const std::string& placement) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM placements WHERE project_id = ? AND platform = ? AND placement = ?", projectId,
+                      platform, placement);
+}
+
+bool SqliteStorage::deleteIntervalConfig(int64_t projectId, const std::string& platform) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM interval_config WHERE project_id = ? AND platform = ?", projectId, platform);
+}
+
+bool SqliteStorage::deleteBannerRow(int64_t projectId, const std::string& platform) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM banner_rows WHERE project_id = ? AND platform = ?", projectId, platform);
+}
+
+bool SqliteStorage::deleteAdId(int64_t projectId, const std::string& platform, const std::string& network) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM ad_ids WHERE project_id = ? AND platform = ? AND network = ?", projectId, platform,
+                      network);
+}
+
+bool SqliteStorage::deletePrivacyUrls(int64_t accountId, const std::string& brand) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM privacy_urls WHERE account_id = ? AND brand = ?", accountId, brand);
+}
+
+bool SqliteStorage::deleteBaseUrl(int64_t accountId, const std::string& urlType) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM base_urls WHERE account_id = ? AND url_type = ?", accountId, urlType);
+}
+
+bool SqliteStorage::deleteCreative(int64_t projectId, int32_t adType, const std::string& fileLink) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM creatives WHERE project_id = ? AND ad_type = ? AND file_link = ?", projectId,
+                      int64_t{adType}, fileLink);
+}
+
 } // namespace server

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -605,6 +606,116 @@ TEST_F(ProductServerTest, MetricsCountAKnownMixOf200And413And503) {
                              "hashroom_database_errors_total 0\n", "# TYPE hashroom_request_duration_seconds histogram\n"})
         EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
     EXPECT_EQ(get("/metrics")->status, 404) << "not on the public port";
+}
+
+TEST_F(ProductServerTest, AdminShowPrintsExactlyWhatTheGamesEndpointsAnswer) {
+    start();
+    std::ostringstream out, err;
+    AdminTool admin(*storage, dir.path() / "creatives", out, err);
+    ASSERT_EQ(admin.run({"show", "37", "--json"}), 0) << err.str();
+    json shown = json::parse(out.str());
+    EXPECT_EQ(shown["account"], "demo");
+    ASSERT_GE(shown["answers"].size(), 12u);
+    std::set<std::string> paths;
+    for (const json& a : shown["answers"]) {
+        Form form;
+        for (auto& [k, v] : a["form"].items()) form.emplace_back(k, v.get<std::string>());
+        form.emplace_back("Signature", signature);
+        SCOPED_TRACE(a["path"].get<std::string>() + " " + a["form"].dump());
+        auto res = post(a["path"].get<std::string>(), encode(form));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, a["status"].get<int>());
+        EXPECT_EQ(res->body, a["body"].get<std::string>());
+        paths.insert(a["path"].get<std::string>());
+    }
+    for (const char* path : {"pb/fetchproject.php", "pb/fetchadplacements.php", "pelworthads/scripts/adconfig.php",
+                             "ah/fetchServerAdIds.php", "ah/fetchPrivacyURL.php", "pelworthads/scripts/fetchcpproject.php",
+                             "pelworthads/scripts/fetchcpadurl.php"})
+        EXPECT_EQ(paths.count(path), 1u) << path;
+
+    out.str("");
+    ASSERT_EQ(admin.run({"show", "37"}), 0);
+    EXPECT_NE(out.str().find("== pb/fetchadplacements.php  (ProjectId=37 Platform=Apple)"), std::string::npos) << out.str();
+}
+
+TEST_F(ProductServerTest, AdminListsAndDeletesEveryKindOfRow) {
+    start();
+    std::ostringstream out, err;
+    AdminTool admin(*storage, dir.path() / "creatives", out, err);
+    auto listed = [&](std::vector<std::string> args) {
+        out.str("");
+        args.insert(args.begin(), {"list"});
+        args.push_back("--json");
+        EXPECT_EQ(admin.run(args), 0) << err.str();
+        return json::parse(out.str());
+    };
+    json accounts = listed({"accounts"});
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[0]["name"], "demo");
+    EXPECT_EQ(accounts[1], json({{"id", accounts[1]["id"]}, {"name", "rival"}, {"projects", 1}}));
+    EXPECT_EQ(listed({"projects"}).size(), 5u);
+    EXPECT_EQ(listed({"placements", "37"}).size(), listed({"placements"}).size() - 0u);
+    json creatives = listed({"creatives", "101"});
+    ASSERT_FALSE(creatives.empty());
+    EXPECT_EQ(creatives[0]["file_link"], "101/icon.png");
+    EXPECT_NE(creatives[0]["bytes"], "missing");
+    out.str("");
+    ASSERT_EQ(admin.run({"list", "projects"}), 0);
+    EXPECT_EQ(out.str().rfind("id   account  name", 0), 0u) << out.str();
+
+    auto googlePlacements = [&] {
+        return json::parse(answer("pb/fetchadplacements.php", {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}}))["Data"].size();
+    };
+    const std::size_t placementsBefore = googlePlacements();
+    struct Case {
+        std::vector<std::string> args;
+        std::function<bool()> gone;
+    };
+    const Case cases[] = {
+        {{"delete", "placement", "37", "Google", "MainMenu"}, [&] { return googlePlacements() == placementsBefore - 1; }},
+        {{"remove", "interval", "37", "Google"}, [&] { return !storage->intervalConfig(37, "Google"); }},
+        {{"delete", "banner", "37", "Google"}, [&] {
+             for (const BannerRow& b : storage->bannerRows(37))
+                 if (b.platform == "Google") return false;
+             return true;
+         }},
+        {{"delete", "ad-id", "37", "Google", "ISKey"}, [&] {
+             for (const AdIdRow& r : storage->adIds(37))
+                 if (r.platform == "Google" && r.network == "ISKey") return false;
+             return true;
+         }},
+        {{"delete", "privacy", "demo", "Amberfield"}, [&] { return answer("ah/fetchPrivacyURL.php", {{"Signature", signature}, {"Brand", "Amberfield"}}) == ProductServer::kErrorAnswer; }},
+        {{"delete", "creative", "101", "1", "101/icon.png"}, [&] { return listed({"creatives", "101"}).size() + 1 == creatives.size(); }},
+        {{"delete", "promo-texts", "101"}, [&] { return storage->promoTexts(101).empty(); }},
+        {{"delete", "project", "103"}, [&] {
+             return !storage->projectAnyOwner(103) && storage->crossPromoted(37) == std::vector<int64_t>{101, 102};
+         }},
+        {{"delete", "cross-promo", "37"}, [&] { return storage->crossPromoted(37).empty(); }},
+        {{"delete", "project", "900"}, [&] { return !storage->projectAnyOwner(900); }},
+        {{"delete", "account", "rival"}, [&] { return !storage->accountByName("rival"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(admin.run(c.args), 0) << err.str();
+        EXPECT_TRUE(c.gone());
+        err.str("");
+        EXPECT_EQ(admin.run(c.args), c.args[1] == "cross-promo" || c.args[1] == "promo-texts" ? 0 : 1) << "twice";
+    }
+
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"delete", "account", "demo"}, "account demo still has projects 37, 101, 102; delete them first"},
+        {{"delete", "gadget", "1"}, "delete needs one of: account, project, placement"},
+        {{"list", "gadgets"}, "list needs one of: accounts, projects, placements, creatives"},
+        {{"delete", "banner", "37", "Windows"}, "unknown platform \"Windows\"; allowed: Google, Apple, Amazon, UDP"},
+        {{"show", "4242"}, "no project 4242"},
+    };
+    for (const auto& [args, message] : refusals) {
+        SCOPED_TRACE(message);
+        err.str("");
+        EXPECT_EQ(admin.run(args), 1);
+        EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+    }
+    EXPECT_TRUE(storage->accountByName("demo"));
 }
 
 TEST_F(ProductServerTest, CreativeGetsStayInsideTheStore) {
