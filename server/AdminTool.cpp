@@ -3,9 +3,15 @@
 #include "server/ProductServer.h"
 #include "server/Validation.h"
 
+#include "engine/storage/Files.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+#include <cctype>
 #include <fstream>
+#include <optional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +21,8 @@ namespace server {
 namespace {
 
 using json = nlohmann::json;
+
+constexpr std::size_t kMaxCreativeBytes = std::size_t{64} << 20; // what the server serves at most
 
 int64_t parseId(const std::string& text, const char* what) {
     auto id = Validation::projectId(text);
@@ -60,7 +68,7 @@ void check(bool ok, const std::string& message) {
 }
 
 void checkName(bool (*valid)(std::string_view), const std::string& value, const char* what) {
-    check(valid(value), std::string("unknown ") + what + ": " + value);
+    check(valid(value), std::string("unknown ") + what + " \"" + value + "\"; allowed: " + Validation::namesOf(valid));
 }
 
 void checkText(const std::string& value, const char* what, std::size_t max = 2048) {
@@ -107,7 +115,52 @@ std::string AdminTool::usage() {
            "  base-url ACCOUNT URL_TYPE URL\n"
            "  cross-promo PROJECT [PROMOTED_ID ...]\n"
            "  promo-text PROJECT MESSAGE\n"
-           "  creative PROJECT AD_TYPE FILE_LINK [SOURCE_FILE]\n";
+           "  creative PROJECT AD_TYPE FILE_LINK [SOURCE_FILE]\n"
+           "  list accounts|projects|placements|creatives [PROJECT]\n"
+           "  show PROJECT                            every answer the game receives for the project\n"
+           "  delete account NAME                     (remove is the same; an account must have no projects)\n"
+           "  delete project ID                       with all its rows and its place in cross-promotion\n"
+           "  delete placement PROJECT PLATFORM PLACEMENT\n"
+           "  delete interval|banner PROJECT PLATFORM\n"
+           "  delete ad-id PROJECT PLATFORM NETWORK\n"
+           "  delete privacy ACCOUNT BRAND\n"
+           "  delete base-url ACCOUNT URL_TYPE\n"
+           "  delete cross-promo|promo-texts PROJECT  clears the list\n"
+           "  delete creative PROJECT AD_TYPE FILE_LINK  the row; the file stays in the store\n"
+           "  --json (anywhere after admin)            list and show print JSON for scripts\n";
+}
+
+namespace {
+const char* const kSubcommands[] = {"create-account", "rotate-signature", "project", "placement", "interval", "banner",
+                                    "ad-id", "privacy", "base-url", "cross-promo", "promo-text", "creative",
+                                    "list", "show", "delete", "remove"};
+const char* const kPlatformNames[] = {"Google", "Apple", "Amazon", "UDP"};
+
+std::string formEncode(const std::vector<std::pair<std::string, std::string>>& form) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const auto& [k, v] : form) {
+        if (!out.empty()) out += '&';
+        for (const std::string* part : {&k, &v}) {
+            for (unsigned char c : *part) {
+                if (std::isalnum(c) || c == '-' || c == '_' || c == '.') out += static_cast<char>(c);
+                else out += {'%', hex[c >> 4], hex[c & 15]};
+            }
+            if (part == &k) out += '=';
+        }
+    }
+    return out;
+}
+}
+
+bool AdminTool::isSubcommand(const std::string& name) {
+    return std::find(std::begin(kSubcommands), std::end(kSubcommands), name) != std::end(kSubcommands);
+}
+
+std::string AdminTool::subcommandList() {
+    std::string out;
+    for (const char* c : kSubcommands) out += (out.empty() ? "" : ", ") + std::string(c);
+    return out;
 }
 
 int64_t AdminTool::accountId(const std::string& name) {
@@ -119,11 +172,223 @@ int64_t AdminTool::accountId(const std::string& name) {
 void AdminTool::copyCreative(const std::filesystem::path& source, const std::string& link) {
     check(!creativeDir_.empty(), "no creative store folder");
     std::filesystem::path target = creativeDir_ / link;
-    std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+    std::string error;
+    auto data = engine::readFile(source, &error, kMaxCreativeBytes);
+    check(data.has_value(), "cannot read the creative \"" + source.string() + "\": " + error);
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    check(!ec, "cannot create \"" + target.parent_path().string() + "\": " + ec.message());
+    // A server may be serving the file right now: it must see the old bytes or the new ones,
+    // never a truncated mix, and a failed copy must leave the old file as it was.
+    check(engine::writeFileAtomic(target, *data, &error),
+          "cannot store the creative as \"" + target.string() + "\": " + error);
 }
 
-int AdminTool::run(const std::vector<std::string>& a) {
+void AdminTool::print(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
+                      const std::vector<bool>& numeric) {
+    if (json_) {
+        json out = json::array();
+        for (const auto& row : rows) {
+            json o = json::object();
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                o[columns[i]] = numeric[i] ? json(std::stoll(row[i])) : json(row[i]);
+            out.push_back(o);
+        }
+        out_ << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        return;
+    }
+    std::vector<std::size_t> width(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        width[i] = columns[i].size();
+        for (const auto& row : rows) width[i] = std::max(width[i], row[i].size());
+    }
+    auto line = [&](const std::vector<std::string>& cells) {
+        std::string text;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            std::string cell = cells[i];
+            if (i + 1 < cells.size()) cell.resize(width[i], ' ');
+            text += (i ? "  " : "") + cell;
+        }
+        out_ << text << "\n";
+    };
+    line(columns);
+    for (const auto& row : rows) line(row);
+    if (rows.empty()) out_ << "(none)\n";
+}
+
+void AdminTool::list(const std::vector<std::string>& a) {
+    static const char* kKinds = "accounts, projects, placements, creatives";
+    check(a.size() == 2 || a.size() == 3, std::string("list needs one of: ") + kKinds + " (and for placements and creatives an optional PROJECT)");
+    const std::string& kind = a[1];
+    std::vector<ProjectRecord> projects = storage_.projects();
+    if (a.size() == 3) {
+        check(kind == "placements" || kind == "creatives", "only placements and creatives are listed per project");
+        int64_t id = parseId(a[2], "project");
+        check(storage_.projectAnyOwner(id).has_value(), "no project " + a[2]);
+        std::erase_if(projects, [&](const ProjectRecord& p) { return p.id != id; });
+    }
+    std::map<int64_t, std::string> accountNames;
+    std::map<int64_t, int> projectCount;
+    for (const Account& acc : storage_.accounts()) accountNames[acc.id] = acc.name;
+    for (const ProjectRecord& p : projects) ++projectCount[p.accountId];
+    std::vector<std::vector<std::string>> rows;
+    if (kind == "accounts") {
+        for (const auto& [id, name] : accountNames) rows.push_back({std::to_string(id), name, std::to_string(projectCount[id])});
+        print({"id", "name", "projects"}, rows, {true, false, true});
+    } else if (kind == "projects") {
+        for (const ProjectRecord& p : projects)
+            rows.push_back({std::to_string(p.id), accountNames[p.accountId], p.name, p.brand, p.category,
+                            std::to_string(p.showAds), std::to_string(p.showCrossPromo), std::to_string(p.testAds)});
+        print({"id", "account", "name", "brand", "category", "show_ads", "show_cross_promo", "test_ads"}, rows,
+              {true, false, false, false, false, true, true, true});
+    } else if (kind == "placements") {
+        for (const ProjectRecord& p : projects)
+            for (const char* platform : kPlatformNames)
+                for (const PlacementRow& row : storage_.placements(p.id, platform))
+                    rows.push_back({std::to_string(p.id), platform, row.placement, row.placementType, std::to_string(row.use)});
+        print({"project", "platform", "placement", "type", "use"}, rows, {true, false, false, false, true});
+    } else if (kind == "creatives") {
+        for (const ProjectRecord& p : projects)
+            for (const CreativeRow& row : storage_.creatives(p.id)) {
+                std::error_code ec;
+                auto size = creativeDir_.empty() ? std::uintmax_t(-1) : std::filesystem::file_size(creativeDir_ / row.fileLink, ec);
+                rows.push_back({std::to_string(p.id), std::to_string(row.adType), row.fileLink,
+                                ec || creativeDir_.empty() ? "missing" : std::to_string(size)});
+            }
+        print({"project", "ad_type", "file_link", "bytes"}, rows, {true, true, false, false});
+    } else {
+        throw std::invalid_argument("cannot list \"" + kind + "\"; list needs one of: " + kKinds);
+    }
+}
+
+void AdminTool::show(const std::vector<std::string>& a) {
+    check(a.size() == 2, "show PROJECT");
+    const int64_t id = parseId(a[1], "project");
+    auto project = storage_.projectAnyOwner(id);
+    check(project.has_value(), "no project " + a[1]);
+    std::optional<Account> account;
+    for (const Account& acc : storage_.accounts())
+        if (acc.id == project->accountId) account = acc;
+    check(account.has_value(), "project " + a[1] + " has no account");
+
+    using Form = std::vector<std::pair<std::string, std::string>>;
+    std::vector<std::pair<std::string, Form>> requests;
+    const std::string pid = std::to_string(id);
+    requests.push_back({"pb/fetchproject.php", {{"ProjectId", pid}, {"Platform", "Google"}}});
+    for (const char* platform : kPlatformNames)
+        requests.push_back({"pb/fetchadplacements.php", {{"ProjectId", pid}, {"Platform", platform}}});
+    for (const char* platform : kPlatformNames)
+        requests.push_back({"pelworthads/scripts/adconfig.php", {{"ProjectId", pid}, {"Platform", platform}}});
+    requests.push_back({"ah/fetchServerAdIds.php", {{"ProjectId", pid}, {"Platform", "Google"}}});
+    requests.push_back({"ah/fetchPrivacyURL.php", {{"Brand", project->brand}}});
+    if (storage_.baseUrl(account->id, std::string(ProductServer::kCreativeUrlType)))
+        requests.push_back({"utilities/fetchBaseURLs.php", {{"UrlType", std::string(ProductServer::kCreativeUrlType)}}});
+    requests.push_back({"pelworthads/scripts/fetchcpproject.php",
+                        {{"ProjectId", pid}, {"Platform", "Google"}, {"Brand", project->brand}, {"Category", project->category}}});
+    const std::vector<int64_t> promoted = storage_.crossPromoted(id);
+    if (!promoted.empty()) {
+        Form f;
+        for (std::size_t i = 0; i < promoted.size(); ++i) f.push_back({"ProjectId" + std::to_string(i + 1), std::to_string(promoted[i])});
+        f.push_back({"Platform", "Google"});
+        f.push_back({"Count", std::to_string(promoted.size())});
+        requests.push_back({"pelworthads/scripts/fetchcpadurl.php", f});
+    }
+
+    ServerOptions quiet;
+    quiet.accessLog = false;
+    quiet.logRefusals = false;
+    ProductServer answers(storage_, quiet);
+    using ojson = nlohmann::ordered_json; // the form fields in the order the game sends them
+    ojson out{{"project", id}, {"account", account->name}, {"name", project->name}, {"answers", ojson::array()}};
+    for (const auto& [path, form] : requests) {
+        ProductServer::Answer answer = answers.answerAs(*account, path, formEncode(form));
+        ojson fields = ojson::object();
+        for (const auto& [k, v] : form) fields[k] = v;
+        out["answers"].push_back({{"path", path}, {"form", fields}, {"status", answer.status}, {"body", answer.body}});
+    }
+    if (json_) {
+        out_ << out.dump(2, ' ', false, ojson::error_handler_t::replace) << "\n";
+        return;
+    }
+    out_ << "project " << id << " \"" << project->name << "\" of account " << account->name << "\n";
+    for (const ojson& answer : out["answers"]) {
+        std::string form;
+        for (auto& [k, v] : answer["form"].items()) form += (form.empty() ? "" : " ") + k + "=" + v.get<std::string>();
+        out_ << "\n== " << answer["path"].get<std::string>() << "  (" << form << ")\n" << answer["body"].get<std::string>() << "\n";
+    }
+}
+
+void AdminTool::remove(const std::vector<std::string>& a) {
+    static const char* kKinds =
+        "account, project, placement, interval, banner, ad-id, privacy, base-url, cross-promo, promo-texts, creative";
+    check(a.size() >= 2, a[0] + " needs one of: " + kKinds);
+    const std::string& kind = a[1];
+    auto need = [&](std::size_t n, const char* shape) {
+        check(a.size() == n + 2, a[0] + " " + kind + " " + shape);
+    };
+    auto projectOf = [&](const std::string& text) {
+        int64_t id = parseId(text, "project");
+        check(storage_.projectAnyOwner(id).has_value(), "no project " + text);
+        return id;
+    };
+    auto found = [&](bool removed, const std::string& what) { check(removed, "no " + what + " to delete"); };
+    if (kind == "account") {
+        need(1, "NAME");
+        int64_t id = accountId(a[2]);
+        std::string owned;
+        for (const ProjectRecord& p : storage_.projects())
+            if (p.accountId == id) owned += (owned.empty() ? "" : ", ") + std::to_string(p.id);
+        check(owned.empty(), "account " + a[2] + " still has projects " + owned + "; delete them first");
+        found(storage_.deleteAccount(id), "account " + a[2]);
+    } else if (kind == "project") {
+        need(1, "ID");
+        found(storage_.deleteProject(projectOf(a[2])), "project " + a[2]);
+    } else if (kind == "placement") {
+        need(3, "PROJECT PLATFORM PLACEMENT");
+        int64_t p = projectOf(a[2]);
+        checkName(Validation::platform, a[3], "platform");
+        found(storage_.deletePlacement(p, a[3], a[4]), "placement " + a[4] + " on " + a[3]);
+    } else if (kind == "interval" || kind == "banner") {
+        need(2, "PROJECT PLATFORM");
+        int64_t p = projectOf(a[2]);
+        checkName(Validation::platform, a[3], "platform");
+        found(kind == "interval" ? storage_.deleteIntervalConfig(p, a[3]) : storage_.deleteBannerRow(p, a[3]),
+              kind + " row on " + a[3]);
+    } else if (kind == "ad-id") {
+        need(3, "PROJECT PLATFORM NETWORK");
+        int64_t p = projectOf(a[2]);
+        checkName(Validation::platform, a[3], "platform");
+        checkName(Validation::adNetwork, a[4], "network");
+        found(storage_.deleteAdId(p, a[3], a[4]), a[4] + " id on " + a[3]);
+    } else if (kind == "privacy") {
+        need(2, "ACCOUNT BRAND");
+        checkName(Validation::brand, a[3], "brand");
+        found(storage_.deletePrivacyUrls(accountId(a[2]), a[3]), "privacy addresses for " + a[3]);
+    } else if (kind == "base-url") {
+        need(2, "ACCOUNT URL_TYPE");
+        found(storage_.deleteBaseUrl(accountId(a[2]), a[3]), "base address " + a[3]);
+    } else if (kind == "cross-promo") {
+        need(1, "PROJECT");
+        storage_.saveCrossPromoted(projectOf(a[2]), {});
+    } else if (kind == "promo-texts") {
+        need(1, "PROJECT");
+        storage_.replacePromoTexts(projectOf(a[2]), {});
+    } else if (kind == "creative") {
+        need(3, "PROJECT AD_TYPE FILE_LINK");
+        int64_t p = projectOf(a[2]);
+        found(storage_.deleteCreative(p, parseInt(a[3], "ad type", 1, 8), a[4]), "creative " + a[4]);
+    } else {
+        throw std::invalid_argument("cannot " + a[0] + " \"" + kind + "\"; " + a[0] + " needs one of: " + kKinds);
+    }
+}
+
+int AdminTool::run(const std::vector<std::string>& all) {
+    std::vector<std::string> a;
+    json_ = false;
+    for (const std::string& arg : all) {
+        if (arg == "--json") json_ = true;
+        else a.push_back(arg);
+    }
     try {
         check(!a.empty(), "no admin subcommand");
         const std::string& cmd = a[0];
@@ -227,8 +492,14 @@ int AdminTool::run(const std::vector<std::string>& a) {
             check(Validation::storePath(a[3]), "file links are relative paths of A-Z a-z 0-9 . _ - and /");
             if (a.size() == 5) copyCreative(a[4], a[3]);
             storage_.addCreative({p, type, a[3]});
+        } else if (cmd == "list") {
+            list(a);
+        } else if (cmd == "show") {
+            show(a);
+        } else if (cmd == "delete" || cmd == "remove") {
+            remove(a);
         } else {
-            throw std::invalid_argument("unknown admin subcommand " + cmd + "\n" + usage());
+            throw std::invalid_argument("unknown admin subcommand \"" + cmd + "\"; subcommands: " + subcommandList());
         }
         return 0;
     } catch (const std::exception& e) {

@@ -23,12 +23,21 @@ public:
     int seed(const std::filesystem::path& file);
     /// The usage text of the admin subcommands.
     static std::string usage();
+    static bool isSubcommand(const std::string& name);
+    /// The subcommand names, comma-separated.
+    static std::string subcommandList();
 
 private:
     struct Failure {
         std::string message;
     };
     int64_t accountId(const std::string& name);
+    void list(const std::vector<std::string>& args);
+    void show(const std::vector<std::string>& args);
+    void remove(const std::vector<std::string>& args);
+    /// Prints rows as a table, or as a JSON array of objects with --json.
+    void print(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
+               const std::vector<bool>& numeric);
     void copyCreative(const std::filesystem::path& source, const std::string& link);
     void seedAccount(const void* account, const std::filesystem::path& base, bool apply);
 
@@ -36,6 +45,7 @@ private:
     std::filesystem::path creativeDir_;
     std::ostream& out_;
     std::ostream& err_;
+    bool json_ = false;
 };
 
 } // namespace server

@@ -18,9 +18,15 @@ BoundedTaskQueue::~BoundedTaskQueue() { shutdown(); }
 
 bool BoundedTaskQueue::rejecting() { return tlRejecting; }
 
+std::size_t BoundedTaskQueue::waiting() {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
+}
+
 void BoundedTaskQueue::enqueue(std::function<void()> fn) {
     std::unique_lock lock(mutex_);
-    if (jobs_.size() < capacity_) {
+    // Idle workers take jobs at once: a queue of 0 still serves while a worker is free.
+    if (jobs_.size() < capacity_ || jobs_.size() < idle_) {
         jobs_.push_back(std::move(fn));
     } else {
         space_.wait(lock, [&] { return rejects_.size() < rejectCapacity_ || stopping_; });
@@ -50,7 +56,9 @@ void BoundedTaskQueue::work(bool rejector) {
         std::function<void()> fn;
         {
             std::unique_lock lock(mutex_);
+            if (!rejector) ++idle_;
             ready_.wait(lock, [&] { return !queue.empty() || stopping_; });
+            if (!rejector) --idle_;
             if (queue.empty()) return; // stopping, and nothing left to close
             fn = std::move(queue.front());
             queue.pop_front();

@@ -27,6 +27,8 @@ public:
 
     /// True on the thread that is answering overflow connections.
     static bool rejecting();
+    /// Connections waiting for a worker now.
+    std::size_t waiting();
     /// Connections handed to the rejecting lane so far.
     std::size_t rejectedCount() const { return rejected_.load(); }
 
@@ -42,6 +44,7 @@ private:
     std::deque<std::function<void()>> rejects_;
     std::vector<std::thread> threads_;
     std::atomic<std::size_t> rejected_{0};
+    std::size_t idle_ = 0; // workers waiting for a job
     bool stopping_ = false;
     bool joined_ = false;
 };

@@ -71,6 +71,7 @@ std::string extensionType(const std::filesystem::path& p) {
 }
 
 constexpr std::uintmax_t kMaxCreativeBytes = std::uintmax_t{64} << 20;
+constexpr std::size_t kRejectLane = 256; // connections waiting for a 503
 
 } // namespace
 
@@ -115,51 +116,121 @@ std::string ProductServer::publicUrl() const {
     return "http://" + options_.host + ":" + std::to_string(port_) + "/";
 }
 
+const std::vector<std::string>& ProductServer::postPaths() {
+    static const std::vector<std::string> paths = {
+        "pb/fetchproject.php",
+        "pb/fetchadplacements.php",
+        "pelworthads/scripts/adconfig.php",
+        "ah/fetchServerAdIds.php",
+        "ah/fetchPrivacyURL.php",
+        "utilities/fetchBaseURLs.php",
+        "pelworthads/scripts/fetchcpproject.php",
+        "pelworthads/scripts/fetchcpadurl.php",
+    };
+    return paths;
+}
+
 std::size_t ProductServer::rejectedCount() const { return rejected_.load(); }
 
 int ProductServer::bind() {
-    if (options_.port == 0) {
-        port_ = http_.bind_to_any_port(options_.host);
-    } else {
-        port_ = http_.bind_to_port(options_.host, options_.port) ? options_.port : -1;
+    // Room in the kernel for every connection the queue and the overflow lane can take, so a
+    // connect flood is answered 503 instead of waiting for SYN retries; the kernel caps it at
+    // net.core.somaxconn.
+    const std::size_t backlog = std::clamp<std::size_t>(options_.workers + options_.queue + kRejectLane, 128, 65535);
+    port_ = http_.bindSocket(options_.host, options_.port, static_cast<int>(backlog), &bindError_);
+    if (port_ < 0 || options_.adminPort < 0) return port_;
+    adminPort_ = admin_.bindSocket(options_.adminHost, options_.adminPort, 16, &bindError_);
+    if (adminPort_ < 0) {
+        bindError_ = "admin listener: " + bindError_;
+        http_.stop();
+        return port_ = -1;
     }
     return port_;
 }
 
-bool ProductServer::listen() { return http_.listen_after_bind(); }
+bool ProductServer::listen() {
+    if (adminPort_ >= 0) adminThread_ = std::thread([this] { admin_.listen_after_bind(); });
+    bool ok = http_.listen_after_bind();
+    if (adminThread_.joinable()) {
+        // stop() is a no-op on a server that has not started yet.
+        for (int i = 0; i < 1000 && !admin_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        admin_.stop();
+        adminThread_.join();
+    }
+    return ok;
+}
+
 void ProductServer::stop() {
     if (http_.is_running()) http_.stop();
+}
+
+namespace {
+// The route a request took, as a metrics label: never the client's own text.
+std::string routeOf(const std::string& path) {
+    static const char* const kRoutes[] = {"/healthz", "/getconfig/pubvendors", "/pb/fetchproject.php",
+                                          "/pb/fetchadplacements.php", "/pelworthads/scripts/adconfig.php",
+                                          "/ah/fetchServerAdIds.php", "/ah/fetchPrivacyURL.php",
+                                          "/utilities/fetchBaseURLs.php", "/pelworthads/scripts/fetchcpproject.php",
+                                          "/pelworthads/scripts/fetchcpadurl.php"};
+    for (const char* r : kRoutes)
+        if (path == r) return r;
+    if (path.rfind("/pelworthads/ads/", 0) == 0) return "/pelworthads/ads/*";
+    return "other";
+}
+} // namespace
+
+void ProductServer::logRequest(const std::string& client, const std::string& method, const std::string& path, int status,
+                               std::size_t bytes, std::chrono::microseconds latency) {
+    if (!log_) return;
+    log_->write({std::chrono::system_clock::now(), client, method, path, status, bytes, latency});
 }
 bool ProductServer::isRunning() const { return http_.is_running(); }
 
 void ProductServer::installRoutes() {
     const std::size_t workers = options_.workers;
     const std::size_t queue = options_.queue;
-    http_.new_task_queue = [workers, queue] { return new BoundedTaskQueue(workers, queue); };
+    http_.new_task_queue = [this, workers, queue] {
+        auto* q = new BoundedTaskQueue(workers, queue, kRejectLane);
+        queue_ = q;
+        return q;
+    };
+    http_.setLimits({options_.requestTimeout, options_.writeTimeout, options_.keepAliveTimeout, 100});
+    http_.setOthersWaiting([this] {
+        BoundedTaskQueue* q = queue_.load();
+        return q && q->waiting() > 0;
+    });
+    http_.setRejecting([] { return BoundedTaskQueue::rejecting(); });
     http_.set_payload_max_length(options_.maxBodyBytes);
-    http_.set_read_timeout(options_.readTimeoutSeconds, 0);
-    http_.set_write_timeout(options_.writeTimeoutSeconds, 0);
-    http_.set_keep_alive_timeout(2);
     // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add ~40 ms
     // to every keep-alive answer.
     http_.set_tcp_nodelay(true);
 
-    http_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
-        if (!BoundedTaskQueue::rejecting()) return httplib::Server::HandlerResponse::Unhandled;
+    if (options_.accessLog)
+        log_ = options_.accessLogFile.empty()
+                   ? std::make_unique<AccessLog>(options_.accessLogFormat)
+                   : std::make_unique<AccessLog>(options_.accessLogFile, options_.accessLogFormat, options_.accessLogMaxBytes);
+    http_.setOnRejected([this](const std::string& client, std::chrono::microseconds took) {
         ++rejected_;
-        res.status = 503;
-        res.set_header("Retry-After", "1");
-        res.set_header("Connection", "close");
-        res.set_content("Server busy, try again later.", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
+        metrics_.countRejected(took);
+        logRequest(client, "-", "-", 503, 29, took);
+    });
+    metrics_.setQueueDepth([this] {
+        BoundedTaskQueue* q = queue_.load();
+        return q ? q->waiting() : 0;
+    });
+    // Path (never the query), status and sizes only: bodies carry signatures.
+    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                BoundedHttpServer::requestStart());
+        metrics_.countRequest(routeOf(req.path), res.status, took);
+        logRequest(req.remote_addr, req.method, req.path, res.status, res.body.size(), took);
     });
 
-    if (options_.accessLog) {
-        // Method, path and status only: bodies carry signatures.
-        http_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            logLine(req.method + " " + req.path + " " + std::to_string(res.status));
-        });
-    }
+    admin_.new_task_queue = [] { return new httplib::ThreadPool(2); };
+    admin_.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(metrics_.text(), "text/plain; version=0.0.4");
+    });
+    admin_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
 
     http_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
 
@@ -171,18 +242,9 @@ void ProductServer::installRoutes() {
         serveCreative(req, res);
     });
 
-    static const char* const kPaths[] = {
-        "pb/fetchproject.php",
-        "pb/fetchadplacements.php",
-        "pelworthads/scripts/adconfig.php",
-        "ah/fetchServerAdIds.php",
-        "ah/fetchPrivacyURL.php",
-        "utilities/fetchBaseURLs.php",
-        "pelworthads/scripts/fetchcpproject.php",
-        "pelworthads/scripts/fetchcpadurl.php",
-    };
-    for (const char* path : kPaths) {
-        std::string route = std::string("/") + path;
+    for (const std::string& pathText : postPaths()) {
+        const char* path = pathText.c_str();
+        std::string route = "/" + pathText;
         // Read through a content reader: the library's own form handling caps forms at 8 KiB,
         // while ours is maxBodyBytes.
         http_.Post(route, [this, path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
@@ -200,6 +262,11 @@ void ProductServer::installRoutes() {
                 body.append(data, length);
                 return true;
             });
+            if (tooLarge || !complete) {
+                // What is left of the body must not be read as the next request.
+                BoundedHttpServer::closeAfterAnswer();
+                res.set_header("Connection", "close");
+            }
             if (tooLarge) {
                 res.status = 413;
                 res.set_content("Request body too large", "text/plain");
@@ -242,17 +309,30 @@ void ProductServer::serveCreative(const httplib::Request& req, httplib::Response
 }
 
 ProductServer::Answer ProductServer::handlePost(std::string_view path, std::string_view body) {
+    return answer(nullptr, path, body);
+}
+
+ProductServer::Answer ProductServer::answerAs(const Account& account, std::string_view path, std::string_view body) {
+    return answer(&account, path, body);
+}
+
+ProductServer::Answer ProductServer::answer(const Account* as, std::string_view path, std::string_view body) {
     try {
         auto parsed = FormParser::parse(body);
         if (!parsed) throw Refusal{"malformed form"};
         const Fields& f = *parsed;
 
-        const std::string& signature = required(f, "Signature");
-        if (!Validation::printable(signature, 128)) throw Refusal{"malformed signature"};
-        const SignatureDigest digest = digestOf(signature);
-        std::optional<Account> account = storage_.accountByDigest(digest);
-        if (!account || CRYPTO_memcmp(account->digest.data(), digest.data(), digest.size()) != 0)
-            throw Refusal{"unknown signature"};
+        std::optional<Account> account;
+        if (as) {
+            account = *as;
+        } else {
+            const std::string& signature = required(f, "Signature");
+            if (!Validation::printable(signature, 128)) throw Refusal{"malformed signature"};
+            const SignatureDigest digest = digestOf(signature);
+            account = storage_.accountByDigest(digest);
+            if (!account || CRYPTO_memcmp(account->digest.data(), digest.data(), digest.size()) != 0)
+                throw Refusal{"unknown signature"};
+        }
 
         auto ownProject = [&](int64_t id) {
             auto p = storage_.project(account->id, id);
@@ -353,6 +433,7 @@ ProductServer::Answer ProductServer::handlePost(std::string_view path, std::stri
         if (options_.logRefusals) logLine("refused " + std::string(path) + ": " + r.cause);
     } catch (const std::exception& e) {
         // A storage fault is ours, not the client's: a 500 lets the game retry later.
+        metrics_.countDatabaseError();
         logLine("error on " + std::string(path) + ": " + e.what());
         return Answer{500, "Internal server error"};
     }

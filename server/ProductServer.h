@@ -8,17 +8,23 @@
 // refusal; nothing in it tells the causes apart. Signatures are compared as SHA-256 digests and
 // never written to a log line or an answer.
 
+#include "server/AccessLog.h"
+#include "server/BoundedHttpServer.h"
+#include "server/ServerMetrics.h"
 #include "server/Storage.h"
 
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace server {
 
@@ -28,12 +34,18 @@ struct ServerOptions {
     std::size_t workers = 8;
     std::size_t queue = 64;              // connections waiting for a worker before 503
     std::size_t maxBodyBytes = 64 * 1024;
-    int readTimeoutSeconds = 5;
-    int writeTimeoutSeconds = 5;
+    std::chrono::milliseconds requestTimeout{5000}; // whole head and body of one request
+    std::chrono::milliseconds writeTimeout{5000};   // each write of an answer
+    std::chrono::milliseconds keepAliveTimeout{2000};
     std::filesystem::path creativeDir;   // the creative store's folder
     std::string publicUrl;               // "" = "http://<host>:<port>/"
     bool reportEea = false;              // region "/getconfig/pubvendors" reports
     bool accessLog = true;
+    std::filesystem::path accessLogFile;   // "" = stderr
+    AccessLog::Format accessLogFormat = AccessLog::Format::Text;
+    std::uintmax_t accessLogMaxBytes = std::uintmax_t{100} << 20; // then rotated to "<file>.1"
+    std::string adminHost = "127.0.0.1";   // GET /metrics
+    int adminPort = -1;                    // -1: no admin listener, 0: any free port
     bool logRefusals = true;             // one line per refused request, with the cause
 };
 
@@ -55,19 +67,28 @@ public:
     ProductServer(const ProductServer&) = delete;
     ProductServer& operator=(const ProductServer&) = delete;
 
-    /// Binds the listening socket; the bound port, or -1.
+    /// Binds the listening socket; the bound port, or -1 with the reason in bindError().
     int bind();
+    const std::string& bindError() const { return bindError_; }
     /// Serves until stop(); call after bind().
     bool listen();
     /// Ends listen() from any thread.
     void stop();
     bool isRunning() const;
     int port() const { return port_; }
+    /// The admin listener's port, or -1.
+    int adminPort() const { return adminPort_; }
+    ServerMetrics& metrics() { return metrics_; }
     /// Connections answered 503 so far.
     std::size_t rejectedCount() const;
 
     /// Answers a form POST to `path` (without the leading "/"); what the HTTP route calls.
     Answer handlePost(std::string_view path, std::string_view body);
+    /// The answer `account` gets to a form POST, with no signature checked; for administration
+    /// tools that show what the game receives.
+    Answer answerAs(const Account& account, std::string_view path, std::string_view body);
+    /// The paths of the game's form POSTs, without the leading "/".
+    static const std::vector<std::string>& postPaths();
     /// SHA-256 of a signature.
     static SignatureDigest digestOf(std::string_view signature);
     /// A new random signature (40 hex characters).
@@ -75,12 +96,23 @@ public:
 
 private:
     void installRoutes();
+    Answer answer(const Account* as, std::string_view path, std::string_view body);
     void serveCreative(const httplib::Request& req, httplib::Response& res);
     std::string publicUrl() const;
 
     Storage& storage_;
     ServerOptions options_;
-    httplib::Server http_;
+    void logRequest(const std::string& client, const std::string& method, const std::string& path, int status,
+                    std::size_t bytes, std::chrono::microseconds latency);
+
+    BoundedHttpServer http_;
+    BoundedHttpServer admin_;
+    std::thread adminThread_;
+    int adminPort_ = -1;
+    std::unique_ptr<AccessLog> log_;
+    ServerMetrics metrics_;
+    std::atomic<class BoundedTaskQueue*> queue_{nullptr};
+    std::string bindError_;
     std::atomic<std::size_t> rejected_{0};
     std::filesystem::path creativeRoot_; // canonical
     int port_ = -1;

@@ -97,15 +97,22 @@ public:
         int rc = sqlite3_open_v2(file.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            std::string message = sqliteError(db_, "cannot open database");
+            std::string message = "cannot open the database \"" + file.string() + "\": " +
+                                  (db_ ? sqlite3_errmsg(db_) : "out of memory");
             sqlite3_close(db_);
             throw std::runtime_error(message);
         }
         sqlite3_busy_timeout(db_, 5000);
-        exec("PRAGMA journal_mode=WAL");
+        try {
+            exec("PRAGMA journal_mode=WAL");
+        } catch (const std::exception& e) {
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot open the database \"" + file.string() + "\": " + e.what());
+        }
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
     }
+    sqlite3* handle() { return db_; }
     ~Connection() {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close(db_);
@@ -229,6 +236,9 @@ SqliteStorage::SqliteStorage(std::filesystem::path file) : file_(std::move(file)
     if (file_.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
+        if (ec)
+            throw std::runtime_error("cannot open the database \"" + file_.string() + "\": cannot create its folder: " +
+                                     ec.message());
     }
     Lease c = lease();
     migrate(*c);
@@ -260,6 +270,43 @@ void SqliteStorage::migrate(Connection& c) {
             c.exec(("PRAGMA user_version=" + std::to_string(version + 1)).c_str());
         });
     }
+}
+
+void SqliteStorage::backupTo(const std::filesystem::path& target) {
+    const std::filesystem::path partial = target.string() + ".partial";
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    sqlite3* out = nullptr;
+    auto fail = [&](const std::string& why) {
+        if (out) sqlite3_close(out);
+        std::filesystem::remove(partial, ec);
+        throw std::runtime_error("cannot back up to \"" + target.string() + "\": " + why);
+    };
+    if (sqlite3_open_v2(partial.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        fail(out ? sqlite3_errmsg(out) : "out of memory");
+    Lease c = lease();
+    sqlite3_backup* b = sqlite3_backup_init(out, "main", c->handle(), "main");
+    if (!b) fail(sqlite3_errmsg(out));
+    // All pages in one step, inside one read transaction: in WAL mode that holds up no writer,
+    // while copying in pieces would restart after every write another connection makes.
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(5);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) fail(sqlite3_errstr(rc));
+    // A plain rollback-journal file: the copy is one self-contained file.
+    char* error = nullptr;
+    if (sqlite3_exec(out, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "journal mode";
+        sqlite3_free(error);
+        fail(why);
+    }
+    if (sqlite3_close(out) != SQLITE_OK) fail("cannot close the copy");
+    out = nullptr;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) fail(ec.message());
 }
 
 std::optional<Account> SqliteStorage::accountByDigest(const SignatureDigest& digest) {
@@ -507,6 +554,102 @@ void SqliteStorage::addCreative(const CreativeRow& row) {
     Lease c = lease();
     c->query("INSERT OR IGNORE INTO creatives (project_id, ad_type, file_link) VALUES (?, ?, ?)")
         .bind(row.project).bind(int64_t{row.adType}).bind(row.fileLink).run();
+}
+
+std::vector<Account> SqliteStorage::accounts() {
+    Lease c = lease();
+    auto q = c->query("SELECT id, name, signature_sha256 FROM accounts ORDER BY id");
+    std::vector<Account> out;
+    while (q.step()) out.push_back({q.integer(0), q.text(1), q.digest(2)});
+    return out;
+}
+
+std::vector<ProjectRecord> SqliteStorage::projects() {
+    Lease c = lease();
+    static const std::string sql = std::string("SELECT ") + kProjectColumns + " FROM projects ORDER BY id";
+    auto q = c->query(sql.c_str());
+    std::vector<ProjectRecord> out;
+    while (q.step()) out.push_back(readProject(q));
+    return out;
+}
+
+bool SqliteStorage::deleteAccount(int64_t accountId) {
+    Lease c = lease();
+    bool removed = false;
+    c->transaction([&] {
+        c->query("DELETE FROM privacy_urls WHERE account_id = ?").bind(accountId).run();
+        c->query("DELETE FROM base_urls WHERE account_id = ?").bind(accountId).run();
+        auto q = c->query("DELETE FROM accounts WHERE id = ?");
+        q.bind(accountId).run();
+        removed = q.changes() == 1;
+    });
+    return removed;
+}
+
+bool SqliteStorage::deleteProject(int64_t projectId) {
+    Lease c = lease();
+    bool removed = false;
+    c->transaction([&] {
+        c->query("DELETE FROM placements WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM interval_config WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM banner_rows WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM ad_ids WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM cross_promo WHERE project_id = ? OR promoted_id = ?").bind(projectId).bind(projectId).run();
+        c->query("DELETE FROM promo_texts WHERE project_id = ?").bind(projectId).run();
+        c->query("DELETE FROM creatives WHERE project_id = ?").bind(projectId).run();
+        auto q = c->query("DELETE FROM projects WHERE id = ?");
+        q.bind(projectId).run();
+        removed = q.changes() == 1;
+    });
+    return removed;
+}
+
+namespace {
+template <class Lease, class... Values>
+bool removeRows(Lease& c, const char* sql, const Values&... values) {
+    auto q = c->query(sql);
+    (q.bind(values), ...);
+    q.run();
+    return q.changes() > 0;
+}
+} // namespace
+
+bool SqliteStorage::deletePlacement(int64_t projectId, const std::string& platform, const std::string& placement) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM placements WHERE project_id = ? AND platform = ? AND placement = ?", projectId,
+                      platform, placement);
+}
+
+bool SqliteStorage::deleteIntervalConfig(int64_t projectId, const std::string& platform) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM interval_config WHERE project_id = ? AND platform = ?", projectId, platform);
+}
+
+bool SqliteStorage::deleteBannerRow(int64_t projectId, const std::string& platform) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM banner_rows WHERE project_id = ? AND platform = ?", projectId, platform);
+}
+
+bool SqliteStorage::deleteAdId(int64_t projectId, const std::string& platform, const std::string& network) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM ad_ids WHERE project_id = ? AND platform = ? AND network = ?", projectId, platform,
+                      network);
+}
+
+bool SqliteStorage::deletePrivacyUrls(int64_t accountId, const std::string& brand) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM privacy_urls WHERE account_id = ? AND brand = ?", accountId, brand);
+}
+
+bool SqliteStorage::deleteBaseUrl(int64_t accountId, const std::string& urlType) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM base_urls WHERE account_id = ? AND url_type = ?", accountId, urlType);
+}
+
+bool SqliteStorage::deleteCreative(int64_t projectId, int32_t adType, const std::string& fileLink) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM creatives WHERE project_id = ? AND ad_type = ? AND file_link = ?", projectId,
+                      int64_t{adType}, fileLink);
 }
 
 } // namespace server

@@ -51,6 +51,24 @@ bool Validation::category(std::string_view name) { return oneOf(name, kCategorie
 bool Validation::placementName(std::string_view name) { return oneOf(name, kPlacementNames); }
 bool Validation::placementType(std::string_view name) { return oneOf(name, kPlacementTypes); }
 bool Validation::adNetwork(std::string_view name) { return oneOf(name, kNetworks); }
+std::string Validation::namesOf(bool (*valid)(std::string_view)) {
+    auto join = [](const auto& names) {
+        std::string out;
+        for (std::string_view n : names) {
+            if (!out.empty()) out += ", ";
+            out += n;
+        }
+        return out;
+    };
+    if (valid == &Validation::platform) return join(kPlatforms);
+    if (valid == &Validation::brand) return join(kBrands);
+    if (valid == &Validation::category) return join(kCategories);
+    if (valid == &Validation::placementName) return join(kPlacementNames);
+    if (valid == &Validation::placementType) return join(kPlacementTypes);
+    if (valid == &Validation::adNetwork) return join(kNetworks);
+    return {};
+}
+
 bool Validation::adType(int64_t value) { return value >= 1 && value <= 8; }
 bool Validation::campaignType(int64_t value) { return value >= 0 && value <= 3; }
 

@@ -26,6 +26,9 @@ public:
     static bool adType(int64_t value);
     /// A CampaignType value (0 ..= 3).
     static bool campaignType(int64_t value);
+    /// The allowed names of one of the checks above, comma-separated, for error messages; "" for
+    /// a check that takes no list of names.
+    static std::string namesOf(bool (*valid)(std::string_view));
     /// 1 to 32 of A-Z a-z 0-9 _ -.
     static bool token(std::string_view text);
     /// An application version: 1 to 32 of A-Z a-z 0-9 . _ - +.

@@ -22,7 +22,16 @@
 #include <string>
 #include <vector>
 
+#ifndef HR_VERSION
+#define HR_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--version") {
+            std::printf("hashroom %s\n", HR_VERSION);
+            return 0;
+        }
     std::string error;
     auto options = hashroom::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!options) {

@@ -1,6 +1,7 @@
 // The product server under wrk on 127.0.0.1: "pb/fetchproject.php" against a bare cpp-httplib
 // handler answering a fixed text, in the same run (ratio = server / bare requests per second,
-// p99 latency of both), and the resident memory before and after an overload of a server with
+// p99 latency of both and p99_ratio = server / bare), with the bench's settings and with the
+// executable's defaults, and the resident memory before and after an overload of a server with
 // a small queue. Needs Debian's wrk on PATH.
 //
 //   bench_server --benchmark_enable_random_interleaving=true --benchmark_repetitions=3
@@ -73,6 +74,9 @@ struct Servers {
     std::unique_ptr<server::SqliteStorage> storage;
     std::unique_ptr<server::ProductServer> product;
     std::thread productThread;
+    // The executable's defaults: queue 64, an access log line per request (to a file here).
+    std::unique_ptr<server::ProductServer> defaults;
+    std::thread defaultsThread;
     httplib::Server bare;
     std::thread bareThread;
     int barePort = 0;
@@ -97,6 +101,14 @@ struct Servers {
         product->bind();
         productThread = std::thread([this] { product->listen(); });
 
+        server::ServerOptions defaultOptions;
+        defaultOptions.port = 0;
+        defaultOptions.accessLogFile = dir / "access.log";
+        defaultOptions.logRefusals = false;
+        defaults = std::make_unique<server::ProductServer>(*storage, defaultOptions);
+        defaults->bind();
+        defaultsThread = std::thread([this] { defaults->listen(); });
+
         bare.new_task_queue = [] { return new httplib::ThreadPool(8); };
         bare.set_tcp_nodelay(true); // same socket settings as the product server
         bare.Post("/fixed", [](const httplib::Request&, httplib::Response& res) {
@@ -111,17 +123,21 @@ struct Servers {
         std::ofstream(postScript) << "wrk.method = \"POST\"\nwrk.body = \"" << form
                                   << "\"\nwrk.headers[\"Content-Type\"] = \"application/x-www-form-urlencoded\"\n";
         bareScript = postScript;
-        for (int i = 0; i < 500 && !(product->isRunning() && bare.is_running()); ++i)
+        for (int i = 0; i < 500 && !(product->isRunning() && defaults->isRunning() && bare.is_running()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ~Servers() {
         product->stop();
+        defaults->stop();
         bare.stop();
         productThread.join();
+        defaultsThread.join();
         bareThread.join();
         std::filesystem::remove_all(dir);
     }
-    std::string productUrl() const { return "http://127.0.0.1:" + std::to_string(product->port()) + "/pb/fetchproject.php"; }
+    std::string productUrl(bool withDefaults = false) const {
+        return "http://127.0.0.1:" + std::to_string((withDefaults ? defaults : product)->port()) + "/pb/fetchproject.php";
+    }
     std::string bareUrl() const { return "http://127.0.0.1:" + std::to_string(barePort) + "/fixed"; }
 };
 
@@ -130,14 +146,16 @@ Servers& servers() {
     return s;
 }
 
+// Argument 0: queue 256 and no log; 1: the executable's defaults (queue 64, access log).
 void BM_FetchProjectAgainstBareHandler(benchmark::State& state) {
     Servers& s = servers();
     WrkResult bare, product;
     for (auto _ : state) {
         bare = wrk(s.bareUrl(), s.bareScript, kConnections, kSeconds);
-        product = wrk(s.productUrl(), s.postScript, kConnections, kSeconds);
+        product = wrk(s.productUrl(state.range(0) == 1), s.postScript, kConnections, kSeconds);
         state.SetIterationTime(2.0 * kSeconds);
     }
+    state.counters["p99_ratio"] = bare.p99Ms > 0 ? product.p99Ms / bare.p99Ms : 0;
     state.counters["server_rps"] = product.requestsPerSecond;
     state.counters["bare_rps"] = bare.requestsPerSecond;
     state.counters["ratio"] = bare.requestsPerSecond > 0 ? product.requestsPerSecond / bare.requestsPerSecond : 0;
@@ -145,7 +163,7 @@ void BM_FetchProjectAgainstBareHandler(benchmark::State& state) {
     state.counters["bare_p99_ms"] = bare.p99Ms;
     state.counters["server_non2xx"] = product.non2xx;
 }
-BENCHMARK(BM_FetchProjectAgainstBareHandler)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FetchProjectAgainstBareHandler)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // 1024 connections against 2 workers and a queue of 8: the overflow must be answered 503 and
 // the memory must not grow with the number of waiting connections.

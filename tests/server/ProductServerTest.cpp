@@ -1,3 +1,4 @@
+#include "engine/storage/Files.h"
 #include "server/AdminTool.h"
 #include "server/ProductServer.h"
 #include "server/SqliteStorage.h"
@@ -6,13 +7,20 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -259,7 +267,7 @@ TEST_F(ProductServerTest, ABurstBeyondWorkersAndQueueGets503NotAWait) {
     ServerOptions options;
     options.workers = 2;
     options.queue = 2;
-    options.readTimeoutSeconds = 3;
+    options.requestTimeout = std::chrono::seconds(3);
     start(options);
     std::vector<int> idle;
     for (int i = 0; i < 4; ++i) { // 2 busy workers, then 2 queued
@@ -286,6 +294,428 @@ TEST_F(ProductServerTest, ABurstBeyondWorkersAndQueueGets503NotAWait) {
         if (!recovered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(recovered);
+}
+
+// Sends `bytes` on a fresh connection and reads until the server closes it or `wait` passes.
+struct RawExchange {
+    std::string received;
+    bool closedByServer = false;
+};
+RawExchange exchange(int port, const std::string& bytes, std::chrono::milliseconds wait = std::chrono::milliseconds(3000)) {
+    RawExchange r;
+    int fd = idleConnection(port);
+    if (fd < 0) return r;
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    const auto until = std::chrono::steady_clock::now() + wait;
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        timeval tv{0, 50 * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) r.received.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            r.closedByServer = true;
+            break;
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string chunked(const std::string& body, std::size_t piece) {
+    std::string out;
+    char size[16];
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+        std::string part = body.substr(at, piece);
+        std::snprintf(size, sizeof size, "%zx", part.size());
+        out += size + std::string("\r\n") + part + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+TEST_F(ProductServerTest, TheBodyLimitIsExactAndARefusedBodyEndsTheConnection) {
+    start();
+    const std::size_t limit = 64 * 1024;
+    auto formOf = [](std::size_t size) {
+        std::string body = "ProjectId=37&Pad=";
+        return body + std::string(size - body.size(), 'a');
+    };
+    // The next request on the same connection: answered after an accepted body, never after a
+    // refused one (its bytes could be the rest of the refused body).
+    const std::string next = "GET /healthz HTTP/1.1\r\nHost: a\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool chunkedBody;
+        int status;
+    };
+    for (const Case& c : {Case{"exactly the limit", limit, false, 200}, Case{"one byte over", limit + 1, false, 413},
+                          Case{"exactly the limit, chunked", limit, true, 200},
+                          Case{"one byte over, chunked", limit + 1, true, 413},
+                          Case{"far over, chunked", 4 * limit, true, 413}}) {
+        SCOPED_TRACE(c.name);
+        const std::string body = formOf(c.size);
+        std::string head = "POST /pb/fetchproject.php HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+        head += c.chunkedBody ? "Transfer-Encoding: chunked\r\n\r\n" + chunked(body, 10000)
+                              : "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        RawExchange r = exchange(srv->port(), head + next, std::chrono::milliseconds(c.status == 200 ? 500 : 3000));
+        ASSERT_EQ(r.received.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u) << r.received.substr(0, 200);
+        if (c.status == 200) {
+            EXPECT_EQ(countOf(r.received, "HTTP/1.1 "), 2u) << "the next request is answered too";
+        } else {
+            EXPECT_EQ(countOf(r.received, "HTTP/1.1 "), 1u) << r.received;
+            EXPECT_TRUE(r.closedByServer);
+            EXPECT_NE(r.received.find("Connection: close"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ProductServerTest, SlowClientsAreCutOffAtTheRequestBoundAndOthersGetAnswers) {
+    ServerOptions options;
+    options.workers = 2;
+    options.queue = 8;
+    options.requestTimeout = std::chrono::milliseconds(800);
+    start(options);
+    // Each client sends a byte every 100 ms: a time-out per read never fires.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> slow;
+    std::atomic<int> cutOff{0};
+    for (int i = 0; i < 2; ++i) {
+        slow.emplace_back([&, port = srv->port()] {
+            int fd = idleConnection(port);
+            const std::string head = "GET /healthz HTTP/1.1\r\nX-Slow: " + std::string(1000, 'a');
+            for (char c : head) {
+                if (done || ::send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+                char b;
+                if (::recv(fd, &b, 1, MSG_DONTWAIT) == 0) {
+                    ++cutOff;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            ::close(fd);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // both workers taken
+    const auto begin = std::chrono::steady_clock::now();
+    httplib::Client client("127.0.0.1", srv->port());
+    client.set_read_timeout(5, 0);
+    auto res = client.Get("/healthz");
+    const auto took = std::chrono::steady_clock::now() - begin;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    done = true;
+    for (auto& t : slow) t.join();
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(took, std::chrono::milliseconds(1500)) << "waited for a worker at most one request bound";
+    EXPECT_EQ(cutOff.load(), 2) << "both slow clients were disconnected";
+}
+
+TEST_F(ProductServerTest, AnIdleKeepAliveConnectionGivesItsWorkerUpWhenOthersWait) {
+    ServerOptions options;
+    options.workers = 1;
+    options.keepAliveTimeout = std::chrono::seconds(5);
+    start(options);
+    httplib::Client idle("127.0.0.1", srv->port());
+    idle.set_keep_alive(true);
+    ASSERT_TRUE(idle.Get("/healthz"));
+    const auto begin = std::chrono::steady_clock::now();
+    auto res = get("/healthz");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
+    EXPECT_EQ(idle.Get("/healthz")->status, 200) << "the idle client reconnects";
+}
+
+TEST_F(ProductServerTest, AConnectFloodIsAnsweredAtOnceNotAfterSynRetries) {
+    ServerOptions options;
+    options.workers = 1;
+    options.queue = 1;
+    start(options);
+    constexpr int kClients = 300;
+    std::vector<int> fds;
+    std::vector<std::chrono::steady_clock::duration> answeredAfter(kClients, std::chrono::hours(1));
+    const auto begin = std::chrono::steady_clock::now();
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(srv->port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < kClients; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fds.push_back(fd);
+    }
+    std::vector<bool> sent(kClients, false), done(kClients, false);
+    const std::string request = "GET /healthz HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+    for (int left = kClients; left > 0 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(5);) {
+        std::vector<pollfd> polls;
+        for (int i = 0; i < kClients; ++i)
+            if (!done[i]) polls.push_back({fds[i], static_cast<short>(sent[i] ? POLLIN : POLLOUT), 0});
+        ::poll(polls.data(), polls.size(), 50);
+        for (const pollfd& p : polls) {
+            int i = static_cast<int>(std::find(fds.begin(), fds.end(), p.fd) - fds.begin());
+            if (!sent[i] && (p.revents & POLLOUT)) {
+                sent[i] = ::send(p.fd, request.data(), request.size(), MSG_NOSIGNAL) > 0;
+            } else if (sent[i] && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+                char buffer[64];
+                ssize_t n = ::recv(p.fd, buffer, sizeof buffer, 0);
+                if (n >= 9 && std::string(buffer, 9) == "HTTP/1.1 ") answeredAfter[i] = std::chrono::steady_clock::now() - begin;
+                else ADD_FAILURE() << "client " << i << ": " << (n < 0 ? std::strerror(errno) : "closed without an answer");
+                done[i] = true;
+                --left;
+            }
+        }
+    }
+    for (int fd : fds) ::close(fd);
+    EXPECT_EQ(std::count(done.begin(), done.end(), false), 0) << "every client got an answer or a close";
+    const auto slowest = *std::max_element(answeredAfter.begin(), answeredAfter.end());
+    EXPECT_LT(slowest, std::chrono::milliseconds(900)) << "no client waited for a SYN retry";
+    EXPECT_GT(srv->rejectedCount(), 0u);
+}
+
+TEST_F(ProductServerTest, ABusyPortOrAnAddressNotOfThisHostFailsWithTheReason) {
+    start();
+    struct Case {
+        const char* host;
+        int port;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"127.0.0.1", srv->port(), "address already in use"},
+                          Case{"192.0.2.1", 0, "cannot assign requested address"},
+                          Case{"no.such.host.invalid", 0, "unknown address"}}) {
+        SCOPED_TRACE(c.host);
+        ServerOptions options;
+        options.host = c.host;
+        options.port = c.port;
+        ProductServer second(*storage, options);
+        EXPECT_EQ(second.bind(), -1);
+        EXPECT_NE(second.bindError().find(c.reason), std::string::npos) << second.bindError();
+        EXPECT_NE(second.bindError().find(c.host), std::string::npos) << second.bindError();
+    }
+    EXPECT_EQ(get("/healthz")->status, 200) << "the first server keeps its port";
+}
+
+TEST_F(ProductServerTest, AccessLogLinesHoldTheRequestsFieldsAndNeverTheBody) {
+    for (AccessLog::Format format : {AccessLog::Format::Json, AccessLog::Format::Text}) {
+        SCOPED_TRACE(format == AccessLog::Format::Json ? "json" : "text");
+        const auto file = dir.path() / "access.log";
+        std::filesystem::remove(file);
+        ServerOptions options;
+        start(options); // the fixture turns the log off; restart with one
+        stop();
+        options.port = 0;
+        options.creativeDir = dir.path() / "creatives";
+        options.accessLogFile = file;
+        options.accessLogFormat = format;
+        srv = std::make_unique<ProductServer>(*storage, options);
+        ASSERT_GT(srv->bind(), 0);
+        thread = std::thread([this] { srv->listen(); });
+        for (int i = 0; i < 200 && !srv->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        const auto before = std::chrono::system_clock::now();
+        const std::string body = answer("pb/fetchproject.php", {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}});
+        ASSERT_EQ(get("/healthz?Signature=" + signature)->status, 200);
+        ASSERT_EQ(get("/pelworthads/ads/101/missing.png")->status, 404);
+        stop();
+
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u);
+        const std::string all = lines[0] + lines[1] + lines[2];
+        EXPECT_EQ(all.find(signature), std::string::npos) << "no body, no query";
+        if (format == AccessLog::Format::Json) {
+            json first = json::parse(lines[0]);
+            EXPECT_EQ(first["client"], "127.0.0.1");
+            EXPECT_EQ(first["method"], "POST");
+            EXPECT_EQ(first["path"], "/pb/fetchproject.php");
+            EXPECT_EQ(first["status"], 200);
+            EXPECT_EQ(first["bytes"], body.size());
+            EXPECT_GE(first["latency_ms"].get<double>(), 0.0);
+            EXPECT_LT(first["latency_ms"].get<double>(), 5000.0);
+            const std::string time = first["time"];
+            EXPECT_EQ(time.size(), 24u) << time; // 2026-12-24T19:58:01.123Z
+            EXPECT_EQ(time.back(), 'Z');
+            std::time_t t = std::chrono::system_clock::to_time_t(before);
+            char year[8];
+            std::strftime(year, sizeof year, "%Y", std::gmtime(&t));
+            EXPECT_EQ(time.substr(0, 4), year);
+            EXPECT_EQ(json::parse(lines[1])["path"], "/healthz");
+            EXPECT_EQ(json::parse(lines[2])["status"], 404);
+        } else {
+            std::istringstream fields(lines[0]);
+            std::string time, client, method, path, status, bytes, latency;
+            fields >> time >> client >> method >> path >> status >> bytes >> latency;
+            EXPECT_EQ(time.back(), 'Z');
+            EXPECT_EQ(client, "127.0.0.1");
+            EXPECT_EQ(method + " " + path + " " + status, "POST /pb/fetchproject.php 200");
+            EXPECT_EQ(bytes, std::to_string(body.size()));
+            EXPECT_EQ(latency.substr(latency.size() - 2), "ms");
+        }
+    }
+}
+
+TEST_F(ProductServerTest, AccessLogRotatesAtItsSizeCap) {
+    const auto file = dir.path() / "access.log";
+    AccessLog log(file, AccessLog::Format::Text, 1000);
+    AccessLog::Entry e{std::chrono::system_clock::now(), "127.0.0.1", "GET", "/healthz", 200, 2, std::chrono::microseconds(80)};
+    for (int i = 0; i < 40; ++i) log.write(e);
+    EXPECT_LE(std::filesystem::file_size(file), 1000u);
+    EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), 1000u);
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+}
+
+TEST_F(ProductServerTest, MetricsCountAKnownMixOf200And413And503) {
+    ServerOptions options;
+    options.workers = 1;
+    options.queue = 1;
+    options.adminPort = 0;
+    start(options);
+    ASSERT_GT(srv->adminPort(), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(get("/healthz")->status, 200);
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(post("pb/fetchproject.php", std::string(70 * 1024, 'a'))->status, 413);
+    // The one worker and the one queue place taken: the next ones are refused.
+    int held[2];
+    for (int& fd : held) {
+        fd = idleConnection(srv->port());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(get("/healthz")->status, 503);
+    for (int fd : held) ::close(fd);
+
+    httplib::Client admin("127.0.0.1", srv->adminPort());
+    auto res = admin.Get("/metrics");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const std::string& m = res->body;
+    for (const char* line : {"hashroom_requests_total{path=\"/healthz\",status=\"200\"} 3\n",
+                             "hashroom_requests_total{path=\"/pb/fetchproject.php\",status=\"413\"} 2\n",
+                             "hashroom_requests_total{path=\"-\",status=\"503\"} 4\n", "hashroom_body_too_large_total 2\n",
+                             "hashroom_overflow_rejected_total 4\n", "hashroom_request_duration_seconds_count 9\n",
+                             "hashroom_request_duration_seconds_bucket{le=\"+Inf\"} 9\n", "hashroom_queue_depth 0\n",
+                             "hashroom_database_errors_total 0\n", "# TYPE hashroom_request_duration_seconds histogram\n"})
+        EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
+    EXPECT_EQ(get("/metrics")->status, 404) << "not on the public port";
+}
+
+TEST_F(ProductServerTest, AdminShowPrintsExactlyWhatTheGamesEndpointsAnswer) {
+    start();
+    std::ostringstream out, err;
+    AdminTool admin(*storage, dir.path() / "creatives", out, err);
+    ASSERT_EQ(admin.run({"show", "37", "--json"}), 0) << err.str();
+    json shown = json::parse(out.str());
+    EXPECT_EQ(shown["account"], "demo");
+    ASSERT_GE(shown["answers"].size(), 12u);
+    std::set<std::string> paths;
+    for (const json& a : shown["answers"]) {
+        Form form;
+        for (auto& [k, v] : a["form"].items()) form.emplace_back(k, v.get<std::string>());
+        form.emplace_back("Signature", signature);
+        SCOPED_TRACE(a["path"].get<std::string>() + " " + a["form"].dump());
+        auto res = post(a["path"].get<std::string>(), encode(form));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, a["status"].get<int>());
+        EXPECT_EQ(res->body, a["body"].get<std::string>());
+        paths.insert(a["path"].get<std::string>());
+    }
+    for (const char* path : {"pb/fetchproject.php", "pb/fetchadplacements.php", "pelworthads/scripts/adconfig.php",
+                             "ah/fetchServerAdIds.php", "ah/fetchPrivacyURL.php", "pelworthads/scripts/fetchcpproject.php",
+                             "pelworthads/scripts/fetchcpadurl.php"})
+        EXPECT_EQ(paths.count(path), 1u) << path;
+
+    out.str("");
+    ASSERT_EQ(admin.run({"show", "37"}), 0);
+    EXPECT_NE(out.str().find("== pb/fetchadplacements.php  (ProjectId=37 Platform=Apple)"), std::string::npos) << out.str();
+}
+
+TEST_F(ProductServerTest, AdminListsAndDeletesEveryKindOfRow) {
+    start();
+    std::ostringstream out, err;
+    AdminTool admin(*storage, dir.path() / "creatives", out, err);
+    auto listed = [&](std::vector<std::string> args) {
+        out.str("");
+        args.insert(args.begin(), {"list"});
+        args.push_back("--json");
+        EXPECT_EQ(admin.run(args), 0) << err.str();
+        return json::parse(out.str());
+    };
+    json accounts = listed({"accounts"});
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[0]["name"], "demo");
+    EXPECT_EQ(accounts[1], json({{"id", accounts[1]["id"]}, {"name", "rival"}, {"projects", 1}}));
+    EXPECT_EQ(listed({"projects"}).size(), 5u);
+    EXPECT_EQ(listed({"placements", "37"}).size(), listed({"placements"}).size() - 0u);
+    json creatives = listed({"creatives", "101"});
+    ASSERT_FALSE(creatives.empty());
+    EXPECT_EQ(creatives[0]["file_link"], "101/icon.png");
+    EXPECT_NE(creatives[0]["bytes"], "missing");
+    out.str("");
+    ASSERT_EQ(admin.run({"list", "projects"}), 0);
+    EXPECT_EQ(out.str().rfind("id   account  name", 0), 0u) << out.str();
+
+    auto googlePlacements = [&] {
+        return json::parse(answer("pb/fetchadplacements.php", {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}}))["Data"].size();
+    };
+    const std::size_t placementsBefore = googlePlacements();
+    struct Case {
+        std::vector<std::string> args;
+        std::function<bool()> gone;
+    };
+    const Case cases[] = {
+        {{"delete", "placement", "37", "Google", "MainMenu"}, [&] { return googlePlacements() == placementsBefore - 1; }},
+        {{"remove", "interval", "37", "Google"}, [&] { return !storage->intervalConfig(37, "Google"); }},
+        {{"delete", "banner", "37", "Google"}, [&] {
+             for (const BannerRow& b : storage->bannerRows(37))
+                 if (b.platform == "Google") return false;
+             return true;
+         }},
+        {{"delete", "ad-id", "37", "Google", "ISKey"}, [&] {
+             for (const AdIdRow& r : storage->adIds(37))
+                 if (r.platform == "Google" && r.network == "ISKey") return false;
+             return true;
+         }},
+        {{"delete", "privacy", "demo", "Amberfield"}, [&] { return answer("ah/fetchPrivacyURL.php", {{"Signature", signature}, {"Brand", "Amberfield"}}) == ProductServer::kErrorAnswer; }},
+        {{"delete", "creative", "101", "1", "101/icon.png"}, [&] { return listed({"creatives", "101"}).size() + 1 == creatives.size(); }},
+        {{"delete", "promo-texts", "101"}, [&] { return storage->promoTexts(101).empty(); }},
+        {{"delete", "project", "103"}, [&] {
+             return !storage->projectAnyOwner(103) && storage->crossPromoted(37) == std::vector<int64_t>{101, 102};
+         }},
+        {{"delete", "cross-promo", "37"}, [&] { return storage->crossPromoted(37).empty(); }},
+        {{"delete", "project", "900"}, [&] { return !storage->projectAnyOwner(900); }},
+        {{"delete", "account", "rival"}, [&] { return !storage->accountByName("rival"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(admin.run(c.args), 0) << err.str();
+        EXPECT_TRUE(c.gone());
+        err.str("");
+        EXPECT_EQ(admin.run(c.args), c.args[1] == "cross-promo" || c.args[1] == "promo-texts" ? 0 : 1) << "twice";
+    }
+
+    const std::pair<std::vector<std::string>, std::string> refusals[] = {
+        {{"delete", "account", "demo"}, "account demo still has projects 37, 101, 102; delete them first"},
+        {{"delete", "gadget", "1"}, "delete needs one of: account, project, placement"},
+        {{"list", "gadgets"}, "list needs one of: accounts, projects, placements, creatives"},
+        {{"delete", "banner", "37", "Windows"}, "unknown platform \"Windows\"; allowed: Google, Apple, Amazon, UDP"},
+        {{"show", "4242"}, "no project 4242"},
+    };
+    for (const auto& [args, message] : refusals) {
+        SCOPED_TRACE(message);
+        err.str("");
+        EXPECT_EQ(admin.run(args), 1);
+        EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+    }
+    EXPECT_TRUE(storage->accountByName("demo"));
 }
 
 TEST_F(ProductServerTest, CreativeGetsStayInsideTheStore) {
@@ -377,6 +807,44 @@ TEST(AdminTool, ABadDataFileWritesNothingAndAccountsAreUnique) {
     EXPECT_EQ(admin.run({"create-account", "studio"}), 1);
     EXPECT_EQ(admin.run({"project", "5", "--account", "studio", "--brand", "Nope"}), 1);
     EXPECT_EQ(admin.run({"creative", "5", "1", "../x.png"}), 1);
+}
+
+TEST(AdminTool, AFailedCreativeCopyKeepsTheLiveFileAndAddsNoRow) {
+    test::TestFolder dir;
+    SqliteStorage storage(dir.path() / "server.db");
+    std::ostringstream out, err;
+    AdminTool admin(storage, dir.path() / "creatives", out, err);
+    ASSERT_EQ(admin.run({"create-account", "studio"}), 0);
+    ASSERT_EQ(admin.run({"project", "5", "--account", "studio"}), 0);
+    std::ofstream(dir.path() / "v1.png") << "first version";
+    std::ofstream(dir.path() / "v2.png") << "second version, longer";
+    ASSERT_EQ(admin.run({"creative", "5", "1", "5/icon.png", (dir.path() / "v1.png").string()}), 0);
+    auto served = [&](const char* link) {
+        std::ifstream in(dir.path() / "creatives" / link);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(missing)");
+    };
+
+    // A disk that fails while the new bytes are written (here: at the sync).
+    engine::setFileSyncFunction([](int) {
+        errno = ENOSPC;
+        return -1;
+    });
+    const int replaced = admin.run({"creative", "5", "1", "5/icon.png", (dir.path() / "v2.png").string()});
+    const int added = admin.run({"creative", "5", "2", "5/banner.png", (dir.path() / "v2.png").string()});
+    engine::setFileSyncFunction(nullptr);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(added, 1);
+    EXPECT_NE(err.str().find("5/icon.png"), std::string::npos) << err.str();
+    EXPECT_EQ(served("5/icon.png"), "first version") << "the live file is untouched";
+    EXPECT_EQ(served("5/banner.png"), "(missing)") << "no empty file is left to serve";
+    EXPECT_EQ(storage.creatives(5).size(), 1u) << "no row for the failed copy";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "creatives" / "5"))
+        EXPECT_EQ(entry.path().filename(), "icon.png") << "no temp file left";
+
+    EXPECT_EQ(admin.run({"creative", "5", "1", "5/icon.png", (dir.path() / "v2.png").string()}), 0);
+    EXPECT_EQ(served("5/icon.png"), "second version, longer");
+    EXPECT_EQ(admin.run({"creative", "5", "1", "5/x.png", (dir.path() / "missing.png").string()}), 1);
+    EXPECT_NE(err.str().find("missing.png"), std::string::npos);
 }
 
 } // namespace
