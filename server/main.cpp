@@ -3,9 +3,11 @@
 //                   [--public-url URL] [--report-eea] [--port-file FILE]
 //   hashroom-server [--data-dir DIR] admin SUBCOMMAND ...
 //   hashroom-server [--data-dir DIR] seed FILE
-// The database is DIR/server.db (or --db FILE), the creative store DIR/creatives.
+// The database is DIR/server.db (or --db FILE, or --database postgresql://... for several server
+// processes on one PostgreSQL database), the creative store DIR/creatives.
 
 #include "server/AdminTool.h"
+#include "server/PostgresStorage.h"
 #include "server/ProductServer.h"
 #include "server/SqliteStorage.h"
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +27,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: hashroom-server [--data-dir DIR] [--db FILE] serve [--host H] [--port N] [--workers N] [--queue N]\n"
+    "usage: hashroom-server [--data-dir DIR] [--db FILE | --database postgresql://...]\n"
+    "                       serve [--host H] [--port N] [--workers N] [--queue N]\n"
     "                       [--public-url URL] [--report-eea] [--port-file FILE]\n"
     "       hashroom-server [--data-dir DIR] admin SUBCOMMAND ...\n"
     "       hashroom-server [--data-dir DIR] seed FILE\n";
@@ -94,13 +98,13 @@ int serve(server::Storage& storage, server::ServerOptions options, const std::ve
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path dataDir = "server-data";
-    std::filesystem::path database; // "" = <data-dir>/server.db
+    std::string database; // "" = <data-dir>/server.db
     std::size_t i = 0;
     while (i < args.size() && args[i].rfind("--", 0) == 0) {
         if (args[i] == "--data-dir" && i + 1 < args.size()) {
             dataDir = args[i + 1];
             i += 2;
-        } else if (args[i] == "--db" && i + 1 < args.size()) {
+        } else if ((args[i] == "--db" || args[i] == "--database") && i + 1 < args.size()) {
             database = args[i + 1];
             i += 2;
         } else if (args[i] == "--help") {
@@ -118,7 +122,10 @@ int main(int argc, char** argv) {
     const std::string command = args[i];
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
     try {
-        server::SqliteStorage storage(database.empty() ? dataDir / "server.db" : database);
+        std::unique_ptr<server::Storage> opened;
+        if (server::PostgresStorage::handles(database)) opened = std::make_unique<server::PostgresStorage>(database);
+        else opened = std::make_unique<server::SqliteStorage>(database.empty() ? dataDir / "server.db" : std::filesystem::path(database));
+        server::Storage& storage = *opened;
         server::ServerOptions options;
         options.creativeDir = dataDir / "creatives";
         if (command == "serve") return serve(storage, options, rest);

@@ -81,7 +81,9 @@ bool PostgresCluster::start(std::string& why) {
         why = "initdb failed in " + folder_.string();
         return false;
     }
-    const std::string options = "-k " + folder_.string() + " -c listen_addresses='' -c fsync=off -p 5432";
+    // Small buffers: ctest runs several test processes at once, each with a cluster of its own.
+    const std::string options = "-k " + folder_.string() +
+                                " -c listen_addresses='' -c fsync=off -c shared_buffers=16MB -c max_connections=60 -p 5432";
     if (run(runAs_, (bin_ / "pg_ctl").string() + " -D " + data + " -l " + (folder_ / "log").string() + " -w -o \"" +
                         options + "\" start") != 0) {
         why = "pg_ctl could not start the cluster (see " + (folder_ / "log").string() + ")";
@@ -101,6 +103,11 @@ std::string PostgresCluster::conninfo(const std::string& database) const {
     return "host=" + folder_.string() + " port=5432 user=postgres dbname=" + database;
 }
 
+std::string PostgresCluster::address(const std::string& database) const {
+    // The folder is a mkdtemp name: letters, digits, '/', '_' only, nothing to escape.
+    return "postgresql:///" + database + "?host=" + folder_.string() + "&port=5432&user=postgres";
+}
+
 std::string PostgresCluster::freshDatabase() {
     const std::string name = "hr_test_" + std::to_string(++databases_);
     PGconn* admin = PQconnectdb(conninfo("postgres").c_str());
@@ -110,7 +117,7 @@ std::string PostgresCluster::freshDatabase() {
     PQclear(r);
     PQfinish(admin);
     if (!ok) throw std::runtime_error("cannot create a test database: " + error);
-    return conninfo(name);
+    return address(name);
 }
 
 } // namespace server::test

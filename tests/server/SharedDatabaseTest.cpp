@@ -1,0 +1,120 @@
+// Two hashroom-server processes behind one load balancer share a PostgreSQL database: a game
+// syncing against either gets the same answers, and an administrator's write through one is
+// served by both at once.
+
+#include "tests/framework/sync/ServerProcess.h"
+#include "tests/server/PostgresCluster.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Form = std::vector<std::pair<std::string, std::string>>;
+
+// What the game posts when it syncs project 37 (fields in its order).
+std::vector<std::pair<std::string, Form>> gameSync(const std::string& sig) {
+    return {
+        {"pb/fetchproject.php", {{"ProjectId", "37"}, {"Signature", sig}, {"Version", "1.0.0"}, {"Platform", "Google"}}},
+        {"pb/fetchadplacements.php", {{"ProjectId", "37"}, {"Signature", sig}, {"Platform", "Google"}}},
+        {"pelworthads/scripts/adconfig.php", {{"ProjectId", "37"}, {"Signature", sig}, {"Platform", "Google"}}},
+        {"ah/fetchServerAdIds.php", {{"Signature", sig}, {"ProjectId", "37"}, {"Platform", "Google"}}},
+        {"ah/fetchPrivacyURL.php", {{"Signature", sig}, {"Brand", "Amberfield"}}},
+        {"utilities/fetchBaseURLs.php", {{"Signature", sig}, {"UrlType", "PelworthAds"}}},
+        {"pelworthads/scripts/fetchcpproject.php",
+         {{"ProjectId", "37"}, {"Signature", sig}, {"Platform", "Google"}, {"Brand", "Amberfield"}, {"Category", "Simulation"}}},
+        {"pelworthads/scripts/fetchcpadurl.php",
+         {{"ProjectId1", "101"}, {"ProjectId2", "103"}, {"Signature", sig}, {"Platform", "Google"}, {"Count", "2"}}},
+    };
+}
+
+std::string post(const hrtest::ServerProcess& server, const std::string& path, const Form& form) {
+    std::string body;
+    for (const auto& [k, v] : form) body += (body.empty() ? "" : "&") + k + "=" + v; // hex signatures, plain values
+    httplib::Client client(server.baseUrl().substr(0, server.baseUrl().size() - 1));
+    auto res = client.Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded");
+    return res ? res->body : "no answer: " + httplib::to_string(res.error());
+}
+
+class SharedDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cluster = server::test::PostgresCluster::shared();
+        if (!cluster) GTEST_SKIP() << "no PostgreSQL cluster: " << server::test::PostgresCluster::skipReason();
+        address = cluster->freshDatabase();
+    }
+    hrtest::ServerProcess::Options options(bool seed) const {
+        // One public address, as behind a load balancer: the creative base address is the same.
+        return {address, seed, {"--public-url", "https://games.example.com/"}};
+    }
+    server::test::PostgresCluster* cluster = nullptr;
+    std::string address;
+};
+
+TEST_F(SharedDatabase, BothServersAnswerTheGameAlikeAndServeEachOthersWrites) {
+    hrtest::ServerProcess first(options(true)); // seeds the demo data through --database
+    hrtest::ServerProcess second(options(false));
+    ASSERT_TRUE(first.running());
+    ASSERT_TRUE(second.running());
+    ASSERT_EQ(first.signature().size(), 40u);
+    std::string sig = first.signature();
+
+    auto expectAlike = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& [path, form] : gameSync(sig)) {
+            SCOPED_TRACE(path);
+            const std::string a = post(first, path, form), b = post(second, path, form);
+            EXPECT_EQ(a.find("Sorry"), std::string::npos) << a;
+            EXPECT_EQ(a, b);
+        }
+    };
+    expectAlike("seeded");
+    EXPECT_NE(post(second, "pb/fetchproject.php", gameSync(sig)[0].second).find("\"CampaignOverride\":3"), std::string::npos);
+
+    // Writes through the first server's admin, read from the second server.
+    EXPECT_EQ(first.admin({"interval", "37", "Google", "30", "1", "45"}), "");
+    EXPECT_EQ(post(second, "pelworthads/scripts/adconfig.php", gameSync(sig)[2].second),
+              R"({"ImpressionThreshold":1,"Interval":30,"IntervalAfterThreshold":45})");
+    EXPECT_EQ(first.admin({"placement", "37", "Google", "MainMenu", "CrossPromo", "0"}), "");
+    EXPECT_NE(post(second, "pb/fetchadplacements.php", gameSync(sig)[1].second)
+                  .find(R"({"Placement":"MainMenu","PlacementType":"CrossPromo","Use":0})"),
+              std::string::npos);
+    EXPECT_EQ(first.admin({"cross-promo", "37", "102", "101"}), "");
+    expectAlike("after writes through the first");
+    EXPECT_EQ(post(second, "pelworthads/scripts/fetchcpproject.php", gameSync(sig)[6].second).rfind(R"({"Data":[{"Id":102},{"Id":101}]})", 0),
+              0u);
+
+    // A new signature made through the second: the first refuses the old one at once.
+    std::string fresh = second.admin({"rotate-signature", "demo"});
+    ASSERT_EQ(fresh.size(), 41u);
+    fresh.pop_back();
+    EXPECT_EQ(post(first, "pb/fetchproject.php", gameSync(sig)[0].second), "Sorry, invalid request.");
+    sig = fresh;
+    expectAlike("after a new signature through the second");
+}
+
+TEST_F(SharedDatabase, AnUnreachableDatabaseStopsTheServerWithAClearMessage) {
+    // Paths are ours; the address has no shell metacharacters.
+    const std::string command = std::string(HR_SERVER_EXE) +
+                                " --database 'postgresql:///db?host=/nonexistent/folder&password=hunter2secret' admin "
+                                "rotate-signature demo 2>&1";
+    std::string out;
+    int status = -1;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        status = ::pclose(p);
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_EQ(out.rfind("hashroom-server: cannot connect to the database: ", 0), 0u) << out;
+    EXPECT_EQ(out.find("hunter2secret"), std::string::npos) << out;
+}
+
+} // namespace
