@@ -110,7 +110,7 @@ int hexValue(char c) {
 // One connection with its prepared statements.
 class PostgresStorage::Connection {
 public:
-    explicit Connection(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+    explicit Connection(const std::string& conninfo) : conn_(connect(conninfo)) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             std::string message = "cannot connect to the database: " + trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory");
             PQfinish(conn_);
@@ -241,6 +241,14 @@ public:
     }
 
 private:
+    // A database that does not answer must not hold a worker for ever: a connect timeout unless
+    // the address names one (values of the address come after ours and win).
+    static PGconn* connect(const std::string& conninfo) {
+        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+        const char* values[] = {"10", "hashroom-server", conninfo.c_str(), nullptr};
+        return PQconnectdbParams(keys, values, 1);
+    }
+
     void check(const Result& r, const char* what) {
         if (r.ok()) return;
         // A null result (out of memory, a lost connection) keeps its reason on the connection.

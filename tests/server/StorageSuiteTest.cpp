@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -477,22 +481,38 @@ protected:
 };
 
 TEST_F(PostgresStorageTest, AnUnreachableDatabaseIsAClearErrorWithoutThePassword) {
-    const std::string cases[] = {
-        cluster->conninfo("no_such_database") + " password=hunter2secret",
-        "postgresql://user:hunter2secret@127.0.0.1:1/db?connect_timeout=2",
-        "postgresql:///db?host=/nonexistent/folder&password=hunter2secret",
+    // A listener that never answers: the connect gives up after the address's own timeout.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+    const std::string silentPort = std::to_string(ntohs(addr.sin_port));
+
+    const std::pair<std::string, const char*> cases[] = {
+        {cluster->conninfo("no_such_database") + " password=hunter2secret", "no_such_database"},
+        {"postgresql://user:hunter2secret@127.0.0.1:1/db", "127.0.0.1"},
+        {"postgresql:///db?host=/nonexistent/folder&password=hunter2secret", "/nonexistent/folder"},
+        {"postgresql://user:hunter2secret@127.0.0.1:" + silentPort + "/db?connect_timeout=1", "timeout"},
     };
-    for (const std::string& address : cases) {
+    for (const auto& [address, cause] : cases) {
         SCOPED_TRACE(address);
+        const auto begin = std::chrono::steady_clock::now();
         try {
             PostgresStorage storage(address);
             FAIL() << "opened";
         } catch (const std::runtime_error& e) {
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("cannot connect to the database: ", 0), 0u) << message;
+            EXPECT_NE(message.find(cause), std::string::npos) << message;
             EXPECT_EQ(message.find("hunter2secret"), std::string::npos) << message;
         }
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
     }
+    ::close(silent);
     EXPECT_TRUE(PostgresStorage::handles("postgresql://h/db"));
     EXPECT_TRUE(PostgresStorage::handles("postgres://h/db"));
     EXPECT_FALSE(PostgresStorage::handles("server-data/server.db"));
