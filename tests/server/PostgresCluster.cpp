@@ -15,7 +15,12 @@ namespace server::test {
 
 namespace {
 
+// HR_PG_BIN names the folder of initdb and pg_ctl when they are not Debian's.
 std::filesystem::path findBinaries() {
+    if (const char* bin = std::getenv("HR_PG_BIN")) {
+        const std::filesystem::path p = bin;
+        return std::filesystem::exists(p / "initdb") && std::filesystem::exists(p / "pg_ctl") ? p : std::filesystem::path();
+    }
     std::filesystem::path best;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
@@ -74,7 +79,8 @@ const std::string& PostgresCluster::skipReason() { return reason(); }
 bool PostgresCluster::start(std::string& why) {
     bin_ = findBinaries();
     if (bin_.empty()) {
-        why = "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; scripts/setup.sh installs it)";
+        why = std::getenv("HR_PG_BIN") ? std::string("no initdb and pg_ctl in HR_PG_BIN=") + std::getenv("HR_PG_BIN")
+                                       : "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; scripts/setup.sh installs it)";
         return false;
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "hr_pg_XXXXXX").string();
@@ -98,7 +104,7 @@ bool PostgresCluster::start(std::string& why) {
     }
     stopOrphans(bin_, runAs_);
     const std::string data = (folder_ / "data").string();
-    if (run(folder_, runAs_, (bin_ / "initdb").string() + " -D " + data + " -A trust -U postgres -E UTF8 --no-sync") != 0) {
+    if (run(folder_, runAs_, (bin_ / "initdb").string() + " -D " + data + " -A trust -U postgres -E UTF8 --no-locale --no-sync") != 0) {
         why = "initdb failed in " + folder_.string();
         return false;
     }

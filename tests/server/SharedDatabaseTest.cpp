@@ -100,8 +100,8 @@ TEST_F(SharedDatabase, BothServersAnswerTheGameAlikeAndServeEachOthersWrites) {
     expectAlike("after a new signature through the second");
 }
 
-TEST_F(SharedDatabase, AnUnreachableDatabaseStopsTheServerWithAClearMessage) {
-    // Paths are ours; the address has no shell metacharacters.
+TEST(SharedDatabaseAddress, AnUnreachableDatabaseStopsTheServerWithAClearMessage) {
+    // Needs no cluster. Paths are ours; the quoted address has no shell metacharacters.
     const std::string command = std::string(HR_SERVER_EXE) +
                                 " --database 'postgresql:///db?host=/nonexistent/folder&password=hunter2secret' admin "
                                 "rotate-signature demo 2>&1";
