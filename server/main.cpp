@@ -106,6 +106,13 @@ int main(int argc, char** argv) {
             i += 2;
         } else if ((args[i] == "--db" || args[i] == "--database") && i + 1 < args.size()) {
             database = args[i + 1];
+            // A key=value connection string would otherwise become a SQLite file of that name.
+            if (args[i] == "--database" && !server::PostgresStorage::handles(database) &&
+                database.find('=') != std::string::npos) {
+                std::cerr << "hashroom-server: --database takes a postgresql:// address or a SQLite file, not "
+                             "a key=value connection string\n";
+                return 2;
+            }
             i += 2;
         } else if (args[i] == "--help") {
             std::cout << kUsage << server::AdminTool::usage();

@@ -100,21 +100,33 @@ TEST_F(SharedDatabase, BothServersAnswerTheGameAlikeAndServeEachOthersWrites) {
     expectAlike("after a new signature through the second");
 }
 
-TEST(SharedDatabaseAddress, AnUnreachableDatabaseStopsTheServerWithAClearMessage) {
-    // Needs no cluster. Paths are ours; the quoted address has no shell metacharacters.
-    const std::string command = std::string(HR_SERVER_EXE) +
-                                " --database 'postgresql:///db?host=/nonexistent/folder&password=hunter2secret' admin "
-                                "rotate-signature demo 2>&1";
-    std::string out;
-    int status = -1;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        status = ::pclose(p);
+TEST(SharedDatabaseAddress, ABadOrUnreachableDatabaseStopsTheServerWithAClearMessage) {
+    // Needs no cluster. Paths are ours; the quoted addresses have no shell metacharacters.
+    const struct {
+        const char* address;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"postgresql:///db?host=/nonexistent/folder&password=hunter2secret", 1,
+         "hashroom-server: cannot connect to the database: "},
+        {"postgresql://user:hunter2secret@127.0.0.1:1/db", 1, "hashroom-server: cannot connect to the database: "},
+        {"host=/tmp dbname=x password=hunter2secret", 2,
+         "hashroom-server: --database takes a postgresql:// address or a SQLite file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::string command = std::string(HR_SERVER_EXE) + " --database '" + c.address + "' admin rotate-signature demo 2>&1";
+        std::string out;
+        int status = -1;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+            status = ::pclose(p);
+        }
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << out;
+        EXPECT_EQ(out.rfind(c.message, 0), 0u) << out;
+        EXPECT_EQ(out.find("hunter2secret"), std::string::npos) << out;
     }
-    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
-    EXPECT_EQ(out.rfind("hashroom-server: cannot connect to the database: ", 0), 0u) << out;
-    EXPECT_EQ(out.find("hunter2secret"), std::string::npos) << out;
 }
 
 } // namespace
