@@ -79,8 +79,9 @@ const std::string& PostgresCluster::skipReason() { return reason(); }
 bool PostgresCluster::start(std::string& why) {
     bin_ = findBinaries();
     if (bin_.empty()) {
-        why = std::getenv("HR_PG_BIN") ? std::string("no initdb and pg_ctl in HR_PG_BIN=") + std::getenv("HR_PG_BIN")
-                                       : "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; scripts/setup.sh installs it)";
+        why = std::getenv("HR_PG_BIN")
+                  ? std::string("no initdb and pg_ctl in HR_PG_BIN=") + std::getenv("HR_PG_BIN")
+                  : "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; scripts/setup.sh installs it)";
         return false;
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "hr_pg_XXXXXX").string();
@@ -104,15 +105,17 @@ bool PostgresCluster::start(std::string& why) {
     }
     stopOrphans(bin_, runAs_);
     const std::string data = (folder_ / "data").string();
-    if (run(folder_, runAs_, (bin_ / "initdb").string() + " -D " + data + " -A trust -U postgres -E UTF8 --no-locale --no-sync") != 0) {
+    if (run(folder_, runAs_,
+            (bin_ / "initdb").string() + " -D " + data + " -A trust -U postgres -E UTF8 --no-locale --no-sync") != 0) {
         why = "initdb failed in " + folder_.string();
         return false;
     }
     // Small buffers: ctest runs several test processes at once, each with a cluster of its own.
     const std::string options = "-k " + folder_.string() +
                                 " -c listen_addresses='' -c fsync=off -c shared_buffers=16MB -c max_connections=60 -p 5432";
-    if (run(folder_, runAs_, (bin_ / "pg_ctl").string() + " -D " + data + " -l " + (folder_ / "log").string() + " -w -o \"" +
-                        options + "\" start") != 0) {
+    if (run(folder_, runAs_,
+            (bin_ / "pg_ctl").string() + " -D " + data + " -l " + (folder_ / "log").string() + " -w -o \"" + options +
+                "\" start") != 0) {
         why = "pg_ctl could not start the cluster (see " + (folder_ / "log").string() + ")";
         return false;
     }
@@ -121,7 +124,8 @@ bool PostgresCluster::start(std::string& why) {
 }
 
 PostgresCluster::~PostgresCluster() {
-    if (running_) run(folder_, runAs_, (bin_ / "pg_ctl").string() + " -D " + (folder_ / "data").string() + " -m immediate -w stop");
+    if (running_)
+        run(folder_, runAs_, (bin_ / "pg_ctl").string() + " -D " + (folder_ / "data").string() + " -m immediate -w stop");
     std::error_code ec;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
 }

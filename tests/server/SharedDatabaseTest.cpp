@@ -88,7 +88,8 @@ TEST_F(SharedDatabase, BothServersAnswerTheGameAlikeAndServeEachOthersWrites) {
               std::string::npos);
     EXPECT_EQ(first.admin({"cross-promo", "37", "102", "101"}), "");
     expectAlike("after writes through the first");
-    EXPECT_EQ(post(second, "pelworthads/scripts/fetchcpproject.php", gameSync(sig)[6].second).rfind(R"({"Data":[{"Id":102},{"Id":101}]})", 0),
+    EXPECT_EQ(post(second, "pelworthads/scripts/fetchcpproject.php", gameSync(sig)[6].second)
+                  .rfind(R"({"Data":[{"Id":102},{"Id":101}]})", 0),
               0u);
 
     // A new signature made through the second: the first refuses the old one at once.
@@ -115,7 +116,8 @@ TEST(SharedDatabaseAddress, ABadOrUnreachableDatabaseStopsTheServerWithAClearMes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        const std::string command = std::string(HR_SERVER_EXE) + " --database '" + c.address + "' admin rotate-signature demo 2>&1";
+        const std::string command = std::string(HR_SERVER_EXE) + " --database '" + c.address +
+                                    "' admin rotate-signature demo 2>&1";
         std::string out;
         int status = -1;
         if (FILE* p = ::popen(command.c_str(), "r")) {

@@ -4,9 +4,9 @@
 #include "server/PostgresStorage.h"
 #include "server/SqliteStorage.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
