@@ -463,6 +463,10 @@ TEST_P(StorageSuite, TwoStoragesOnOneDatabaseSeeEachOthersWrites) {
     for (const std::string& e : errors) EXPECT_EQ(e, "");
     EXPECT_EQ(storage->promoTexts(37).size(), static_cast<size_t>(kThreads * kEach));
     EXPECT_EQ(second->placements(37, "IOS").size(), static_cast<size_t>(kThreads));
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM (SELECT 1 FROM placements GROUP BY project_id, platform, \"position\" "
+                  "HAVING COUNT(*) > 1) AS shared"),
+              "0")
+        << "placements added at once never share a place, so their order is the same on every read";
     EXPECT_EQ(second->crossPromoted(37), (std::vector<int64_t>{101, 102}));
 }
 
