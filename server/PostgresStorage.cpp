@@ -167,7 +167,12 @@ public:
             const ExecStatusType status = r_ ? PQresultStatus(r_) : PGRES_FATAL_ERROR;
             return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
         }
-        const char* error() const { return r_ ? PQresultErrorMessage(r_) : nullptr; }
+        /// The one-line primary message ("duplicate key value violates unique constraint ...");
+        /// the detail lines, which quote the rows' values, stay out of logs.
+        const char* error() const {
+            const char* primary = r_ ? PQresultErrorField(r_, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            return primary ? primary : r_ ? PQresultErrorMessage(r_) : nullptr;
+        }
 
     private:
         PGresult* r_;
@@ -252,8 +257,10 @@ private:
     void check(const Result& r, const char* what) {
         if (r.ok()) return;
         // A null result (out of memory, a lost connection) keeps its reason on the connection.
-        const char* reason = r.error() && *r.error() ? r.error() : PQerrorMessage(conn_);
-        throw std::runtime_error(std::string(what) + ": " + trimmed(reason));
+        std::string reason = trimmed(r.error() && *r.error() ? r.error() : PQerrorMessage(conn_));
+        for (char& ch : reason)
+            if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+        throw std::runtime_error(std::string(what) + ": " + reason);
     }
 
     PGconn* conn_;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -133,7 +134,16 @@ TEST_P(StorageSuite, AccountsAreUniqueByNameAndBySignature) {
     EXPECT_FALSE(storage->accountByDigest(every)) << "the old signature stops working";
     EXPECT_EQ(storage->accountByDigest(SignatureDigest{2})->name, "studio");
     EXPECT_FALSE(storage->setAccountDigest("nobody", SignatureDigest{3}));
-    EXPECT_THROW(storage->setAccountDigest("studio", SignatureDigest{9}), std::runtime_error) << "another account's signature";
+    try {
+        storage->setAccountDigest("studio", SignatureDigest{9});
+        ADD_FAILURE() << "took another account's signature";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        std::string lower = message;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(lower.find("unique"), std::string::npos) << "names the cause: " << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << "one line for the log: " << message;
+    }
     EXPECT_EQ(storage->accountByDigest(SignatureDigest{9})->name, "other");
     EXPECT_EQ(storage->accountByDigest(SignatureDigest{2})->name, "studio") << "usable after the refusal";
 }
@@ -351,6 +361,7 @@ TEST_P(StorageSuite, InvalidUtf8IsKeptOrRefusedWithAClearError) {
             FAIL() << "invalid UTF-8 was accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("UTF8"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line for the log: " << e.what();
         }
         auto texts = storage->promoTexts(5);
         ASSERT_EQ(texts.size(), 1u) << "the refused replacement changed nothing";
