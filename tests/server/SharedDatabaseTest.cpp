@@ -78,19 +78,43 @@ TEST_F(SharedDatabase, BothServersAnswerTheGameAlikeAndServeEachOthersWrites) {
     expectAlike("seeded");
     EXPECT_NE(post(second, "pb/fetchproject.php", gameSync(sig)[0].second).find("\"CampaignOverride\":3"), std::string::npos);
 
-    // Writes through the first server's admin, read from the second server.
-    EXPECT_EQ(first.admin({"interval", "37", "Google", "30", "1", "45"}), "");
-    EXPECT_EQ(post(second, "pelworthads/scripts/adconfig.php", gameSync(sig)[2].second),
-              R"({"ImpressionThreshold":1,"Interval":30,"IntervalAfterThreshold":45})");
-    EXPECT_EQ(first.admin({"placement", "37", "Google", "MainMenu", "CrossPromo", "0"}), "");
-    EXPECT_NE(post(second, "pb/fetchadplacements.php", gameSync(sig)[1].second)
-                  .find(R"({"Placement":"MainMenu","PlacementType":"CrossPromo","Use":0})"),
-              std::string::npos);
-    EXPECT_EQ(first.admin({"cross-promo", "37", "102", "101"}), "");
-    expectAlike("after writes through the first");
-    EXPECT_EQ(post(second, "pelworthads/scripts/fetchcpproject.php", gameSync(sig)[6].second)
-                  .rfind(R"({"Data":[{"Id":102},{"Id":101}]})", 0),
-              0u);
+    // Every kind of admin write, through one server's admin and then read by the other server:
+    // (admin arguments, the game request that shows it, what its answer must now hold).
+    const struct {
+        std::vector<std::string> admin;
+        size_t request;
+        std::string holds;
+    } writes[] = {
+        {{"interval", "37", "Google", "30", "1", "45"},
+         2,
+         R"({"ImpressionThreshold":1,"Interval":30,"IntervalAfterThreshold":45})"},
+        {{"placement", "37", "Google", "MainMenu", "CrossPromo", "0"},
+         1,
+         R"({"Placement":"MainMenu","PlacementType":"CrossPromo","Use":0})"},
+        {{"cross-promo", "37", "102", "101"}, 6, R"({"Data":[{"Id":102},{"Id":101}]})"},
+        {{"project", "37", "--account", "demo", "--name", "Hashroom", "--brand", "Amberfield", "--category", "Simulation",
+          "--show-ads", "0", "--campaign-override", "2"},
+         0,
+         R"("CampaignOverride":2)"},
+        {{"banner", "37", "Google", "3", "1", "30.5"},
+         3,
+         R"({"AdTimer":30.5,"BannerPosition":1,"BannerSize":3,"Platform":"Google"})"},
+        {{"ad-id", "37", "Google", "ISKey", "KEY-FROM-ADMIN"}, 3, "KEY-FROM-ADMIN"},
+        {{"privacy", "demo", "Amberfield", "https://p.example/privacy", "https://p.example/terms"}, 4, "https://p.example/terms"},
+        {{"base-url", "demo", "PelworthAds", "https://cdn.example.com/"}, 5, "https://cdn.example.com/"},
+        {{"promo-text", "101", "Built by the admin"}, 6, "Built by the admin"},
+    };
+    for (size_t i = 0; i < std::size(writes); ++i) {
+        const auto& w = writes[i];
+        SCOPED_TRACE(w.admin[0]);
+        hrtest::ServerProcess& writer = i % 2 ? second : first;
+        hrtest::ServerProcess& reader = i % 2 ? first : second;
+        EXPECT_EQ(writer.admin(w.admin), "");
+        const auto [path, form] = gameSync(sig)[w.request];
+        const std::string answer = post(reader, path, form);
+        EXPECT_NE(answer.find(w.holds), std::string::npos) << answer;
+    }
+    expectAlike("after writes through both");
 
     // A new signature made through the second: the first refuses the old one at once.
     std::string fresh = second.admin({"rotate-signature", "demo"});
