@@ -1,6 +1,7 @@
 #include "server/PostgresStorage.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,7 @@ const char* const kMigrations[] = {
     CREATE TABLE placements (
         project_id BIGINT NOT NULL REFERENCES projects(id),
         platform TEXT NOT NULL,
-        "position" BIGINT NOT NULL,
+        "position" BIGSERIAL,
         placement TEXT NOT NULL,
         placement_type TEXT NOT NULL,
         "use" BIGINT NOT NULL,
@@ -109,17 +110,31 @@ int hexValue(char c) {
 // One connection with its prepared statements.
 class PostgresStorage::Connection {
 public:
-    explicit Connection(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+    explicit Connection(const std::string& conninfo) : conn_(connect(conninfo)) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             std::string message = "cannot connect to the database: " + trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory");
             PQfinish(conn_);
             throw std::runtime_error(message);
         }
-        exec("SET client_min_messages = warning");
+        try {
+            exec("SET client_min_messages = warning");
+        } catch (...) {
+            PQfinish(conn_);
+            throw;
+        }
     }
     ~Connection() { PQfinish(conn_); }
 
     bool healthy() const { return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE; }
+
+    /// False when the database closed this connection while it sat in the pool (a restart, an
+    /// administrator's cut). Nothing is due on an idle connection, so anything readable is the
+    /// server's goodbye or its end of file; a look at the socket tells without a round trip.
+    bool stillOpen() {
+        if (!healthy()) return false;
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;
+    }
 
     /// The rows of one statement; freed with it.
     class Result {
@@ -152,7 +167,12 @@ public:
             const ExecStatusType status = r_ ? PQresultStatus(r_) : PGRES_FATAL_ERROR;
             return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
         }
-        const char* error() const { return r_ ? PQresultErrorMessage(r_) : nullptr; }
+        /// The one-line primary message ("duplicate key value violates unique constraint ...");
+        /// the detail lines, which quote the rows' values, stay out of logs.
+        const char* error() const {
+            const char* primary = r_ ? PQresultErrorField(r_, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            return primary ? primary : r_ ? PQresultErrorMessage(r_) : nullptr;
+        }
 
     private:
         PGresult* r_;
@@ -226,11 +246,21 @@ public:
     }
 
 private:
+    // A database that does not answer must not hold a worker for ever: a connect timeout unless
+    // the address names one (values of the address come after ours and win).
+    static PGconn* connect(const std::string& conninfo) {
+        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+        const char* values[] = {"10", "hashroom-server", conninfo.c_str(), nullptr};
+        return PQconnectdbParams(keys, values, 1);
+    }
+
     void check(const Result& r, const char* what) {
         if (r.ok()) return;
         // A null result (out of memory, a lost connection) keeps its reason on the connection.
-        const char* reason = r.error() && *r.error() ? r.error() : PQerrorMessage(conn_);
-        throw std::runtime_error(std::string(what) + ": " + trimmed(reason));
+        std::string reason = trimmed(r.error() && *r.error() ? r.error() : PQerrorMessage(conn_));
+        for (char& ch : reason)
+            if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+        throw std::runtime_error(std::string(what) + ": " + reason);
     }
 
     PGconn* conn_;
@@ -248,13 +278,15 @@ PostgresStorage::Lease::~Lease() {
 }
 
 PostgresStorage::Lease PostgresStorage::lease() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
+    for (;;) {
+        std::unique_ptr<Connection> c;
+        {
+            std::lock_guard lock(mutex_);
+            if (idle_.empty()) break;
+            c = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(*this, std::move(c));
         }
+        if (c->stillOpen()) return Lease(*this, std::move(c));
     }
     return Lease(*this, std::make_unique<Connection>(conninfo_));
 }
@@ -385,9 +417,9 @@ std::vector<PlacementRow> PostgresStorage::placements(int64_t projectId, const s
 
 void PostgresStorage::savePlacement(int64_t projectId, const std::string& platform, const PlacementRow& row) {
     Lease c = lease();
-    c->query("INSERT INTO placements (project_id, platform, \"position\", placement, placement_type, \"use\") "
-             "VALUES ($1, $2, (SELECT COALESCE(MAX(\"position\"), 0) + 1 FROM placements "
-             "WHERE project_id = $1 AND platform = $2), $3, $4, $5) "
+    // "position" comes from its sequence: servers adding at once never share a place.
+    c->query("INSERT INTO placements (project_id, platform, placement, placement_type, \"use\") "
+             "VALUES ($1, $2, $3, $4, $5) "
              "ON CONFLICT (project_id, platform, placement) DO UPDATE SET "
              "placement_type = excluded.placement_type, \"use\" = excluded.\"use\"")
         .bind(projectId).bind(platform).bind(row.placement).bind(row.placementType).bind(int64_t{row.use}).run();
@@ -477,6 +509,12 @@ void PostgresStorage::saveBaseUrl(int64_t accountId, const std::string& urlType,
         .bind(accountId).bind(urlType).bind(url).run();
 }
 
+// Replacing a project's list is delete-then-insert; two servers replacing it at once would both
+// delete the old rows and then collide (or leave both lists). The project's row serialises them.
+void PostgresStorage::lockProject(Connection& c, int64_t projectId) {
+    c.query("SELECT 1 FROM projects WHERE id = $1 FOR NO KEY UPDATE").bind(projectId).run();
+}
+
 std::vector<int64_t> PostgresStorage::crossPromoted(int64_t projectId) {
     Lease c = lease();
     auto r = c->query("SELECT promoted_id FROM cross_promo WHERE project_id = $1 ORDER BY \"position\"").bind(projectId).run();
@@ -488,6 +526,7 @@ std::vector<int64_t> PostgresStorage::crossPromoted(int64_t projectId) {
 void PostgresStorage::saveCrossPromoted(int64_t projectId, const std::vector<int64_t>& promoted) {
     Lease c = lease();
     c->transaction([&] {
+        lockProject(*c, projectId);
         c->query("DELETE FROM cross_promo WHERE project_id = $1").bind(projectId).run();
         int64_t position = 0;
         for (int64_t id : promoted)
@@ -512,6 +551,7 @@ void PostgresStorage::addPromoText(int64_t projectId, const std::string& message
 void PostgresStorage::replacePromoTexts(int64_t projectId, const std::vector<std::string>& messages) {
     Lease c = lease();
     c->transaction([&] {
+        lockProject(*c, projectId);
         c->query("DELETE FROM promo_texts WHERE project_id = $1").bind(projectId).run();
         for (const std::string& m : messages)
             c->query("INSERT INTO promo_texts (project_id, message) VALUES ($1, $2)").bind(projectId).bind(m).run();

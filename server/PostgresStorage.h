@@ -76,6 +76,7 @@ private:
     };
     Lease lease();
     void migrate(Connection& c);
+    static void lockProject(Connection& c, int64_t projectId);
 
     std::string conninfo_;
     std::mutex mutex_;

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 namespace server {
@@ -103,8 +105,14 @@ public:
             throw std::runtime_error(message);
         }
         sqlite3_busy_timeout(db_, 5000);
+        // Switching a new file to WAL does not wait on the busy handler: another process opening
+        // the file at the same moment makes it fail at once. Try again for as long as it waits.
+        for (int attempt = 0; sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_BUSY &&
+                              attempt < 500;
+             ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         try {
-            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA journal_mode=WAL"); // a no-op once WAL; names the cause when it still fails
         } catch (const std::exception& e) {
             sqlite3_close(db_);
             throw std::runtime_error("cannot open the database \"" + file.string() + "\": " + e.what());
@@ -255,21 +263,22 @@ int SqliteStorage::storedVersion() {
 }
 
 void SqliteStorage::migrate(Connection& c) {
-    int version = 0;
-    {
-        auto q = c.query("PRAGMA user_version");
-        if (q.step()) version = static_cast<int>(q.integer(0));
-    }
-    if (version > schemaVersion())
-        throw std::runtime_error("database schema version " + std::to_string(version) +
-                                 " is newer than this server (" + std::to_string(schemaVersion()) + ")");
-    for (; version < schemaVersion(); ++version) {
-        c.transaction([&] {
-            c.exec(kMigrations[version]);
-            // PRAGMA takes no bound values; the number is ours, not outside input.
-            c.exec(("PRAGMA user_version=" + std::to_string(version + 1)).c_str());
-        });
-    }
+    // The version is read inside the write transaction: processes opening a new file together
+    // (a server and an admin command) wait for each other and migrate it once.
+    c.transaction([&] {
+        int version = 0;
+        {
+            auto q = c.query("PRAGMA user_version");
+            if (q.step()) version = static_cast<int>(q.integer(0));
+        }
+        if (version > schemaVersion())
+            throw std::runtime_error("database schema version " + std::to_string(version) +
+                                     " is newer than this server (" + std::to_string(schemaVersion()) + ")");
+        if (version == schemaVersion()) return;
+        for (; version < schemaVersion(); ++version) c.exec(kMigrations[version]);
+        // PRAGMA takes no bound values; the number is ours, not outside input.
+        c.exec(("PRAGMA user_version=" + std::to_string(version)).c_str());
+    });
 }
 
 void SqliteStorage::backupTo(const std::filesystem::path& target) {

@@ -6,6 +6,7 @@
 
 #include "engine/storage/DataFolderLock.h"
 #include "server/AdminTool.h"
+#include "server/PostgresStorage.h"
 #include "server/ProductServer.h"
 #include "server/SqliteStorage.h"
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -247,12 +249,21 @@ int serve(server::Storage& storage, const server::ServerOptions& options, const 
 
 int run(const std::vector<std::string>& args) {
     std::filesystem::path dataDir = "server-data";
-    std::filesystem::path database; // "" = <data-dir>/server.db
+    std::string database; // "" = <data-dir>/server.db; a postgresql:// address for PostgreSQL
     std::string configFile;
     const OptionTable global = {
         {"data-dir", "DIR", "data folder: database, creative store, lock (default ./server-data)",
          [&](const std::string& v) { dataDir = v; }},
         {"db", "FILE", "the SQLite database (default DIR/server.db)", [&](const std::string& v) { database = v; }},
+        {"database", "URL",
+         "a postgresql://... address: several servers on one PostgreSQL database (or a SQLite file, as --db)",
+         [&](const std::string& v) {
+             // A key=value connection string would otherwise become a SQLite file of that name.
+             if (!server::PostgresStorage::handles(v) && v.find('=') != std::string::npos)
+                 throw UsageError("--database takes a postgresql:// address or a SQLite file, not a key=value "
+                                  "connection string");
+             database = v;
+         }},
         {"config", "FILE", "read settings from FILE (lines \"name = value\")", [&](const std::string& v) { configFile = v; }},
     };
 
@@ -372,14 +383,21 @@ int run(const std::vector<std::string>& args) {
         }
     }
 
-    server::SqliteStorage storage(database.empty() ? dataDir / "server.db" : database);
+    const bool postgres = server::PostgresStorage::handles(database);
+    if (command == "backup" && postgres)
+        throw UsageError("backup copies a SQLite database; back up a PostgreSQL database with pg_dump");
+    const std::filesystem::path sqliteFile = database.empty() ? dataDir / "server.db" : std::filesystem::path(database);
+    std::unique_ptr<server::Storage> opened;
+    if (postgres) opened = std::make_unique<server::PostgresStorage>(database);
+    else opened = std::make_unique<server::SqliteStorage>(sqliteFile);
+    server::Storage& storage = *opened;
     options.creativeDir = dataDir / "creatives";
     if (command == "serve") return serve(storage, options, portFile);
     server::AdminTool admin(storage, options.creativeDir, std::cout, std::cerr);
     if (command == "admin") return admin.run(rest);
     if (command == "seed") return admin.seed(rest[0]);
-    storage.backupTo(rest[0]);
-    std::cout << "backed up " << (database.empty() ? dataDir / "server.db" : database).string() << " to " << rest[0] << "\n";
+    static_cast<server::SqliteStorage&>(storage).backupTo(rest[0]);
+    std::cout << "backed up " << sqliteFile.string() << " to " << rest[0] << "\n";
     return 0;
 }
 

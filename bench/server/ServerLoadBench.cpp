@@ -1,14 +1,18 @@
 // The product server under wrk on 127.0.0.1: "pb/fetchproject.php" against a bare cpp-httplib
 // handler answering a fixed text, in the same run (ratio = server / bare requests per second,
 // p99 latency of both and p99_ratio = server / bare), with the bench's settings and with the
-// executable's defaults, and the resident memory before and after an overload of a server with
-// a small queue. Needs Debian's wrk on PATH.
+// executable's defaults; the same server on PostgreSQL (a throwaway local cluster reached by its
+// Unix socket) beside SQLite and the bare handler; and the resident memory before and after an
+// overload of a server with a small queue. Needs Debian's wrk on PATH, and PostgreSQL for the
+// PostgreSQL figure (skipped without it).
 //
 //   bench_server --benchmark_enable_random_interleaving=true --benchmark_repetitions=3
 
 #include "server/AdminTool.h"
+#include "server/PostgresStorage.h"
 #include "server/ProductServer.h"
 #include "server/SqliteStorage.h"
+#include "tests/server/PostgresCluster.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -146,6 +150,48 @@ Servers& servers() {
     return s;
 }
 
+// The same seeded server on a PostgreSQL database; nullptr (and why) without a cluster.
+struct PostgresServer {
+    std::unique_ptr<server::PostgresStorage> storage;
+    std::unique_ptr<server::ProductServer> product;
+    std::thread thread;
+    std::filesystem::path script;
+
+    explicit PostgresServer(server::test::PostgresCluster& cluster, const std::filesystem::path& dir) {
+        storage = std::make_unique<server::PostgresStorage>(cluster.freshDatabase());
+        std::ostringstream out, err;
+        server::AdminTool(*storage, dir / "creatives-pg", out, err).seed(HR_DEMO_DATA);
+        const std::string signature = out.str().substr(out.str().find(' ') + 1, 40);
+        server::ServerOptions options;
+        options.port = 0;
+        options.accessLog = false;
+        options.logRefusals = false;
+        options.workers = 8;
+        options.queue = 256;
+        product = std::make_unique<server::ProductServer>(*storage, options);
+        product->bind();
+        thread = std::thread([this] { product->listen(); });
+        script = dir / "post-pg.lua";
+        std::ofstream(script) << "wrk.method = \"POST\"\nwrk.body = \"ProjectId=37&Signature=" << signature
+                              << "&Version=1.0.0&Platform=Google\"\nwrk.headers[\"Content-Type\"] = "
+                                 "\"application/x-www-form-urlencoded\"\n";
+        for (int i = 0; i < 500 && !product->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~PostgresServer() {
+        product->stop();
+        thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(product->port()) + "/pb/fetchproject.php"; }
+};
+
+PostgresServer* postgresServer() {
+    static std::unique_ptr<PostgresServer> s = [] {
+        server::test::PostgresCluster* cluster = server::test::PostgresCluster::shared();
+        return cluster ? std::make_unique<PostgresServer>(*cluster, servers().dir) : nullptr;
+    }();
+    return s.get();
+}
+
 // Argument 0: queue 256 and no log; 1: the executable's defaults (queue 64, access log).
 void BM_FetchProjectAgainstBareHandler(benchmark::State& state) {
     Servers& s = servers();
@@ -164,6 +210,34 @@ void BM_FetchProjectAgainstBareHandler(benchmark::State& state) {
     state.counters["server_non2xx"] = product.non2xx;
 }
 BENCHMARK(BM_FetchProjectAgainstBareHandler)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The three in one iteration: PostgreSQL against the bare handler and against SQLite.
+void BM_FetchProjectOnPostgresAgainstSqliteAndBare(benchmark::State& state) {
+    Servers& s = servers();
+    PostgresServer* pg = postgresServer();
+    if (!pg) {
+        state.SkipWithError(("no PostgreSQL cluster: " + server::test::PostgresCluster::skipReason()).c_str());
+        return;
+    }
+    WrkResult bare, sqlite, postgres;
+    for (auto _ : state) {
+        bare = wrk(s.bareUrl(), s.bareScript, kConnections, kSeconds);
+        sqlite = wrk(s.productUrl(), s.postScript, kConnections, kSeconds);
+        postgres = wrk(pg->url(), pg->script, kConnections, kSeconds);
+        state.SetIterationTime(3.0 * kSeconds);
+    }
+    state.counters["bare_rps"] = bare.requestsPerSecond;
+    state.counters["sqlite_rps"] = sqlite.requestsPerSecond;
+    state.counters["pg_rps"] = postgres.requestsPerSecond;
+    state.counters["pg_ratio"] = bare.requestsPerSecond > 0 ? postgres.requestsPerSecond / bare.requestsPerSecond : 0;
+    state.counters["pg_vs_sqlite"] = sqlite.requestsPerSecond > 0 ? postgres.requestsPerSecond / sqlite.requestsPerSecond : 0;
+    state.counters["sqlite_ratio"] = bare.requestsPerSecond > 0 ? sqlite.requestsPerSecond / bare.requestsPerSecond : 0;
+    state.counters["pg_p99_ms"] = postgres.p99Ms;
+    state.counters["sqlite_p99_ms"] = sqlite.p99Ms;
+    state.counters["bare_p99_ms"] = bare.p99Ms;
+    state.counters["pg_non2xx"] = postgres.non2xx;
+}
+BENCHMARK(BM_FetchProjectOnPostgresAgainstSqliteAndBare)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // 1024 connections against 2 workers and a queue of 8: the overflow must be answered 503 and
 // the memory must not grow with the number of waiting connections.

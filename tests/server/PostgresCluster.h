@@ -20,9 +20,11 @@ public:
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
-    /// Creates an empty database and returns its connection string.
+    /// Creates an empty database and returns its "postgresql://" address.
     std::string freshDatabase();
-    /// The connection string of an existing database.
+    /// The "postgresql://" address of an existing database.
+    std::string address(const std::string& database) const;
+    /// The same as a key=value connection string.
     std::string conninfo(const std::string& database) const;
 
 private:

@@ -11,6 +11,8 @@
 namespace server {
 namespace {
 
+// What holds for both engines is in StorageSuiteTest.cpp; this is SQLite's own.
+
 std::string pragma(const std::filesystem::path& db, const char* sql) {
     sqlite3* h = nullptr;
     sqlite3_open(db.c_str(), &h);
@@ -20,49 +22,6 @@ std::string pragma(const std::filesystem::path& db, const char* sql) {
     sqlite3_finalize(s);
     sqlite3_close(h);
     return out;
-}
-
-TEST(SqliteStorage, MigratesOnceIntoWalModeAndRefusesANewerSchema) {
-    test::TestFolder dir;
-    const auto db = dir.path() / "server.db";
-    {
-        SqliteStorage storage(db);
-        EXPECT_EQ(storage.storedVersion(), SqliteStorage::schemaVersion());
-        ASSERT_TRUE(storage.createAccount("studio", SignatureDigest{1}));
-    }
-    {
-        SqliteStorage again(db); // migrations already applied: data kept
-        EXPECT_TRUE(again.accountByName("studio").has_value());
-    }
-    EXPECT_EQ(pragma(db, "PRAGMA journal_mode"), "wal");
-
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    sqlite3_exec(h, "PRAGMA user_version=999", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-    EXPECT_THROW(SqliteStorage{db}, std::runtime_error);
-}
-
-TEST(SqliteStorage, TextWithSqlMetacharactersIsStoredVerbatim) {
-    test::TestFolder dir;
-    SqliteStorage storage(dir.path() / "server.db");
-    ASSERT_TRUE(storage.createAccount("studio", SignatureDigest{7}));
-    const int64_t account = storage.accountByName("studio")->id;
-    const std::string nasty = "x'); DROP TABLE projects; -- \" %_ \\ \xff";
-    ProjectRecord p;
-    p.id = 5;
-    p.accountId = account;
-    p.name = nasty;
-    p.downloadLink = nasty;
-    storage.saveProject(p);
-    storage.addPromoText(5, nasty);
-    storage.savePrivacyUrls(account, "Amberfield", {nasty, nasty});
-
-    ASSERT_TRUE(storage.project(account, 5).has_value());
-    EXPECT_EQ(storage.project(account, 5)->name, nasty);
-    EXPECT_EQ(storage.promoTexts(5).at(0).message, nasty);
-    EXPECT_EQ(storage.privacyUrls(account, "Amberfield")->tos, nasty);
-    EXPECT_FALSE(storage.project(account + 1, 5).has_value()) << "another account never reads it";
 }
 
 TEST(SqliteStorage, ABackupTakenDuringWritesIsWholeAndHoldsTheLastWriteBeforeIt) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -27,6 +28,7 @@ std::vector<char*> argv(std::vector<std::string>& args) {
 
 std::string ServerProcess::run(const std::vector<std::string>& extra) {
     std::vector<std::string> args{HR_SERVER_EXE, "--data-dir", dir_.string()};
+    if (!options_.database.empty()) args.insert(args.end(), {"--database", options_.database});
     args.insert(args.end(), extra.begin(), extra.end());
     int pipeFd[2];
     if (::pipe(pipeFd) != 0) return {};
@@ -47,16 +49,22 @@ std::string ServerProcess::run(const std::vector<std::string>& extra) {
     return out;
 }
 
-ServerProcess::ServerProcess() {
+ServerProcess::ServerProcess() : ServerProcess(Options{}) {}
+
+ServerProcess::ServerProcess(Options options) : options_(std::move(options)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "hr_pbserver_XXXXXX").string();
     if (char* made = ::mkdtemp(pattern.data())) dir_ = made;
-    run({"seed", HR_DEMO_DATA});
-    signature_ = run({"admin", "rotate-signature", "demo"});
-    while (!signature_.empty() && signature_.back() == '\n') signature_.pop_back();
+    if (options_.seed) {
+        run({"seed", HR_DEMO_DATA});
+        signature_ = run({"admin", "rotate-signature", "demo"});
+        while (!signature_.empty() && signature_.back() == '\n') signature_.pop_back();
+    }
 
     const std::string portFile = (dir_ / "port").string();
-    std::vector<std::string> args{HR_SERVER_EXE, "--data-dir", dir_.string(), "serve", "--host", "127.0.0.1",
-                                  "--port", "0", "--port-file", portFile, "--quiet"};
+    std::vector<std::string> args{HR_SERVER_EXE, "--data-dir", dir_.string()};
+    if (!options_.database.empty()) args.insert(args.end(), {"--database", options_.database});
+    args.insert(args.end(), {"serve", "--host", "127.0.0.1", "--port", "0", "--port-file", portFile, "--quiet"});
+    args.insert(args.end(), options_.serveArgs.begin(), options_.serveArgs.end());
     auto a = argv(args);
     if (posix_spawn(&pid_, a[0], nullptr, nullptr, a.data(), environ) != 0) {
         pid_ = -1;

@@ -12,7 +12,13 @@ namespace hrtest {
 
 class ServerProcess {
 public:
+    struct Options {
+        std::string database;                // "" = the folder's SQLite file; else its --database
+        bool seed = true;                    // false: the database holds the demo data already
+        std::vector<std::string> serveArgs;  // more "serve" options
+    };
     ServerProcess();
+    explicit ServerProcess(Options options);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -30,6 +36,7 @@ public:
 private:
     std::string run(const std::vector<std::string>& args);
 
+    Options options_;
     std::filesystem::path dir_;
     std::string signature_;
     pid_t pid_ = -1;
