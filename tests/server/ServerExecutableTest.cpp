@@ -92,7 +92,7 @@ TEST(ServerCommandLine, HelpVersionAndUsageErrors) {
         {{"--version"}, 0, true, "hashroom-server " HR_VERSION "\n"},
         {{}, 2, false, "no command given; commands: serve, admin, seed, backup"},
         {{"frobnicate"}, 2, false, "unknown command \"frobnicate\"; commands: serve, admin, seed, backup"},
-        {{"--verbose", "serve"}, 2, false, "unknown option --verbose; allowed: --data-dir, --db, --config"},
+        {{"--verbose", "serve"}, 2, false, "unknown option --verbose; allowed: --data-dir, --db, --database, --config"},
         {{"serve", "--port=abc"}, 2, false, "--port needs a whole number from 0 to 65535, not \"abc\""},
         {{"serve", "--workers", "0"}, 2, false, "--workers needs a whole number from 1 to 1024"},
         {{"serve", "--port"}, 2, false, "--port needs a value (N)"},
@@ -163,7 +163,7 @@ TEST(ServerCommandLine, FlagsWinOverTheEnvironmentWhichWinsOverTheConfigFile) {
     std::ofstream(dir.path() / "bad.conf") << "prot = 80\n";
     Outcome r = server({"--config", (dir.path() / "bad.conf").string(), "serve"}, dir.path());
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("unknown setting \"prot\"; allowed: data-dir, db, host, port"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("unknown setting \"prot\"; allowed: data-dir, db, database, host, port"), std::string::npos) << r.err;
     r = server({"serve"}, dir.path(), {"HASHROOM_SERVER_PORT=eighty"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("HASHROOM_SERVER_PORT: --port needs a whole number"), std::string::npos) << r.err;
