@@ -22,7 +22,7 @@ bool isUnreserved(unsigned char c) {
 HttpRequestState* unsent(const std::shared_ptr<HttpRequestState>& state, std::string_view what) {
     if (!state) return nullptr;
     if (state->sent) {
-        Log::warning("http: " + std::string(what) + " of a sent request cannot change: " + state->url);
+        Log::warning("http: " + std::string(what) + " of a sent request cannot change: " + HttpRequest::loggableUrl(state->url));
         return nullptr;
     }
     return state.get();
@@ -69,6 +69,23 @@ std::string HttpRequest::percentEncode(std::string_view text) {
             out += kHex[c & 0xF];
         }
     }
+    return out;
+}
+
+std::string HttpRequest::loggableUrl(std::string_view url) {
+    std::string_view rest = url;
+    std::string out;
+    if (std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) {
+        out = std::string(rest.substr(0, scheme + 3));
+        rest.remove_prefix(scheme + 3);
+    }
+    std::size_t end = rest.find_first_of("?#");
+    if (end != std::string_view::npos) rest = rest.substr(0, end);
+    std::size_t slash = rest.find('/');
+    std::string_view authority = rest.substr(0, slash);
+    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    out += authority;
+    if (slash != std::string_view::npos) out += rest.substr(slash);
     return out;
 }
 
