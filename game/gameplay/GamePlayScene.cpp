@@ -170,6 +170,9 @@ void GamePlayScene::Build(const GameContent& c) {
     auto& gm = managerObj->addComponent<GameplayManager>();
     gm.DayLength = c.DayLength;
     gm.infiniteTime = c.infiniteTime;
+    gm.saveFailedMessage = c.saveFailedMessage;
+    gm.saveRetriedMessage = c.saveRetriedMessage;
+    gm.saveRetrySeconds = c.saveRetrySeconds;
 
     Handle<GameObject> slots = make("MinnerPositions", room);
     for (const RigSlotInfo& s : c.rigSlots) {
