@@ -13,6 +13,11 @@ Log::Sink& sink() {
     return s;
 }
 
+Log::Sink& tee() {
+    static Log::Sink s;
+    return s;
+}
+
 // "[level] text" and a line break.
 void printLine(std::FILE* out, LogLevel level, std::string_view text) {
     std::string_view name = logLevelName(level);
@@ -47,6 +52,7 @@ void Log::write(LogLevel level, std::string_view whole) {
     std::string cut;
     std::string_view text = whole;
     if (whole.size() > kMaxLineBytes) text = cut = excerpt(whole);
+    if (tee()) tee()(level, text);
     if (sink()) {
         sink()(level, text);
         return;
@@ -60,6 +66,12 @@ void Log::setStream(std::FILE* s) { stream() = s ? s : stderr; }
 Log::Sink Log::setSink(Sink s) {
     Sink previous = std::move(sink());
     sink() = std::move(s);
+    return previous;
+}
+
+Log::Sink Log::setTee(Sink s) {
+    Sink previous = std::move(tee());
+    tee() = std::move(s);
     return previous;
 }
 

@@ -38,6 +38,9 @@ public:
     static void setStream(std::FILE* stream);
     /// Replaces the output; an empty sink restores the stream. Returns the previous sink.
     static Sink setSink(Sink sink);
+    /// A second output that gets every line as well, whatever the sink (a log file); an empty
+    /// one removes it. Returns the previous one.
+    static Sink setTee(Sink tee);
 };
 
 /// Collects every log line while it lives (for tests); restores the previous output after.
