@@ -62,9 +62,11 @@ public:
     static std::string encodeForm(const Form& form);
     /// Percent-encodes one name or value like encodeForm does.
     static std::string percentEncode(std::string_view text);
-    /// `url` fit for a log line: scheme, host, port and path only (no user, password, query or
-    /// fragment, where signatures and keys travel).
+    /// `url` fit for a log line: no user, password or fragment, and the values of query fields
+    /// whose names look like credentials (isSecretName) shown as "***".
     static std::string loggableUrl(std::string_view url);
+    /// True for a field name that may carry a credential ("Signature", "api_key", "token", ...).
+    static bool isSecretName(std::string_view name);
     /// Most redirects a GET follows, each within the scheme, host and port it was sent to.
     static constexpr int kMaxRedirects = 10;
 

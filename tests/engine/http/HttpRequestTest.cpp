@@ -199,25 +199,27 @@ TEST_F(HttpRequestTest, RedirectLoopEndsAfterTheLimit) {
 // A failure is a warning that says what was asked, without the query or credentials in the address.
 TEST_F(HttpRequestTest, FailuresAreWarningsNamingTheAddressWithoutSecrets) {
     LogCapture log;
-    HttpRequest refused = HttpRequest::get(server.url("/status/500?Signature=s3cret#frag"));
+    HttpRequest refused = HttpRequest::get(server.url("/status/500?Signature=s3cret&Count=2#frag"));
     HttpRequest posted = HttpRequest::post(server.url("/status/404"), {{"Signature", "s3cret"}});
     HttpRequest fine = HttpRequest::get(server.url("/text"));
     for (HttpRequest* r : {&refused, &posted, &fine}) r->send(client);
     ASSERT_TRUE(runUntil([&] { return refused.isDone() && posted.isDone() && fine.isDone(); }));
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "http: GET " + server.url("/status/500") + " failed: HTTP/1.1 500"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning,
+                             "http: GET " + server.url("/status/500?Signature=***&Count=2") + " failed: HTTP/1.1 500"));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "http: POST " + server.url("/status/404") + " failed: HTTP/1.1 404"));
     EXPECT_EQ(log.count(LogLevel::Warning), 2u);
     EXPECT_FALSE(log.contains("s3cret"));
     EXPECT_FALSE(log.contains("frag"));
 }
 
-TEST(HttpLoggableUrl, KeepsSchemeHostPortAndPathOnly) {
+TEST(HttpLoggableUrl, HidesCredentialsAndKeepsWhatWasAsked) {
     const std::pair<const char*, const char*> cases[] = {
-        {"http://127.0.0.1:8080/pb/fetchproject.php?Signature=x", "http://127.0.0.1:8080/pb/fetchproject.php"},
+        {"http://127.0.0.1:8080/pb/fetchproject.php?Signature=x", "http://127.0.0.1:8080/pb/fetchproject.php?Signature=***"},
         {"https://user:pw@cdn.example.com/a/b.png#top", "https://cdn.example.com/a/b.png"},
-        {"http://host?key=1", "http://host"},
+        {"http://host/a?ProjectId=37&api_key=k1&Platform=Google&TOKEN=t", "http://host/a?ProjectId=37&api_key=***&Platform=Google&TOKEN=***"},
+        {"http://host?flag&&password=p&x=", "http://host?flag&password=***&x="},
         {"http://host/", "http://host/"},
-        {"not a url?secret", "not a url"},
+        {"http://host/p?auth=a#sig=s", "http://host/p?auth=***"},
     };
     for (const auto& [url, expected] : cases) EXPECT_EQ(HttpRequest::loggableUrl(url), expected) << url;
 }
