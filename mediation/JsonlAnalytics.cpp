@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/RotatingFile.h"
 #include "engine/time/Time.h"
 
 namespace {
@@ -83,15 +83,12 @@ void JsonlAnalytics::addAdEvent(GAAdAction action, GAAdType type, const std::str
 void JsonlAnalytics::write(const std::string& event, nlohmann::json params) {
     nlohmann::json line = {{"time", utcStamp()}, {"realtime", engine::Time::realtimeSinceStartup()}, {"event", event},
                            {"params", std::move(params)}};
-    std::filesystem::path path = filePath();
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::app | std::ios::binary);
+    // Capped: past kMaxBytes the file moves to ".1" (older ones up to kFilesKept) and starts again.
+    engine::RotatingFile file(filePath(), {maxBytes, kFilesKept});
+    std::string error;
     // Invalid UTF-8 in a name is replaced, not thrown on.
-    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out && !warnedWrite_) {
+    if (!file.appendLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), &error) && !warnedWrite_) {
         warnedWrite_ = true;
-        engine::Log::warning("Analytics: cannot append to " + path.string());
+        engine::Log::warning("Analytics: " + error);
     }
 }

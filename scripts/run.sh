@@ -59,16 +59,24 @@ if [ "$want_server" = 1 ]; then
   step "4/5 building and starting the embedded product server on 127.0.0.1"
   build hashroom-server
   server=build/release/server/hashroom-server
-  [ -n "$data_dir" ] || data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/Hashroom"
+  [ -n "$data_dir" ] || data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/hashroom"
   server_dir="$data_dir/server"
   mkdir -p "$server_dir"
+  # One log a run, the last three runs kept; a run's log stops growing at 4 MB (the server
+  # keeps serving, the rest of its lines are dropped).
+  if [ -s "$server_dir/server.log" ]; then
+    for n in 2 1; do
+      if [ -f "$server_dir/server.log.$n" ]; then mv -f "$server_dir/server.log.$n" "$server_dir/server.log.$((n + 1))"; fi
+    done
+    mv -f "$server_dir/server.log" "$server_dir/server.log.1"
+  fi
   "$server" --data-dir "$server_dir" seed assets/server/demo.json >/dev/null
   # A fresh signature per run, handed to the game in its environment only: nothing on disk.
   HASHROOM_USER_SIGNATURE="$("$server" --data-dir "$server_dir" admin rotate-signature demo)"
   export HASHROOM_USER_SIGNATURE
   rm -f "$server_dir/port"
   "$server" --data-dir "$server_dir" serve --host 127.0.0.1 --port 0 --port-file "$server_dir/port" \
-    2>>"$server_dir/server.log" &
+    2> >(head -c 4194304 >"$server_dir/server.log"; cat >/dev/null) &
   server_pid=$!
   trap 'kill -TERM "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 50); do

@@ -19,9 +19,12 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--data-dir" || arg == "--exec" || arg == "--seed" || arg == "--date" ||
-                                arg == "--server";
+                                arg == "--server" || arg == "--log-dir";
         if (takesValue && i + 1 >= args.size()) return fail("option " + arg + " needs a value");
-        if (arg == "--headless") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return options;
+        } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--strict") {
             options.strict = true;
@@ -29,6 +32,9 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
             options.dataDir = args[++i];
             // An empty value would silently mean the per-user folder.
             if (options.dataDir.empty()) return fail("--data-dir needs a folder, not an empty value");
+        } else if (arg == "--log-dir") {
+            options.logDir = args[++i];
+            if (options.logDir.empty()) return fail("--log-dir needs a folder, not an empty value");
         } else if (arg == "--exec") {
             options.execFile = args[++i];
         } else if (arg == "--server") {
@@ -56,14 +62,20 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
 
 std::string AppOptions::usage() {
     return "usage: hashroom [--headless] [--data-dir DIR] [--exec FILE] [--seed N] [--strict]\n"
-           "               [--server URL]\n"
-           "  --headless      no window; the clock moves only while a console script waits\n"
-           "  --data-dir DIR  keep saves and preferences in DIR\n"
-           "  --exec FILE     run the console script FILE (default: console commands from stdin)\n"
-           "  --seed N        seed the random generator\n"
-           "  --strict        stop at the first console error and exit with status 1\n"
-           "  --date Y-M-D    headless calendar start (default 2026-01-01; the desktop uses today)\n"
-           "  --server URL    product server address (default: the settings asset's)\n";
+           "                [--date YYYY-MM-DD] [--server URL] [--log-dir DIR] [--help]\n"
+           "  --headless         no window; the clock moves only while a console script waits\n"
+           "  --data-dir DIR     keep saves and preferences in DIR (default $XDG_DATA_HOME/hashroom,\n"
+           "                     else ~/.local/share/hashroom)\n"
+           "  --exec FILE        run the console script FILE (default: console commands from stdin)\n"
+           "  --seed N           seed the random generator (0 to 4294967295)\n"
+           "  --strict           stop at the first console error and exit with status 1\n"
+           "  --date YYYY-MM-DD  the day game days are dated from (default: 2026-01-01 headless,\n"
+           "                     today at the desktop)\n"
+           "  --server URL       product server address (default: the settings asset's)\n"
+           "  --log-dir DIR      write this run's log, with times, to DIR/hashroom.log; the last\n"
+           "                     4 runs' logs stay as hashroom.log.1 to .4 (default $XDG_STATE_HOME/hashroom,\n"
+           "                     else ~/.local/state/hashroom)\n"
+           "  --help, -h         print this text and exit\n";
 }
 
 } // namespace hashroom

@@ -15,10 +15,13 @@
 #include "engine/storage/DataFolder.h"
 #include "framework/startup/FrameworkStartup.h"
 #include "game/Game.h"
+#include "engine/storage/LogFile.h"
 #include "engine/storage/DataFolderLock.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hashroom: %s\n%s", error.c_str(), hashroom::AppOptions::usage().c_str());
         return 2;
     }
+    if (options->help) {
+        std::fputs(hashroom::AppOptions::usage().c_str(), stdout);
+        return 0;
+    }
+
+    // Every line also goes, with its time, to a file a player or a studio can find; the console
+    // (stdout, which scripts read) keeps the plain "[level] text" lines.
+    std::unique_ptr<engine::LogFile> logFile;
+    const std::filesystem::path logDir = options->logDir.empty() ? engine::LogFile::defaultFolder()
+                                                                 : std::filesystem::path(options->logDir);
+    if (!logDir.empty()) logFile = std::make_unique<engine::LogFile>(logDir / engine::LogFile::kFileName);
 
     // Headless runs are read by scripts and CI: every log line goes to stdout.
     engine::Log::setStream(stdout);

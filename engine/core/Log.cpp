@@ -13,6 +13,11 @@ Log::Sink& sink() {
     return s;
 }
 
+Log::Sink& tee() {
+    static Log::Sink s;
+    return s;
+}
+
 // "[level] text" and a line break.
 void printLine(std::FILE* out, LogLevel level, std::string_view text) {
     std::string_view name = logLevelName(level);
@@ -35,7 +40,19 @@ void Log::info(std::string_view text) { write(LogLevel::Info, text); }
 void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
 void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
-void Log::write(LogLevel level, std::string_view text) {
+std::string Log::excerpt(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    std::size_t cut = maxBytes;
+    // Back off continuation bytes so no UTF-8 character is split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + " ... (" + std::to_string(text.size() - cut) + " more bytes)";
+}
+
+void Log::write(LogLevel level, std::string_view whole) {
+    std::string cut;
+    std::string_view text = whole;
+    if (whole.size() > kMaxLineBytes) text = cut = excerpt(whole);
+    if (tee()) tee()(level, text);
     if (sink()) {
         sink()(level, text);
         return;
@@ -49,6 +66,12 @@ void Log::setStream(std::FILE* s) { stream() = s ? s : stderr; }
 Log::Sink Log::setSink(Sink s) {
     Sink previous = std::move(sink());
     sink() = std::move(s);
+    return previous;
+}
+
+Log::Sink Log::setTee(Sink s) {
+    Sink previous = std::move(tee());
+    tee() = std::move(s);
     return previous;
 }
 

@@ -19,19 +19,28 @@ class Log {
 public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
+    /// Longest text a line keeps; the rest is dropped with a note of how much (a server's whole
+    /// answer is no log line).
+    static constexpr std::size_t kMaxLineBytes = 4096;
+    /// `text` cut to at most `maxBytes` (at a character boundary) plus " ... (N more bytes)".
+    static std::string excerpt(std::string_view text, std::size_t maxBytes = kMaxLineBytes);
+
     /// Writes one line at information level.
     static void info(std::string_view text);
     /// Writes one line at warning level.
     static void warning(std::string_view text);
     /// Writes one line at error level.
     static void error(std::string_view text);
-    /// Writes one line at the given level.
+    /// Writes one line at the given level (cut to kMaxLineBytes).
     static void write(LogLevel level, std::string_view text);
 
     /// Stream used when no sink is set (stderr by default; headless uses stdout).
     static void setStream(std::FILE* stream);
     /// Replaces the output; an empty sink restores the stream. Returns the previous sink.
     static Sink setSink(Sink sink);
+    /// A second output that gets every line as well, whatever the sink (a log file); an empty
+    /// one removes it. Returns the previous one.
+    static Sink setTee(Sink tee);
 };
 
 /// Collects every log line while it lives (for tests); restores the previous output after.

@@ -5,6 +5,7 @@
 #include "engine/http/HttpRequestState.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <mutex>
 
@@ -42,6 +43,31 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     }
     return length;
 }
+
+// "http://host:port" with the host lowered and the default port spelled out; empty when `url`
+// cannot be read, so it matches nothing.
+std::string originOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    std::string origin;
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            origin = std::string(scheme) + "://" + host + ":" + port;
+            for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+const char* methodName(HttpRequest::Method method) { return method == HttpRequest::Method::Post ? "POST" : "GET"; }
 
 } // namespace
 
@@ -90,11 +116,12 @@ void HttpClient::start(const std::shared_ptr<HttpRequestState>& statePtr) {
         CURLcode code = curl_easy_setopt(easy, option, value);
         if (code != CURLE_OK) failed = code, failedOption = option;
     };
-    set(CURLOPT_URL, state.url.c_str());
+    state.currentUrl = state.url;
+    set(CURLOPT_URL, state.currentUrl.c_str());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed here, not by libcurl, which would re-send a POST's form (and its
+    // signature) to wherever the server points.
+    set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl can decode
     set(CURLOPT_ERRORBUFFER, state.errorBuffer);
@@ -113,6 +140,8 @@ void HttpClient::start(const std::shared_ptr<HttpRequestState>& statePtr) {
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, stallSeconds);
     set(CURLOPT_TIMEOUT_MS, deadlineMs);
+    state.startedAt = std::chrono::steady_clock::now();
+    state.deadlineMs = deadlineMs;
     // A known length over the limit fails before any byte is read; 0 would mean "no limit".
     if (state.maxBytes > 0) set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.maxBytes));
 
@@ -137,7 +166,7 @@ void HttpClient::start(const std::shared_ptr<HttpRequestState>& statePtr) {
     if (headers) set(CURLOPT_HTTPHEADER, headers);
     if (failed != CURLE_OK) {
         std::string why = std::string(curl_easy_strerror(failed)) + " (option " + std::to_string(failedOption) + ")";
-        Log::error("http: the transfer of " + state.url + " could not be set up: " + why);
+        Log::error("http: the transfer of " + HttpRequest::loggableUrl(state.url) + " could not be set up: " + why);
         release(state);
         state.fail(HttpResult::ConnectionError, "Could not set up the transfer: " + why);
         return;
@@ -179,11 +208,59 @@ void HttpClient::abortAll() {
     while (!active_.empty()) cancel(*active_.back());
 }
 
+bool HttpClient::followRedirect(HttpRequestState& state, std::string* refusal) {
+    char* location = nullptr;
+    if (curl_easy_getinfo(state.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return false;
+    const std::string target = location;
+    const std::string where = "HTTP " + std::to_string(state.responseCode) + " redirect to " +
+                              HttpRequest::loggableUrl(target) + " not followed: ";
+    if (state.method == HttpRequest::Method::Post) {
+        *refusal = where + "a form is never sent on";
+        return false;
+    }
+    if (originOf(target).empty() || originOf(target) != originOf(state.currentUrl)) {
+        *refusal = where + "it leaves " + HttpRequest::loggableUrl(originOf(state.currentUrl));
+        return false;
+    }
+    if (state.redirects >= HttpRequest::kMaxRedirects) {
+        *refusal = where + "more than " + std::to_string(HttpRequest::kMaxRedirects) + " redirects";
+        return false;
+    }
+    using namespace std::chrono;
+    const long elapsedMs = static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - state.startedAt).count());
+    const long leftMs = state.deadlineMs - elapsedMs;
+    if (leftMs <= 0) {
+        *refusal = where + "the deadline has passed";
+        return false;
+    }
+    curl_multi_remove_handle(asMulti(multi_), state.easy);
+    state.currentUrl = target;
+    state.response.clear();
+    state.statusLine.clear();
+    state.responseCode = 0;
+    state.errorBuffer[0] = '\0';
+    ++state.redirects;
+    if (curl_easy_setopt(state.easy, CURLOPT_URL, state.currentUrl.c_str()) != CURLE_OK ||
+        curl_easy_setopt(state.easy, CURLOPT_TIMEOUT_MS, leftMs) != CURLE_OK ||
+        curl_multi_add_handle(asMulti(multi_), state.easy) != CURLM_OK) {
+        *refusal = where + "the transfer could not restart";
+        return false;
+    }
+    return true;
+}
+
 void HttpClient::finish(HttpRequestState& state, int curlCode) {
-    auto keep = take(state); // holds the state while its handles may all be gone
     const auto code = static_cast<CURLcode>(curlCode);
     curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &state.responseCode);
-    if (state.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+    std::string refusal;
+    if (code == CURLE_OK && !state.overLimit && state.responseCode >= 300 && state.responseCode < 400 &&
+        followRedirect(state, &refusal))
+        return;
+    auto keep = take(state); // holds the state while its handles may all be gone
+    if (!refusal.empty()) {
+        state.result = HttpResult::ProtocolError;
+        state.error = refusal;
+    } else if (state.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
         state.result = HttpResult::DataProcessingError;
         state.error = "Answer is larger than the limit of " + std::to_string(state.maxBytes) + " bytes";
     } else if (code == CURLE_BAD_CONTENT_ENCODING) {
@@ -198,6 +275,9 @@ void HttpClient::finish(HttpRequestState& state, int curlCode) {
     } else {
         state.result = HttpResult::Success;
     }
+    if (state.result != HttpResult::Success)
+        Log::warning(std::string("http: ") + methodName(state.method) + " " + HttpRequest::loggableUrl(state.url) +
+                     " failed: " + state.error);
     release(state);
     state.done = true;
 }

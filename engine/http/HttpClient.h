@@ -52,6 +52,9 @@ private:
     void start(const std::shared_ptr<HttpRequestState>& state);
     void cancel(HttpRequestState& state);
     void finish(HttpRequestState& state, int curlCode);
+    /// Restarts the transfer at a 3xx's Location when allowed; otherwise false with `refusal`
+    /// set when there was a Location to refuse.
+    bool followRedirect(HttpRequestState& state, std::string* refusal);
     void release(HttpRequestState& state);
     std::shared_ptr<HttpRequestState> take(HttpRequestState& state);
 

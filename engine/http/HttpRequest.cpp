@@ -5,6 +5,7 @@
 #include "engine/http/HttpRequestState.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace engine {
@@ -22,7 +23,7 @@ bool isUnreserved(unsigned char c) {
 HttpRequestState* unsent(const std::shared_ptr<HttpRequestState>& state, std::string_view what) {
     if (!state) return nullptr;
     if (state->sent) {
-        Log::warning("http: " + std::string(what) + " of a sent request cannot change: " + state->url);
+        Log::warning("http: " + std::string(what) + " of a sent request cannot change: " + HttpRequest::loggableUrl(state->url));
         return nullptr;
     }
     return state.get();
@@ -70,6 +71,52 @@ std::string HttpRequest::percentEncode(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string HttpRequest::loggableUrl(std::string_view url) {
+    std::string_view rest = url;
+    std::string out;
+    if (std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) {
+        out = std::string(rest.substr(0, scheme + 3));
+        rest.remove_prefix(scheme + 3);
+    }
+    if (std::size_t hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+    std::string_view query;
+    if (std::size_t mark = rest.find('?'); mark != std::string_view::npos) {
+        query = rest.substr(mark + 1);
+        rest = rest.substr(0, mark);
+    }
+    std::size_t slash = rest.find('/');
+    std::string_view authority = rest.substr(0, slash);
+    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    out += authority;
+    if (slash != std::string_view::npos) out += rest.substr(slash);
+    if (query.empty()) return out;
+    // Names stay (they say what was asked); values that may be credentials do not.
+    char separator = '?';
+    while (!query.empty()) {
+        std::size_t amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        if (pair.empty()) continue;
+        std::size_t eq = pair.find('=');
+        std::string_view name = pair.substr(0, eq);
+        out += separator;
+        separator = '&';
+        out += name;
+        if (eq == std::string_view::npos) continue;
+        out += '=';
+        out += isSecretName(name) ? std::string_view("***") : pair.substr(eq + 1);
+    }
+    return out;
+}
+
+bool HttpRequest::isSecretName(std::string_view name) {
+    std::string lowered;
+    for (char c : name) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view word : {"sig", "key", "token", "secret", "pass", "auth", "session", "cred", "code"})
+        if (lowered.find(word) != std::string::npos) return true;
+    return false;
 }
 
 std::string HttpRequest::encodeForm(const Form& form) {

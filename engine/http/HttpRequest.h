@@ -1,5 +1,7 @@
 #pragma once
 // One HTTP GET, or POST of a URL-encoded form, run asynchronously by an HttpClient.
+// A GET follows redirects only within the scheme, host and port it was sent to; a POST follows
+// none (its form carries the signature): an unfollowed redirect ends as ProtocolError.
 // The handle is cheap to copy; copies share the same request. The transfer keeps running when
 // every handle is gone, and a handle stays readable after its client is destroyed.
 //
@@ -60,6 +62,13 @@ public:
     static std::string encodeForm(const Form& form);
     /// Percent-encodes one name or value like encodeForm does.
     static std::string percentEncode(std::string_view text);
+    /// `url` fit for a log line: no user, password or fragment, and the values of query fields
+    /// whose names look like credentials (isSecretName) shown as "***".
+    static std::string loggableUrl(std::string_view url);
+    /// True for a field name that may carry a credential ("Signature", "api_key", "token", ...).
+    static bool isSecretName(std::string_view name);
+    /// Most redirects a GET follows, each within the scheme, host and port it was sent to.
+    static constexpr int kMaxRedirects = 10;
 
     /// Connect limit and stall limit (transfer aborted after that long without data), in seconds.
     /// A limit that is no number or not above zero keeps the default; a huge one is clamped.

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -34,6 +35,10 @@ struct HttpRequestState {
     std::string statusLine;                                    // last "HTTP/1.1 404 Not Found"
     std::string response;
     std::string error;
+    std::string currentUrl;                                    // where the transfer goes after redirects
+    int redirects = 0;                                         // redirects followed so far
+    std::chrono::steady_clock::time_point startedAt;           // for the deadline across redirects
+    long deadlineMs = 0;
 
     // Transfer, while the client runs it.
     HttpClient* client = nullptr;

@@ -217,6 +217,7 @@ bool PB_SaveSystem::TrySaveProgress() {
         engine::Log::error("Progress could not be saved to " + path + ": " + error);
         // A failure past the temp file's creation may have left it (a kill cannot be helped).
         engine::removeStaleTempFiles(path);
+        OnSaveFailed.raise();
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 // cannot be read or parsed, resets the progress. Saving is synchronous and replaces the file
 // atomically, so a failed or interrupted save keeps the previous one.
 
+#include "engine/core/Event.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,9 @@ public:
     static void SaveProgress();
     /// SaveProgress that tells whether the file was written.
     static bool TrySaveProgress();
+    /// Raised after a save could not be written (disk full, folder gone ...), so the game can
+    /// tell the player and try again.
+    inline static engine::Event<> OnSaveFailed;
     /// Reads the save file into Instance (creating Instance when there is none). No file: writes
     /// one from the defaults. A file that fails the hash check, cannot be read or is not JSON:
     /// Instance is reset to defaults, a fresh file is written and a warning logged; the broken file

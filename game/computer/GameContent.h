@@ -62,6 +62,9 @@ struct GameContent {
     float pickSpeed = 0.25f;
     float dropForce = 2;
     float notificationSeconds = 2.5f;
+    std::string saveFailedMessage = "Progress could not be saved.";
+    std::string saveRetriedMessage = "Progress saved.";
+    float saveRetrySeconds = 5;
     engine::Vec3 playerStart;
     engine::Vec3 computerPosition;
     engine::Vec3 saleZonePosition;
@@ -99,6 +102,9 @@ struct GameContent {
         f("pickSpeed", pickSpeed);
         f("dropForce", dropForce);
         f("notificationSeconds", notificationSeconds);
+        f("saveFailedMessage", saveFailedMessage);
+        f("saveRetriedMessage", saveRetriedMessage);
+        f("saveRetrySeconds", saveRetrySeconds);
         f("playerStart", playerStart);
         f("computerPosition", computerPosition);
         f("saleZonePosition", saleZonePosition);
@@ -125,6 +131,8 @@ struct GameContent {
         f("tutorialSteps", tutorialSteps);
     }
 
-    /// The content at resource `path`; none (with an error line) when missing or unreadable.
+    /// The content at resource `path`; none (with an error line) when missing, unreadable or
+    /// without the catalogue, storage spots or rig slots. Other missing fields are named in a
+    /// warning and keep their defaults.
     static std::optional<GameContent> Load(const std::string& path = "game/GamePlay");
 };

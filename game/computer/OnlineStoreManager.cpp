@@ -63,12 +63,13 @@ void OnlineStoreManager::PurchaseComponent(PurchaseButtonInfo* info) {
     ++save.LastStockId;
     save.Components.push_back(std::make_shared<PcComponent>(stockId, info->StoreId, info->level, info->price,
                                                             info->type, info->componentName));
-    PB_SaveSystem::SaveProgress();
+    const bool saved = PB_SaveSystem::TrySaveProgress();
     controller->Int(stockId);
     controller->SetBoxSpwanPoint(spot);
     if (UIManager* ui = UIManager::Instance()) {
         ui->UpdateCashOnGameplay();
-        ui->NotificationMsg("Component has been purchased and avaiable in storage now.");
+        // A failed save has put its own notice up; the purchase must not cover it.
+        if (saved) ui->NotificationMsg("Component has been purchased and avaiable in storage now.");
     }
 }
 

@@ -102,6 +102,9 @@ GameplayManager& buildManager(const GameContent& c) {
     auto& gm = make("GameplayManager")->addComponent<GameplayManager>();
     gm.DayLength = c.DayLength;
     gm.infiniteTime = c.infiniteTime;
+    gm.saveFailedMessage = c.saveFailedMessage;
+    gm.saveRetriedMessage = c.saveRetriedMessage;
+    gm.saveRetrySeconds = c.saveRetrySeconds;
     return gm;
 }
 

@@ -23,6 +23,7 @@
 #include <memory>
 
 void GameplayManager::start() {
+    PB_SaveSystem::OnSaveFailed.subscribe([this] { SaveFailed(); }, this);
     SaveData& save = *SaveData::Instance;
     if (save.IsFristTime) {
         if (tutorialPanel) tutorialPanel->setActive(true);
@@ -35,6 +36,31 @@ void GameplayManager::start() {
     MinnerPosArrow(false);
     invoke("LoadPreviousGameplay", 0.5f, [this] { LoadPreviousGameplay(); });
     if (!infiniteTime) startRoutine(DayComplete());
+}
+
+void GameplayManager::onDestroy() { PB_SaveSystem::OnSaveFailed.unsubscribeAll(this); }
+
+void GameplayManager::SaveFailed() {
+    if (inRetry_) return; // our own retry: the player has been told already
+    if (UIManager* ui = UIManager::Instance()) ui->NotificationMsg(saveFailedMessage);
+    if (!retryingSave_) {
+        retryingSave_ = true;
+        startRoutine(RetrySave());
+    }
+}
+
+engine::Routine GameplayManager::RetrySave() {
+    // Every save writes the whole record, so one that succeeds later catches up on all of them.
+    while (true) {
+        co_await engine::WaitRealSeconds{saveRetrySeconds > 0 ? saveRetrySeconds : 5.0f};
+        inRetry_ = true;
+        const bool saved = PB_SaveSystem::TrySaveProgress();
+        inRetry_ = false;
+        if (saved) break;
+    }
+    retryingSave_ = false;
+    engine::Log::info("gameplay: a retried save succeeded");
+    if (UIManager* ui = UIManager::Instance()) ui->NotificationMsg(saveRetriedMessage);
 }
 
 void GameplayManager::NextTutorial() {

@@ -10,6 +10,7 @@
 #include "framework/core/Singleton.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ComponentController;
@@ -29,6 +30,10 @@ public:
     engine::Handle<engine::GameObject> ComputerArrow;
     std::vector<engine::Handle<RigController>> Rigs;
     int32_t tutorialCounter = 0;
+    /// HUD texts when a save fails and when a retry has written it after all (from the content file).
+    std::string saveFailedMessage = "Progress could not be saved.";
+    std::string saveRetriedMessage = "Progress saved.";
+    float saveRetrySeconds = 5;  ///< real time between retries of a failed save
 
     void NextTutorial();
     void TutorialDone();
@@ -47,10 +52,18 @@ public:
     void RemoveRig(RigController* rig);
     /// True once the room has been rebuilt from the save.
     bool IsRoomLoaded() const { return roomLoaded_; }
+    /// True while a failed save waits for its next try.
+    bool IsRetryingSave() const { return retryingSave_; }
 
 protected:
     void start() override;
+    void onDestroy() override;
 
 private:
+    void SaveFailed();
+    engine::Routine RetrySave();
+
     bool roomLoaded_ = false;
+    bool retryingSave_ = false;
+    bool inRetry_ = false;
 };

@@ -203,6 +203,35 @@ TEST_F(AdHarborTest, FailedLoadsAreRetriedWithACappedBackoff) {
     EXPECT_TRUE(ah.isBannerLoaded);
 }
 
+// A banner that loaded between failures starts the backoff over: 2 s, not where it had got to.
+TEST_F(AdHarborTest, ALoadBetweenBannerFailuresStartsTheRetriesAtTwoSecondsAgain) {
+    // Seconds of real time until the SDK has been asked for `loads` banners in all.
+    auto secondsUntilBannerLoads = [&](int loads) {
+        double waited = 0;
+        while (med().bannerLoads() < loads && waited < 100) {
+            run(0.05);
+            waited += 0.05;
+        }
+        return waited;
+    };
+    network().fill = false;
+    AdHarbor& ah = startedController();  // the first banner load has failed (at 1.0 s)
+    ASSERT_EQ(med().bannerLoads(), 1);
+    EXPECT_NEAR(secondsUntilBannerLoads(2), 1.5, 0.11) << "first retry 2 s after the failure";
+    run(0.6);  // the second has failed too: the next retry waits 4 s
+    network().fill = true;
+    EXPECT_NEAR(secondsUntilBannerLoads(3), 3.9, 0.11);
+    run(0.6);
+    ASSERT_TRUE(ah.isBannerLoaded);
+
+    network().fill = false;
+    ah.RequestBanner();
+    ASSERT_EQ(med().bannerLoads(), 4);
+    run(0.6);  // failed at 0.5 s
+    EXPECT_FALSE(ah.isBannerLoaded);
+    EXPECT_NEAR(secondsUntilBannerLoads(5), 1.9, 0.11) << "2 s after the failure, not 8";
+}
+
 TEST_F(AdHarborTest, CrossPromotionRequestsBeforeReadinessOnlyRetryItsStart) {
     AdHarbor& ah = startedController();
     PelworthAds* ads = ah._PelworthAds.get();

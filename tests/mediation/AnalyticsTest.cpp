@@ -92,5 +92,21 @@ TEST_F(AnalyticsTest, KeysNeverReachTheFile) {
     EXPECT_EQ(text.find("game-key-123"), std::string::npos);
 }
 
+// A long life of events cannot fill the disk: the file moves aside at its cap, a few are kept.
+TEST_F(AnalyticsTest, TheFileIsCappedAndOlderEventsMoveAside) {
+    JsonlAnalytics sdk;
+    sdk.maxBytes = 2000;
+    sdk.initialize({}, false);
+    for (int i = 0; i < 200; ++i) sdk.addProgressionEvent(GAProgressionStatus::Start, {"level" + std::to_string(i)});
+    const std::filesystem::path file = JsonlAnalytics::filePath();
+    auto older = [&](int n) { return std::filesystem::path(file.string() + "." + std::to_string(n)); };
+    for (int n = 0; n <= JsonlAnalytics::kFilesKept; ++n)
+        EXPECT_LE(std::filesystem::file_size(n == 0 ? file : older(n)), 2000u) << n;
+    EXPECT_FALSE(std::filesystem::exists(older(JsonlAnalytics::kFilesKept + 1)));
+    const std::vector<nlohmann::json> current = lines();
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current.back()["params"]["progression01"], "level199");
+}
+
 } // namespace
 } // namespace mediation::test

@@ -69,7 +69,9 @@ protected:
 TEST_F(AdDay, TheDaysAdIsShownAndClosedAndTheLoanPaysOnceForOneWatchedVideo) {
     ASSERT_EQ(play(), 0);
     EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
-    EXPECT_EQ(out.find("[warning]"), std::string::npos) << out;
+    // No server answers here: its failed requests are the only warnings.
+    for (std::size_t at = out.find("[warning]"); at != std::string::npos; at = out.find("[warning]", at + 1))
+        EXPECT_EQ(out.compare(at, 16, "[warning] http: "), 0) << out.substr(at, out.find('\n', at) - at);
     EXPECT_EQ(out.find("run \"ad start\""), std::string::npos) << "the game made its own controller";
 
     // The order a player sees: the day ends, its placement ad comes up and is closed; then the

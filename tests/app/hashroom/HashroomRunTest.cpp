@@ -62,7 +62,10 @@ protected:
         return result;
     }
 
-    std::string headless() const { return "--headless --data-dir " + shellQuoted((folder / "data").string()); }
+    std::string headless() const {
+        return "--headless --data-dir " + shellQuoted((folder / "data").string()) + " --log-dir " +
+               shellQuoted((folder / "logs").string());
+    }
 
     static bool has(const RunResult& r, const std::string& line) {
         for (const auto& l : r.lines)
@@ -215,6 +218,48 @@ TEST_F(AppHashroom, DesktopCommandsRunHeadlessSayTheyNeedTheWindow) {
     EXPECT_TRUE(has(r, "[error] line 3: resize: needs the desktop window; this run is headless"));
 }
 
+TEST_F(AppHashroom, HelpPrintsTheUsageOnStdoutWithEveryOption) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        RunResult r = runGame(std::string(flag) + " --seed many");  // nothing after it is read
+        EXPECT_EQ(r.status, 0);
+        ASSERT_FALSE(r.lines.empty());
+        EXPECT_EQ(r.lines[0].rfind("usage: hashroom", 0), 0u) << r.lines[0];
+        std::string all;
+        for (const auto& l : r.lines) all += l + "\n";
+        for (const char* option : {"--headless", "--data-dir DIR", "--exec FILE", "--seed N", "--strict",
+                                   "--date YYYY-MM-DD", "--server URL", "--log-dir DIR", "--help"})
+            EXPECT_NE(all.find(std::string("\n  ") + option), std::string::npos) << option << " is not explained:\n" << all;
+    }
+    EXPECT_FALSE(fs::exists(folder / "data" / "SavedGame.json"));
+}
+
+// The log file holds what stdout showed, each line with its time; stdout is unchanged.
+TEST_F(AppHashroom, EachRunLeavesATimestampedLogAndTheLastRunsAreKept) {
+    fs::path script = writeScript("scene Empty\nbogus thing\nquit\n");
+    const std::string args = headless() + " --exec " + shellQuoted(script.string());
+    RunResult first = runGame(args);
+    ASSERT_EQ(first.status, 0);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(runGame(args).status, 0);
+    RunResult last = runGame(args);
+    ASSERT_EQ(last.status, 0);
+
+    std::ifstream in(folder / "logs" / "hashroom.log");
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(in, line);) logged.push_back(line);
+    ASSERT_EQ(logged.size(), last.lines.size()) << ::testing::PrintToString(logged);
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        // "2026-12-24T19:50:00.123Z " and then the line as stdout had it.
+        ASSERT_GT(logged[i].size(), 25u);
+        EXPECT_EQ(logged[i][10], 'T');
+        EXPECT_EQ(logged[i].substr(23, 2), "Z ");
+        EXPECT_EQ(logged[i].substr(25), last.lines[i]);
+    }
+    EXPECT_EQ(last.lines[0].rfind("[", 0), 0u) << "stdout keeps its plain lines: " << last.lines[0];
+    for (int n = 1; n <= 4; ++n) EXPECT_TRUE(fs::exists(folder / "logs" / ("hashroom.log." + std::to_string(n)))) << n;
+    EXPECT_FALSE(fs::exists(folder / "logs" / "hashroom.log.5")) << "seven runs keep the last five";
+}
+
 TEST_F(AppHashroom, EmptyDataDirIsABadOption) {
     fs::path script = writeScript("quit\n");
     RunResult r = runGame("--headless --data-dir '' --exec " + shellQuoted(script.string()));
@@ -279,6 +324,8 @@ TEST_F(AppHashroom, TheStudiosTutorialCardsFollowTheGamesPagesOnTheFirstSessionO
     };
     for (const auto& line : first.lines) {
         EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
+        // The server is out of reach on purpose: its failed requests are the only warnings.
+        if (line.rfind("[warning] http: ", 0) == 0) continue;
         EXPECT_EQ(line.rfind("[warning]", 0), std::string::npos) << line;
     }
     // While the pages show, the cards wait unseen.

@@ -133,6 +133,97 @@ TEST_F(HttpRequestTest, StatusBelow400IsSuccessAndFrom400AProtocolError) {
     }
 }
 
+// The signature travels in the form: a redirect must not carry it (or any request) elsewhere.
+TEST_F(HttpRequestTest, RedirectsStayOnTheServerAskedAndNeverResendAForm) {
+    test::LocalServer elsewhere; // same host, another port: another server
+    const std::string otherScheme = "https://127.0.0.1:" + server.url("").substr(server.url("").rfind(':') + 1) + "/text";
+    struct Case {
+        const char* name;
+        HttpRequest::Method method;
+        const char* status;
+        std::string target;
+        HttpResult result;
+        const char* errorPart;
+        const char* bodyPart; // nullptr: nothing expected
+    };
+    const Case cases[] = {
+        {"POST 307 to another server", HttpRequest::Method::Post, "307", elsewhere.url("/echo"),
+         HttpResult::ProtocolError, "a form is never sent on", nullptr},
+        {"POST 308 to the same server", HttpRequest::Method::Post, "308", "/echo", HttpResult::ProtocolError,
+         "a form is never sent on", nullptr},
+        {"POST 303 to the same server", HttpRequest::Method::Post, "303", "/text", HttpResult::ProtocolError,
+         "a form is never sent on", nullptr},
+        {"GET 307 to another server", HttpRequest::Method::Get, "307", elsewhere.url("/text"),
+         HttpResult::ProtocolError, "it leaves http://127.0.0.1:", nullptr},
+        {"GET 302 to another scheme", HttpRequest::Method::Get, "302", otherScheme, HttpResult::ProtocolError,
+         "it leaves http://127.0.0.1:", nullptr},
+        {"GET 307 on the same server", HttpRequest::Method::Get, "307", server.url("/text"), HttpResult::Success, "",
+         "hello"},
+        {"GET 301 relative", HttpRequest::Method::Get, "301", "/text?x=1", HttpResult::Success, "", "hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRedirectTarget(c.target);
+        const std::size_t before = server.received().size();
+        const std::string url = server.url(std::string("/redirect/") + c.status);
+        HttpRequest request = c.method == HttpRequest::Method::Post
+                                  ? HttpRequest::post(url, {{"Signature", "s3cret"}, {"ProjectId", "37"}})
+                                  : HttpRequest::get(url);
+        request.send(client);
+        ASSERT_TRUE(runUntilDone(request));
+        EXPECT_EQ(request.result(), c.result) << request.error();
+        EXPECT_NE(request.error().find(c.errorPart), std::string::npos) << request.error();
+        if (c.bodyPart) {
+            EXPECT_EQ(request.text(), c.bodyPart);
+        }
+        // The asked server saw the one request (and a followed GET); the other one nothing.
+        const auto seen = server.received();
+        ASSERT_GE(seen.size(), before + 1);
+        EXPECT_EQ(seen[before].rfind(std::string(c.method == HttpRequest::Method::Post ? "POST" : "GET") +
+                                         " /redirect/" + c.status, 0), 0u) << seen[before];
+        EXPECT_EQ(seen.size(), before + (c.result == HttpResult::Success ? 2 : 1));
+        EXPECT_TRUE(elsewhere.received().empty()) << elsewhere.received().front();
+    }
+}
+
+TEST_F(HttpRequestTest, RedirectLoopEndsAfterTheLimit) {
+    server.setRedirectTarget("/redirect/302");
+    HttpRequest request = HttpRequest::get(server.url("/redirect/302"));
+    request.send(client);
+    ASSERT_TRUE(runUntilDone(request));
+    EXPECT_EQ(request.result(), HttpResult::ProtocolError);
+    EXPECT_NE(request.error().find("more than 10 redirects"), std::string::npos) << request.error();
+    EXPECT_EQ(server.received().size(), std::size_t(HttpRequest::kMaxRedirects + 1));
+}
+
+// A failure is a warning that says what was asked, without the query or credentials in the address.
+TEST_F(HttpRequestTest, FailuresAreWarningsNamingTheAddressWithoutSecrets) {
+    LogCapture log;
+    HttpRequest refused = HttpRequest::get(server.url("/status/500?Signature=s3cret&Count=2#frag"));
+    HttpRequest posted = HttpRequest::post(server.url("/status/404"), {{"Signature", "s3cret"}});
+    HttpRequest fine = HttpRequest::get(server.url("/text"));
+    for (HttpRequest* r : {&refused, &posted, &fine}) r->send(client);
+    ASSERT_TRUE(runUntil([&] { return refused.isDone() && posted.isDone() && fine.isDone(); }));
+    EXPECT_TRUE(log.contains(LogLevel::Warning,
+                             "http: GET " + server.url("/status/500?Signature=***&Count=2") + " failed: HTTP/1.1 500"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "http: POST " + server.url("/status/404") + " failed: HTTP/1.1 404"));
+    EXPECT_EQ(log.count(LogLevel::Warning), 2u);
+    EXPECT_FALSE(log.contains("s3cret"));
+    EXPECT_FALSE(log.contains("frag"));
+}
+
+TEST(HttpLoggableUrl, HidesCredentialsAndKeepsWhatWasAsked) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:8080/pb/fetchproject.php?Signature=x", "http://127.0.0.1:8080/pb/fetchproject.php?Signature=***"},
+        {"https://user:pw@cdn.example.com/a/b.png#top", "https://cdn.example.com/a/b.png"},
+        {"http://host/a?ProjectId=37&api_key=k1&Platform=Google&TOKEN=t", "http://host/a?ProjectId=37&api_key=***&Platform=Google&TOKEN=***"},
+        {"http://host?flag&&password=p&x=", "http://host?flag&password=***&x="},
+        {"http://host/", "http://host/"},
+        {"http://host/p?auth=a#sig=s", "http://host/p?auth=***"},
+    };
+    for (const auto& [url, expected] : cases) EXPECT_EQ(HttpRequest::loggableUrl(url), expected) << url;
+}
+
 // No value a caller passes can switch a limit off or shrink it to nothing.
 TEST(HttpLimits, LimitsAreClampedNotSwitchedOff) {
     const double inf = std::numeric_limits<double>::infinity();

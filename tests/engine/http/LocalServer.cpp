@@ -18,6 +18,19 @@ constexpr const char* kOpaque = "application/octet-stream";
 
 LocalServer::LocalServer() {
     server_.set_keep_alive_max_count(1); // no idle connections to wait for at stop()
+    // Before the handler runs, so a request is on record before its answer leaves.
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        std::lock_guard lock(mutex_);
+        received_.push_back(req.method + " " + req.path);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    auto redirect = [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        res.status = std::stoi(req.matches[1]);
+        res.set_header("Location", redirectTarget_);
+    };
+    server_.Get(R"(/redirect/(\d+))", redirect);
+    server_.Post(R"(/redirect/(\d+))", redirect);
     server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
     });
@@ -82,6 +95,16 @@ void LocalServer::release() {
         isReleased_ = true;
     }
     released_.notify_all();
+}
+
+void LocalServer::setRedirectTarget(std::string target) {
+    std::lock_guard lock(mutex_);
+    redirectTarget_ = std::move(target);
+}
+
+std::vector<std::string> LocalServer::received() {
+    std::lock_guard lock(mutex_);
+    return received_;
 }
 
 std::string LocalServer::binaryBody() {

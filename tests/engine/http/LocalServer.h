@@ -9,6 +9,8 @@
 //   GET  /badgzip       claims gzip, is not
 //   GET  /stall         sends "partial", then nothing until release()
 //   GET  /trickle       one byte every 200 ms until release(): never stalled, never done
+//   GET|POST /redirect/<n>  status n pointing at redirectTarget() (setRedirectTarget)
+// Every request is recorded as "METHOD path" (received()).
 
 #include <httplib.h>
 
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace engine::test {
 
@@ -31,6 +34,10 @@ public:
     std::string url(const std::string& path) const;
     /// Lets stalled and endless answers end.
     void release();
+    /// Where /redirect/<n> points (an absolute or relative address).
+    void setRedirectTarget(std::string target);
+    /// "METHOD path" of every request so far, in order.
+    std::vector<std::string> received();
 
     static std::string binaryBody();
     /// A port on 127.0.0.1 where nothing listens.
@@ -43,6 +50,8 @@ private:
     std::mutex mutex_;
     std::condition_variable released_;
     std::atomic<bool> isReleased_{false};
+    std::string redirectTarget_;
+    std::vector<std::string> received_;
 };
 
 } // namespace engine::test

@@ -2,6 +2,7 @@
 
 #include "engine/storage/JsonRecord.h"
 #include "framework/save/PB_SaveSystem.h"
+#include "crosspromo/PelworthAds.h"
 #include "tests/framework/ads/AdsFixture.h"
 
 #include <fstream>
@@ -160,6 +161,47 @@ TEST_F(AdsManagerTest, BothPlacementsCycleTheSavedCounterAndNeedCrossPromotion) 
     harbor->IsInitialized = false;
     AdsManager::ShowAds(PlacementNames::LevelComplete);
     EXPECT_EQ(SaveData::Instance->PelworthAdsConditionalCounter, 0) << "not ready: counter left alone";
+}
+
+// With a house ad loaded, the house requests of a Both placement (1, 6 and 12 from a fresh
+// record) show it and only those; the rest go to the network.
+TEST_F(AdsManagerTest, BothPlacementsShowALoadedHouseAdExactlyOnTheHouseRequests) {
+    harbor->IsInitialized = true;
+    harbor->canShowAd = true;
+    PBSettings& s = PBSettings::Instance();
+    s.EnableAdvertisements = true;
+    s.EnableCrossPromo = true;
+    s.AdPlacement = {{true, PlacementNames::LevelComplete, PlacementTypes::Both}};
+    // The cross-promotion component reports itself initialised with an ad ready, as its sync does.
+    harbor->StartCrosspromo();
+    PelworthAds::OnAdsInitialized.raise();
+    ASSERT_TRUE(harbor->_PelworthAds);
+    ASSERT_TRUE(harbor->IsCrosspromoInitialized);
+    struct Loaded {
+        const char* name;
+        bool video;
+        const char* shown;
+    };
+    const Loaded kinds[] = {
+        {"interstitial", false, "Show CrossPromo Interstitial Called ----------> Placement Name : LevelComplete"},
+        {"interstitial video", true, "Show CrossPromo Interstitial Video Called ----------> Placement Name : LevelComplete"},
+    };
+    for (const Loaded& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        harbor->_PelworthAds->isInterstitialAdReady = !kind.video;
+        harbor->_PelworthAds->isInterstitialVideoAdReady = kind.video;
+        SaveData::Instance->PelworthAdsConditionalCounter = 0;
+        std::vector<int> house;
+        for (int request = 1; request <= 13; ++request) {
+            log.clear();
+            ASSERT_TRUE(AdsManager::ShowAds(PlacementNames::LevelComplete));
+            const bool shownHouse = countLines(kind.shown) == 1;
+            const bool shownNetwork = countLines("Show Advertisement Called ----------> Placement Name : LevelComplete") == 1;
+            EXPECT_NE(shownHouse, shownNetwork) << "one ad a request, request " << request;
+            if (shownHouse) house.push_back(request);
+        }
+        EXPECT_EQ(house, (std::vector<int>{1, 6, 12}));
+    }
 }
 
 } // namespace

@@ -113,6 +113,26 @@ TEST_F(GameFlow, ASecondRequestDuringTheFadeOutLoadsOnlyTheSceneNamedLastOnce) {
     EXPECT_TRUE(world.inScene("Second"));
 }
 
+// A handler of the first request left behind would load its scene again at every later fade.
+TEST_F(GameFlow, TwoRequestsInOneFadeOutLeaveNoHandlerSubscribed) {
+    GameManager::Instance();
+    world.engine().runFor(1.0);
+    FadeSystem& fader = *FadeSystem::Instance();
+    EXPECT_FALSE(fader.OnSceneLoaded.hasSubscribers());
+    fader.LoadScene("First");
+    world.engine().runFor(0.1);
+    fader.LoadScene("Second");
+    world.engine().runFor(2.0);
+    ASSERT_TRUE(world.inScene("Second"));
+    EXPECT_FALSE(fader.OnSceneLoaded.hasSubscribers());
+
+    rec.events.clear();
+    fader.LoadScene("First");
+    world.engine().runFor(2.0);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"load First"}));
+    EXPECT_FALSE(fader.OnSceneLoaded.hasSubscribers());
+}
+
 TEST_F(GameFlow, AFadeWithoutANameLoadsNothingAndAnUnknownNameKeepsTheScene) {
     GameManager::Instance();
     world.engine().runFor(1.0);

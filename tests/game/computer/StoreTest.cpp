@@ -53,6 +53,48 @@ TEST_F(GameRoom, DollarsEqualToThePriceBuyNothing) {
     EXPECT_FALSE(run("buy \"No such part\""));
 }
 
+// The data folder turns into a file (a path trick: running as root, permissions would not stop
+// the write): every save fails until it is a folder again.
+TEST_F(GameRoom, AFailedSaveTellsThePlayerInsteadOfThePurchaseAndIsRetriedUntilItIsWritten) {
+    enterRoom();
+    const std::optional<GameContent> content = GameContent::Load();
+    ASSERT_TRUE(content);
+    ASSERT_FALSE(content->saveFailedMessage.empty());
+    namespace fs = std::filesystem;
+    fs::remove_all(data.path());
+    std::ofstream(data.path()) << "not a folder";
+    hud.clear();
+
+    ASSERT_TRUE(run("buy \"Entry GPU\""));
+    EXPECT_EQ(hud, std::vector<std::string>{content->saveFailedMessage});
+    EXPECT_EQ(save().Components.size(), 1u) << "the purchase stands in play";
+    EXPECT_TRUE(gm().IsRetryingSave());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Progress could not be saved"));
+
+    // Still failing: the retries do not repeat the notice; a new action that fails does.
+    engine.runFor(content->saveRetrySeconds * 2 + 0.1);
+    EXPECT_EQ(hud.size(), 1u);
+    ASSERT_TRUE(run("buy \"128GB SSD\""));
+    EXPECT_EQ(hud.size(), 2u);
+    EXPECT_EQ(hud.back(), content->saveFailedMessage);
+
+    fs::remove(data.path());
+    fs::create_directories(data.path());
+    engine.runFor(content->saveRetrySeconds + 0.1);
+    EXPECT_EQ(hud.back(), content->saveRetriedMessage);
+    EXPECT_FALSE(gm().IsRetryingSave());
+    const nlohmann::json written = readSave();
+    ASSERT_EQ(written["Components"].size(), 2u);
+    EXPECT_EQ(written["Components"][1]["ComponentName"], "128GB SSD");
+    EXPECT_FLOAT_EQ(written["Dollars"].get<float>(), save().Dollars);
+
+    // Saving works again: purchases say so again and nothing retries.
+    hud.clear();
+    ASSERT_TRUE(run("buy \"128GB SSD\""));
+    EXPECT_EQ(hud, std::vector<std::string>{"Component has been purchased and avaiable in storage now."});
+    EXPECT_FALSE(gm().IsRetryingSave());
+}
+
 } // namespace
 
 namespace {

@@ -187,4 +187,56 @@ TEST_F(RoomLoad, AnUnreadableDateRestartsTheCalendarInsteadOfStopping) {
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "gameplay: cannot read the game date \"not a date\"; dating from today"));
 }
 
+// A content file of the wrong shape names what it lacks; one that lacks the room's layout or
+// catalogue builds no room from it.
+TEST(GameContentFile, NamesTheFieldsAFileLacks) {
+    engine::test::TempFolder folder;
+    std::ifstream in(std::string(HR_ASSETS_DIR) + "/game/GamePlay.json");
+    const nlohmann::json real = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    auto without = [&](std::initializer_list<const char*> keys) {
+        nlohmann::json j = real;
+        for (const char* k : keys) j.erase(k);
+        return j.dump();
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loads;
+        engine::LogLevel level;
+        std::vector<std::string> said; // empty: no line at all
+    };
+    const Case cases[] = {
+        {"the real file", real.dump(), true, engine::LogLevel::Info, {}},
+        {"another object", R"({"Captions": {"PickBtn": "Pick up"}})", false, engine::LogLevel::Error,
+         {"lacks \"storageSpots\", \"rigSlots\", \"products\" (and \"netwrokHashRate\"", "DayLength",
+          "menuBtnsUnSelected", "the room cannot be built from it"}},
+        {"no rig slots", without({"rigSlots"}), false, engine::LogLevel::Error,
+         {"lacks \"rigSlots\": the room cannot be built from it"}},
+        {"no tuning", without({"DayLength", "unitPrice"}), true, engine::LogLevel::Warning,
+         {"lacks \"DayLength\", \"unitPrice\"; they keep their defaults"}},
+        {"a list", "[1, 2]", false, engine::LogLevel::Error, {"cannot be read ("}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / ("content" + std::to_string(n++))).string();
+        std::ofstream(path + ".json") << c.text;
+        engine::LogCapture log;
+        std::optional<GameContent> content = GameContent::Load(path);
+        EXPECT_EQ(content.has_value(), c.loads);
+        if (c.said.empty()) {
+            EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, c.level);
+        EXPECT_NE(log.lines()[0].text.find("GameContent: data file \"" + path + "\""), std::string::npos) << log.lines()[0].text;
+        for (const std::string& part : c.said) EXPECT_NE(log.lines()[0].text.find(part), std::string::npos) << part;
+        if (content && c.name == std::string("no tuning")) {
+            EXPECT_EQ(content->DayLength, GameContent{}.DayLength);
+            EXPECT_EQ(content->products.size(), real["products"].size());
+        }
+    }
+}
+
 } // namespace

@@ -211,4 +211,62 @@ TEST_F(GameRoom, DetachingFollowsTheMotherboardRuleAndTheLastGpuStopsTheRig) {
     EXPECT_FALSE(run("press RemoveBtn"));
 }
 
+// Any one part left on the motherboard keeps it on the rig, not only all five together. Each
+// case is its own rig: motherboard, supply and the part, then the supply taken off again.
+TEST_F(GameRoom, TheMotherboardStaysWhileAnySingleOtherPartIsAttached) {
+    enterRoom();
+    save().Dollars = 100000;
+    const std::vector<std::pair<std::string, int>> slots = {{"Table", 1}, {"Table", 2}, {"Table", 3}, {"RigSpot", 1}, {"RigSpot", 2}};
+    const char* kept[] = {"Bronze 500W Supply", "Dual Core CPU", "4GB RAM", "128GB SSD", "Entry GPU"};
+    // Rows are found by the part they list, whatever order the row pool hands them out in.
+    auto pressRemove = [&](const std::string& part) {
+        engine::GameObject& rows = *UIManager::Instance()->editPanelParent;
+        for (std::size_t i = 0; i < rows.childCount(); ++i) {
+            engine::GameObject* row = rows.childPtr(i);
+            if (!row->activeSelf() || row->childCount() < 3) continue;
+            auto* label = row->childPtr(1)->getComponent<engine::Text>();
+            if (label && label->text() == part) return row->childPtr(2)->getComponent<engine::Button>()->press();
+        }
+        ADD_FAILURE() << "no row lists " << part;
+        return false;
+    };
+    int stock = 0;
+    for (std::size_t c = 0; c < std::size(kept); ++c) {
+        SCOPED_TRACE(std::string("only ") + kept[c] + " left");
+        const std::string rack = "Open Frame Rack #" + std::to_string(stock);
+        buyAndOpen("Open Frame Rack", stock++);
+        pick(rack);
+        placeOn(slots[c].first, slots[c].second);
+        std::vector<std::string> parts = {"Basic Motherboard", "Bronze 500W Supply"};
+        if (c > 0) parts.push_back(kept[c]);
+        for (const std::string& part : parts) {
+            buyAndOpen(part, stock);
+            pick(part + " #" + std::to_string(stock++));
+            ASSERT_TRUE(attachTo(rack)) << part;
+        }
+        RigController* rig = findIn<RigController>(rack);
+        ASSERT_NE(rig, nullptr);
+        ASSERT_EQ(rig->attachedComponets.size(), parts.size());
+        runAll({"aim \"" + rack + "\"", "frames 1", "press EditBtn"});
+        if (c > 0) {
+            ASSERT_TRUE(pressRemove("Bronze 500W Supply"));
+        }
+        ASSERT_EQ(rig->attachedComponets.size(), 2u);
+
+        hud.clear();
+        ASSERT_TRUE(pressRemove("Basic Motherboard"));
+        EXPECT_EQ(hud, std::vector<std::string>{"Frist Remove all components from the motherboard to detach motherboard"});
+        EXPECT_EQ(rig->attachedComponets.size(), 2u);
+        EXPECT_TRUE(rig->saveRigInfo->isMbAttached);
+        EXPECT_EQ(readSave()["Components"][stock - int(parts.size())]["Status"], static_cast<int>(ComponentStatus::IsConnected));
+
+        // With that part off too, the motherboard comes off.
+        ASSERT_TRUE(pressRemove(kept[c]));
+        ASSERT_TRUE(pressRemove("Basic Motherboard"));
+        EXPECT_TRUE(rig->attachedComponets.empty());
+        EXPECT_FALSE(rig->saveRigInfo->isMbAttached);
+        ASSERT_TRUE(run("press CloseEditBtn"));
+    }
+}
+
 } // namespace
