@@ -23,8 +23,7 @@ public:
                                               Need need = Need::Optional);
     /// Same, from text already read (`text` none: the file is missing).
     static std::optional<nlohmann::json> parse(const std::optional<std::string>& text, std::string_view path,
-                                               std::string_view owner, std::string_view fallback,
-                                               Need need = Need::Optional);
+                                               std::string_view owner, std::string_view fallback, Need need = Need::Optional);
 
     /// The finite number at `key` of `object` into `out`; false (out kept) when absent or not one.
     static bool number(const nlohmann::json& object, const char* key, float& out);
