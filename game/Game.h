@@ -10,7 +10,7 @@
 namespace engine {
 class Console;
 class SceneManager;
-}
+} // namespace engine
 
 class Game {
 public:

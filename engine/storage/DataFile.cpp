@@ -19,11 +19,7 @@ std::string head(std::string_view owner, std::string_view path) {
 
 std::optional<nlohmann::json> DataFile::load(std::string_view path, std::string_view owner, std::string_view fallback,
                                              Need need) {
-    return parse(Resources::loadText(path), path, owner, fallback, need);
-}
-
-std::optional<nlohmann::json> DataFile::parse(const std::optional<std::string>& text, std::string_view path,
-                                              std::string_view owner, std::string_view fallback, Need need) {
+    const std::optional<std::string> text = Resources::loadText(path);
     if (!text) {
         const std::string line = head(owner, path) + " is missing; " + std::string(fallback);
         need == Need::Required ? Log::error(line) : Log::warning(line);

@@ -21,11 +21,6 @@ public:
     /// happens instead (`fallback`), when it is missing, not JSON or not an object.
     static std::optional<nlohmann::json> load(std::string_view path, std::string_view owner, std::string_view fallback,
                                               Need need = Need::Optional);
-    /// Same, from text already read (`text` none: the file is missing).
-    static std::optional<nlohmann::json> parse(const std::optional<std::string>& text, std::string_view path,
-                                               std::string_view owner, std::string_view fallback,
-                                               Need need = Need::Optional);
-
     /// The finite number at `key` of `object` into `out`; false (out kept) when absent or not one.
     static bool number(const nlohmann::json& object, const char* key, float& out);
 };

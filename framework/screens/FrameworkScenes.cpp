@@ -57,7 +57,9 @@ struct Texts {
 
 Handle<GameObject> canvas() { return GameObject::create("Canvas"); }
 
-void label(Handle<GameObject> parent, const char* name, std::string text) { engine::Widgets::text(name, parent, std::move(text)); }
+void label(Handle<GameObject> parent, const char* name, std::string text) {
+    engine::Widgets::text(name, parent, std::move(text));
+}
 
 // A button with its label as a child; `bind` gives it the menu operation it runs.
 Handle<GameObject> button(Handle<GameObject> parent, const std::string& name, const Texts& texts) {

@@ -57,25 +57,26 @@ void FrameworkStartup::StartServices(const std::string& serverUrl) {
 void FrameworkStartup::StartAtSplash() { engine::SceneManager::get().loadScene("SplashScreen"); }
 
 void FrameworkStartup::RegisterCommands(engine::Console& console) {
-    registerAdCommands(console);  // the test ad network's user side: ad close, ad complete, ...
+    registerAdCommands(console); // the test ad network's user side: ad close, ad complete, ...
     // The product server answers in wall-clock time while headless frames run as fast as they
     // can: wait for the socket between frames until the start-up sync has had its answers.
-    console.registerCommand("sync", "sync [SECONDS]  run until the project sync has its first answers", [](engine::ConsoleCall& call) {
-        float seconds = 30;
-        if (call.size() > 0) {
-            auto v = call.floatArg(0);
-            if (!v || *v <= 0) return call.fail("sync needs a positive number of seconds");
-            seconds = *v;
-        }
-        call.waitUntil(
-            [] {
-                engine::HttpClient::current().waitForActivity(10);
-                PB_Initializer* sync = engine::Engine::get().scenes().findObjectOfType<PB_Initializer>();
-                return sync == nullptr || sync->isSettled();
-            },
-            "the project sync did not settle", seconds);
-        return true;
-    });
+    console.registerCommand("sync", "sync [SECONDS]  run until the project sync has its first answers",
+                            [](engine::ConsoleCall& call) {
+                                float seconds = 30;
+                                if (call.size() > 0) {
+                                    auto v = call.floatArg(0);
+                                    if (!v || *v <= 0) return call.fail("sync needs a positive number of seconds");
+                                    seconds = *v;
+                                }
+                                call.waitUntil(
+                                    [] {
+                                        engine::HttpClient::current().waitForActivity(10);
+                                        PB_Initializer* sync = engine::Engine::get().scenes().findObjectOfType<PB_Initializer>();
+                                        return sync == nullptr || sync->isSettled();
+                                    },
+                                    "the project sync did not settle", seconds);
+                                return true;
+                            });
 }
 
 float FrameworkStartup::TouchpadSensitivity() { return PB_GameSettings::TouchpadSensitivity(); }

@@ -8,7 +8,7 @@
 namespace engine {
 class Console;
 class SceneManager;
-}
+} // namespace engine
 
 class FrameworkStartup {
 public:

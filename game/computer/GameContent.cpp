@@ -23,8 +23,8 @@ std::string quotedList(const std::vector<std::string_view>& keys) {
 } // namespace
 
 std::optional<GameContent> GameContent::Load(const std::string& path) {
-    std::optional<nlohmann::json> json =
-        engine::DataFile::load(path, "GameContent", "the room is built empty", engine::DataFile::Need::Required);
+    std::optional<nlohmann::json> json = engine::DataFile::load(path, "GameContent", "the room is built empty",
+                                                                engine::DataFile::Need::Required);
     if (!json) return std::nullopt;
     GameContent content;
     // A well-formed file of another shape reads as all defaults: name what it lacks.

@@ -1,11 +1,11 @@
 // The game's start-up wiring between the game manager and the interval ads, against the real
 // product server: a paused game gets no interval ad, a resumed one does.
 
-#include "framework/startup/FrameworkStartup.h"
 #include "engine/core/SceneManager.h"
 #include "engine/http/HttpClient.h"
 #include "framework/ads/PB_IntervalAd.h"
 #include "framework/manager/GameManager.h"
+#include "framework/startup/FrameworkStartup.h"
 #include "tests/framework/ads/AdsFixture.h"
 #include "tests/framework/sync/ServerProcess.h"
 

@@ -1,9 +1,9 @@
 // Data files: one object back, or nothing and one line in one wording naming who asked and what
 // happens instead.
 
+#include "engine/storage/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "engine/storage/DataFile.h"
 #include "tests/engine/storage/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST_F(DataFileTest, AnObjectComesBackWithoutAWord) {
 TEST_F(DataFileTest, WhatGoesWrongIsOneLineNamingTheOwnerThePathAndTheFallback) {
     struct Case {
         const char* name;
-        const char* text;  // nullptr: no file
+        const char* text; // nullptr: no file
         DataFile::Need need;
         LogLevel level;
         const char* line;
@@ -76,7 +76,7 @@ TEST(DataFileNumber, OnlyAFiniteNumberReplacesTheValue) {
         bool read;
         float value;
     };
-    const Case cases[] = {{"n", true, 2.5f}, {"i", true, 3.0f}, {"s", false, 9.0f},
+    const Case cases[] = {{"n", true, 2.5f},  {"i", true, 3.0f},    {"s", false, 9.0f},
                           {"b", false, 9.0f}, {"big", false, 9.0f}, {"absent", false, 9.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -1,11 +1,11 @@
 // The shared builders: what each one puts on its object, and the close box's weak hold on its window.
 
+#include "engine/ui/Widgets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Widgets.h"
 
 #include <gtest/gtest.h>
 
