@@ -177,18 +177,25 @@ void PhysicsWorld::step(float dt) {
     // Nothing moved, came or went and every body sleeps: the step would find what the last one
     // found, so a resting room costs next to nothing.
     if (!membershipChanged_ && !maybeAwake_ && Transform::changeClock() == quietClock_) return;
+    const bool joined = membershipChanged_;
     membershipChanged_ = false;
     syncFromTransforms();
-    if (anyBodyAwake()) world_->stepSimulation(dt, 0);
+    // Things elsewhere in the scene moved (a fan, a label), none of ours: nothing to step.
+    const bool stepping = kinematicMoved_ || anyBodyAwake();
+    if (stepping) world_->stepSimulation(dt, 0);
     writeBack();
     // Triggers test against where everything is now, bodies included.
     syncStandalone();
-    world_->updateAabbs();
+    if (stepping) world_->updateAabbs();
     syncedClock_ = Transform::changeClock();
     // Trigger handlers may move or wake things; that counts for the next step.
     quietClock_ = syncedClock_;
-    maybeAwake_ = anyBodyAwake();
-    updateTriggers();
+    // A kinematic body that moved gets one more step, in which Bullet reads its velocity as zero.
+    maybeAwake_ = kinematicMoved_ || anyBodyAwake();
+    kinematicMoved_ = false;
+    const bool overlapsMayDiffer = stepping || joined || posesTaken_;
+    posesTaken_ = false;
+    if (overlapsMayDiffer) updateTriggers();
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
@@ -199,7 +206,6 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     // Game code may have moved objects since the last step.
     if (Transform::changeClock() != syncedClock_) {
         syncFromTransforms();
-        world_->updateAabbs();
         syncedClock_ = Transform::changeClock();
     }
     NearestRay cb(layerMask, includeTriggers);
@@ -389,8 +395,9 @@ void PhysicsWorld::syncFromTransforms() {
     const uint64_t now = Transform::changeClock();
     for (Rigidbody* b : bodies_) {
         Transform& t = b->transform();
-        // Untouched since the last look: nothing to take over (kinematic ones always follow).
-        if (!b->isKinematic_ && !t.changedSince(b->syncedAt_)) continue;
+        // Untouched since the last look: nothing to take over. A kinematic body left where it
+        // was keeps Bullet's pose, and Bullet reads its velocity as zero.
+        if (!t.changedSince(b->syncedAt_)) continue;
         b->syncedAt_ = now;
         Vec3 scale = t.lossyScale();
         for (int i = 0; i < b->compound_->getNumChildShapes(); ++i) {
@@ -405,6 +412,7 @@ void PhysicsWorld::syncFromTransforms() {
         if (b->isKinematic_) {
             // Only the world transform: Bullet derives the kinematic velocity from the move.
             b->body_->setWorldTransform(pose(p, q));
+            kinematicMoved_ = true;
         } else if (!(p == b->writtenPosition_) || !(q == b->writtenRotation_)) {
             b->body_->setWorldTransform(pose(p, q));
             b->body_->setInterpolationWorldTransform(b->body_->getWorldTransform());
@@ -412,7 +420,12 @@ void PhysicsWorld::syncFromTransforms() {
             maybeAwake_ = true;
             b->writtenPosition_ = p;
             b->writtenRotation_ = q;
+        } else {
+            continue;
         }
+        posesTaken_ = true;
+        // Bounds of what moved only; a ray between steps must see it where it is now.
+        if (b->body_->isInWorld()) world_->updateSingleAabb(b->body_.get());
     }
     syncStandalone();
 }
@@ -428,6 +441,7 @@ void PhysicsWorld::syncStandalone() {
         if (!c->object_ || !c->transform().changedSince(c->syncedAt_)) continue;
         c->syncedAt_ = now;
         if (!(c->appliedScale_ == c->transform().lossyScale())) {
+            posesTaken_ = true;
             wakeAround(*c);
             dropStandalone(*c);
             makeStandalone(*c);
@@ -437,6 +451,7 @@ void PhysicsWorld::syncStandalone() {
         Vec3 p = c->worldCenter();
         Quat q = c->transform().rotation();
         if (p == c->appliedPosition_ && q == c->appliedRotation_) continue;
+        posesTaken_ = true;
         wakeAround(*c);
         c->appliedPosition_ = p;
         c->appliedRotation_ = q;
@@ -462,7 +477,7 @@ void PhysicsWorld::writeBack() {
 
 bool PhysicsWorld::anyBodyAwake() const {
     for (const Rigidbody* b : bodies_)
-        if (b->isKinematic_ || b->body_->isActive()) return true;
+        if (!b->isKinematic_ && b->body_->isActive()) return true;
     return false;
 }
 

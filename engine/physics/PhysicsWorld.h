@@ -89,7 +89,7 @@ private:
     void syncStandalone();
     void writeBack();
     void updateTriggers();
-    // True when a body moves or may move this step (kinematic, or dynamic and not asleep).
+    // True when a dynamic body is not asleep (kinematic ones count only when they moved).
     bool anyBodyAwake() const;
     // Wakes the dynamic bodies whose bounds touch the box (what rests on or against it).
     void wakeBodiesNear(const btVector3& min, const btVector3& max);
@@ -115,6 +115,8 @@ private:
     // when the Bullet side last matched every transform, and when a step last left all quiet.
     bool membershipChanged_ = true;
     bool maybeAwake_ = true;  // a body was woken, or was awake after the last step
+    bool kinematicMoved_ = false;  // a kinematic body took a new pose since the last step
+    bool posesTaken_ = false;      // any member took a new pose from its transform since then
     uint64_t syncedClock_ = ~uint64_t(0);
     uint64_t quietClock_ = ~uint64_t(0);
 };
