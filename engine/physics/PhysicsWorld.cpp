@@ -23,6 +23,10 @@ namespace {
 constexpr float kMaxRayLength = 10000.0f;
 // How far past a changed collider's bounds resting bodies are woken.
 constexpr float kWakeMargin = 0.05f;
+// A body that stays this close to one pose (metres, radians) for this long (seconds) rests.
+constexpr float kRestDistance = 0.05f;
+constexpr float kRestAngle = 0.3f;
+constexpr float kRestSeconds = 1.0f;
 
 // Bullet's world, minus the per-step integration of sleeping bodies: their velocities are zero
 // while they sleep, so the prediction would only copy their pose over itself. Keeps a room full
@@ -174,6 +178,14 @@ int PhysicsWorld::bulletObjectCount() const { return world_->getNumCollisionObje
 
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0)) return;
+    // A long frame runs many fixed steps; past the limit the physics lets them go (it runs
+    // slow for that frame) rather than make the next frame longer still.
+    const uint64_t frame = Time::frameCount();
+    if (frame != stepFrame_) {
+        stepFrame_ = frame;
+        stepsThisFrame_ = 0;
+    }
+    if (++stepsThisFrame_ > kMaxStepsPerFrame) return;
     // Nothing moved, came or went and every body sleeps: the step would find what the last one
     // found, so a resting room costs next to nothing.
     if (!membershipChanged_ && !maybeAwake_ && Transform::changeClock() == quietClock_) return;
@@ -182,8 +194,11 @@ void PhysicsWorld::step(float dt) {
     syncFromTransforms();
     // Things elsewhere in the scene moved (a fan, a label), none of ours: nothing to step.
     const bool stepping = kinematicMoved_ || anyBodyAwake();
-    if (stepping) world_->stepSimulation(dt, 0);
-    writeBack();
+    if (stepping) {
+        world_->stepSimulation(dt, 0);
+        ++stepCount_;
+    }
+    if (stepping) writeBack(dt);
     // Triggers test against where everything is now, bodies included.
     syncStandalone();
     if (stepping) world_->updateAabbs();
@@ -461,10 +476,11 @@ void PhysicsWorld::syncStandalone() {
     }
 }
 
-void PhysicsWorld::writeBack() {
+void PhysicsWorld::writeBack(float dt) {
     for (Rigidbody* b : bodies_) {
         if (b->isKinematic_ || !b->body_->isActive()) continue;
         const btTransform& tr = b->body_->getWorldTransform();
+        settle(*b, tr, dt);
         Transform& t = b->transform();
         t.setPosition(fromBt(tr.getOrigin()));
         t.setRotation(fromBt(tr.getRotation()));
@@ -473,6 +489,30 @@ void PhysicsWorld::writeBack() {
         b->writtenRotation_ = t.rotation();
         b->syncedAt_ = Transform::changeClock();
     }
+}
+
+void PhysicsWorld::settle(Rigidbody& b, const btTransform& tr, float dt) {
+    // Bullet puts a body to sleep after its speed stayed low for a while; in a pile the solver
+    // kicks a part now and then without moving it anywhere, and one kick keeps the whole pile
+    // awake. So a body that stays within a small distance of where it was for long enough
+    // counts as wanting to sleep, whatever its speed; its pile sleeps once all of it does.
+    const btVector3& p = tr.getOrigin();
+    const btQuaternion q = tr.getRotation();
+    // Asleep or out of the world since its last look: a fresh start (it was woken for a reason).
+    const bool fresh = b.restStep_ + 1 != stepCount_;
+    b.restStep_ = stepCount_;
+    const bool near = !fresh && (p - toBt(b.restPosition_)).length2() < kRestDistance * kRestDistance &&
+                      q.angleShortestPath(toBt(b.restRotation_)) < kRestAngle;
+    if (!near) {
+        b.restPosition_ = fromBt(p);
+        b.restRotation_ = fromBt(q);
+        b.restSeconds_ = 0;
+        return;
+    }
+    b.restSeconds_ += dt;
+    if (b.restSeconds_ < kRestSeconds || b.body_->getActivationState() != ACTIVE_TAG) return;
+    b.body_->setActivationState(WANTS_DEACTIVATION);
+    b.body_->setDeactivationTime(kRestSeconds);
 }
 
 bool PhysicsWorld::anyBodyAwake() const {
