@@ -1,23 +1,33 @@
-// The mining room's two costs that grow with the player's collection:
-//   Rebuild  rebuilding the room from a 1,000-component save, against parsing that save file
-//            alone (the floor: reading the same text into a record). Goal: ratio <= 2.
-//   Frame    one frame of the room with 50 racks and 500 loose parts, against 50 parts. The aim
-//            is one Bullet ray cast, so the frame should grow little. Goal: ratio <= 1.5.
-//   Walking  the same frames while the player walks (the player object moves every frame), so
-//            nothing in the room can count on a frame where nothing moved.
+// The mining room's costs that grow with the player's collection or with time:
+//   Rebuild     rebuilding the room from a 1,000-component save, against parsing that save file
+//               alone (the floor: reading the same text into a record). Goal: ratio <= 1.5.
+//   FirstFrame  the frame after a rebuild, for 100, 1,000 and 10,000 components: should grow
+//               linearly (ratios about 10 and 10).
+//   Day         a game day of six mining rigs against its saves' floor (the same count of
+//               hashes and atomic replaces of the same bytes). Goal: ratio <= 2 on /dev/shm.
+//   Frame       one frame of the room with 50 racks and 500 loose parts, against 50 parts. The aim
+//               is one Bullet ray cast, so the frame should grow little. Goal: ratio <= 1.5. With
+//               10,000 parts in stacks the count of bodies still awake shows whether piles settle.
+//   Walking     the same frames while the player walks (the player object moves every frame), so
+//               nothing in the room can count on a frame where nothing moved. The player walks a
+//               lane kept clear of parts.
 // Run with --benchmark_enable_random_interleaving --benchmark_repetitions=N; medians and spread
-// are printed per case, the ratios are computed from the medians by the script in the report.
+// are printed per case, the ratios of medians at the end. HR_BENCH_DIR=/dev/shm gives the
+// figures without the disk.
 
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchFolder.h"
+#include "bench/RatioReporter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/Files.h"
 #include "engine/storage/JsonRecord.h"
+#include "engine/storage/Sha256.h"
 #include "framework/core/SharedUtils.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
@@ -25,13 +35,28 @@
 #include "game/gameplay/GamePlayScene.h"
 #include "game/gameplay/GameplayManager.h"
 
+#include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
+
+// The player's start in the room's content, and how far around it the floor is kept clear.
+const engine::Vec3 kPlayerStart{0, 0, -3};
+constexpr float kClearLane = 1.0f;
+// A little taller than a part, so a layer drops onto the one below instead of into it. Racks
+// are taller, but no case here has more loose racks than one layer holds.
+constexpr float kLayerHeight = 0.15f;
+// The day's room: six racks of six parts and some loose parts, about 43 KB of save file.
+constexpr int kDayComponents = 75;
 
 // `racks` complete racks on the rig slots (at most 6), the rest loose parts on the floor.
 void buildSave(int total, int racks, int looseRacks) {
@@ -55,14 +80,24 @@ void buildSave(int total, int racks, int looseRacks) {
         s.Rigs.push_back(std::make_shared<Rig>(r));
     }
     s.LastRigId = racks;
+    // A grid over the floor with room between neighbours, so they come to rest; past one layer
+    // the next stands on it. The cells around the player's start are left free: a part inside
+    // the player's collider would be pushed by every step the player takes.
+    std::vector<engine::Vec3> cells;
+    for (int row = 0; row < 24; ++row)
+        for (int col = 0; col < 23; ++col) {
+            engine::Vec3 at{-7.8f + static_cast<float>(col) * 0.68f, 0.0f, -7.8f + static_cast<float>(row) * 0.68f};
+            if (std::abs(at.x - kPlayerStart.x) < kClearLane && std::abs(at.z - kPlayerStart.z) < kClearLane) continue;
+            cells.push_back(at);
+        }
     int i = 0;
     while (static_cast<int>(s.Components.size()) < total) {
         bool rack = i < looseRacks;
         auto p = std::make_shared<PcComponent>(s.LastStockId++, rack ? 0 : partStores[i % 6], 1, 100,
                                                rack ? ComponentType::Rack : partTypes[i % 6], "loose");
         p->Status = ComponentStatus::OutOfBox;
-        // A grid over the floor with room between neighbours, so they come to rest.
-        p->Pos = {-7.8f + static_cast<float>(i % 23) * 0.68f, 0.0f, -7.8f + static_cast<float>((i / 23) % 24) * 0.68f};
+        p->Pos = cells[static_cast<std::size_t>(i) % cells.size()];
+        p->Pos.y = kLayerHeight * static_cast<float>(static_cast<std::size_t>(i) / cells.size());
         s.Components.push_back(p);
         ++i;
     }
@@ -112,6 +147,98 @@ void BM_RebuildRoom(benchmark::State& state) {
     }
 }
 
+// The first frame after rebuilding a room of `n` components (6 racks, the rest loose): every
+// part enters the physics world awake at once.
+void BM_FirstFrame(benchmark::State& state) {
+    static Quiet quiet;
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        buildSave(n, 6, 0);
+        auto engine = std::make_unique<engine::Engine>();
+        engine::Random::seed(1);
+        GamePlayScene::Register(engine->scenes());
+        engine->scenes().loadScene(GamePlayScene::kName);
+        engine->step(1.0 / 60);
+        GameplayManager* gm = GameplayManager::Instance();
+        gm->cancelInvoke();
+        gm->LoadPreviousGameplay();
+        state.ResumeTiming();
+        engine->step(1.0 / 60);
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["components"] = n;
+}
+
+// Every sync of a file write passes here: two per atomic replace (the file, then its folder).
+std::atomic<int> syncs{0};
+int countingSync(int fd) {
+    ++syncs;
+    return ::fsync(fd);
+}
+
+// Six complete rigs mining, a few loose parts: a small save file, written on every coin tick.
+void buildMiningSave() {
+    buildSave(kDayComponents, 6, 0);
+    for (auto& rig : SaveData::Instance->Rigs) {
+        rig->isRackAttached = rig->isMbAttached = rig->isCPUAttached = rig->isRAMAttached = true;
+        rig->isSSDAttached = rig->isPSUAttached = rig->isGPUAttached = true;
+        rig->isOsInstall = rig->isMining = true;
+    }
+}
+
+int daySaves = 0;
+std::size_t dayFileBytes = 0;
+
+// One game day (DayLength seconds of frames at 60 a second) of six mining rigs, from the rebuild
+// on. Against the floor: the day's count of hashes and atomic replaces of the same bytes.
+void BM_Day(benchmark::State& state) {
+    static Quiet quiet;
+    engine::setFileSyncFunction(countingSync);
+    for (auto _ : state) {
+        state.PauseTiming();
+        buildMiningSave();
+        auto engine = std::make_unique<engine::Engine>();
+        engine::Random::seed(1);
+        GamePlayScene::Register(engine->scenes());
+        engine->scenes().loadScene(GamePlayScene::kName);
+        engine->step(1.0 / 60);
+        GameplayManager* gm = GameplayManager::Instance();
+        gm->cancelInvoke();
+        gm->LoadPreviousGameplay();
+        const double day = gm->DayLength;
+        syncs = 0;
+        state.ResumeTiming();
+        engine->runFor(day);
+        state.PauseTiming();
+        daySaves = syncs / 2;
+        dayFileBytes = PB_SaveSystem::ToJson(*SaveData::Instance).size();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    engine::setFileSyncFunction(nullptr);
+    state.counters["saves"] = daySaves;
+    state.counters["fileKB"] = static_cast<double>(dayFileBytes) / 1024.0;
+}
+
+// One save's floor: the hash of the hash text and the atomic replace of the file's bytes.
+void BM_DaySaveFloor(benchmark::State& state) {
+    static Quiet quiet;
+    buildMiningSave();
+    PB_SaveSystem::SaveProgress();
+    const std::string hashText = PB_SaveSystem::SaveObjectJSON();
+    const std::string file = PB_SaveSystem::ToJson(*SaveData::Instance);
+    const std::filesystem::path path = PB_SaveSystem::GetSavePath();
+    for (auto _ : state) {
+        std::string hash = engine::Sha256::hex(hashText);
+        benchmark::DoNotOptimize(hash);
+        if (!engine::writeFileAtomic(path, file)) state.SkipWithError("write failed");
+    }
+    state.counters["fileKB"] = static_cast<double>(file.size()) / 1024.0;
+}
+
 // A room rebuilt from `racks` racks and `loose` loose parts, left to fall asleep on the floor.
 std::unique_ptr<engine::Engine> settledRoom(int racks, int loose) {
     buildSave(racks + loose, 0, racks);
@@ -151,6 +278,10 @@ void BM_FrameWalking(benchmark::State& state) {
         state.SkipWithError("no Player object");
         return;
     }
+    if ((player->transform().position() - kPlayerStart).length() > 0.01f) {
+        state.SkipWithError("the player no longer starts on the lane kept clear");
+        return;
+    }
     float dx = 0.01f;
     for (auto _ : state) {
         engine::Transform& t = player->transform();
@@ -164,9 +295,35 @@ void BM_FrameWalking(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ParseSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RebuildRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Frame)->Args({0, 50})->Args({50, 500})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseSave)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildRoom)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Day)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaySaveFloor)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Args({0, 50})->Args({50, 500})->Args({0, 10000})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWalking)->Args({0, 50})->Args({50, 500})->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& t = reporter.times;
+    auto ratio = [&](const char* what, const char* a, int argA, const char* b, int argB, double times) {
+        auto x = t[a].find(argA);
+        auto y = t[b].find(argB);
+        if (x == t[a].end() || y == t[b].end() || bench::median(y->second) <= 0) return;
+        const double ma = bench::median(x->second), mb = bench::median(y->second) * times;
+        std::printf("  %-44s %12.3f / %12.3f = %.2f\n", what, ma, mb, ma / mb);
+    };
+    std::printf("\nRatios of medians (times in each benchmark's unit)\n");
+    ratio("rebuild / parse (1,000 components)", "BM_RebuildRoom", 1000, "BM_ParseSave", 1000, 1);
+    ratio("first frame 1,000 / 100 components", "BM_FirstFrame", 1000, "BM_FirstFrame", 100, 1);
+    ratio("first frame 10,000 / 1,000 components", "BM_FirstFrame", 10000, "BM_FirstFrame", 1000, 1);
+    // The day in ms, the floor in us per save.
+    std::printf("  day: %d saves of %.1f KB\n", daySaves, static_cast<double>(dayFileBytes) / 1024.0);
+    ratio("day / its saves' floor", "BM_Day", 6, "BM_DaySaveFloor", 6, daySaves / 1000.0);
+    return 0;
+}

@@ -23,6 +23,10 @@ namespace {
 constexpr float kMaxRayLength = 10000.0f;
 // How far past a changed collider's bounds resting bodies are woken.
 constexpr float kWakeMargin = 0.05f;
+// A body that stays this close to one pose (metres, radians) for this long (seconds) rests.
+constexpr float kRestDistance = 0.05f;
+constexpr float kRestAngle = 0.3f;
+constexpr float kRestSeconds = 1.0f;
 
 // Bullet's world, minus the per-step integration of sleeping bodies: their velocities are zero
 // while they sleep, so the prediction would only copy their pose over itself. Keeps a room full
@@ -174,21 +178,39 @@ int PhysicsWorld::bulletObjectCount() const { return world_->getNumCollisionObje
 
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0)) return;
+    // A long frame runs many fixed steps; past the limit the physics lets them go (it runs
+    // slow for that frame) rather than make the next frame longer still.
+    const uint64_t frame = Time::frameCount();
+    if (frame != stepFrame_) {
+        stepFrame_ = frame;
+        stepsThisFrame_ = 0;
+    }
+    if (++stepsThisFrame_ > kMaxStepsPerFrame) return;
     // Nothing moved, came or went and every body sleeps: the step would find what the last one
     // found, so a resting room costs next to nothing.
     if (!membershipChanged_ && !maybeAwake_ && Transform::changeClock() == quietClock_) return;
+    const bool joined = membershipChanged_;
     membershipChanged_ = false;
     syncFromTransforms();
-    if (anyBodyAwake()) world_->stepSimulation(dt, 0);
-    writeBack();
+    // Things elsewhere in the scene moved (a fan, a label), none of ours: nothing to step.
+    const bool stepping = kinematicMoved_ || anyBodyAwake();
+    if (stepping) {
+        world_->stepSimulation(dt, 0);
+        ++stepCount_;
+    }
+    if (stepping) writeBack(dt);
     // Triggers test against where everything is now, bodies included.
     syncStandalone();
-    world_->updateAabbs();
+    if (stepping) world_->updateAabbs();
     syncedClock_ = Transform::changeClock();
     // Trigger handlers may move or wake things; that counts for the next step.
     quietClock_ = syncedClock_;
-    maybeAwake_ = anyBodyAwake();
-    updateTriggers();
+    // A kinematic body that moved gets one more step, in which Bullet reads its velocity as zero.
+    maybeAwake_ = kinematicMoved_ || anyBodyAwake();
+    kinematicMoved_ = false;
+    const bool overlapsMayDiffer = stepping || joined || posesTaken_;
+    posesTaken_ = false;
+    if (overlapsMayDiffer) updateTriggers();
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
@@ -199,7 +221,6 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     // Game code may have moved objects since the last step.
     if (Transform::changeClock() != syncedClock_) {
         syncFromTransforms();
-        world_->updateAabbs();
         syncedClock_ = Transform::changeClock();
     }
     NearestRay cb(layerMask, includeTriggers);
@@ -389,8 +410,9 @@ void PhysicsWorld::syncFromTransforms() {
     const uint64_t now = Transform::changeClock();
     for (Rigidbody* b : bodies_) {
         Transform& t = b->transform();
-        // Untouched since the last look: nothing to take over (kinematic ones always follow).
-        if (!b->isKinematic_ && !t.changedSince(b->syncedAt_)) continue;
+        // Untouched since the last look: nothing to take over. A kinematic body left where it
+        // was keeps Bullet's pose, and Bullet reads its velocity as zero.
+        if (!t.changedSince(b->syncedAt_)) continue;
         b->syncedAt_ = now;
         Vec3 scale = t.lossyScale();
         for (int i = 0; i < b->compound_->getNumChildShapes(); ++i) {
@@ -405,6 +427,7 @@ void PhysicsWorld::syncFromTransforms() {
         if (b->isKinematic_) {
             // Only the world transform: Bullet derives the kinematic velocity from the move.
             b->body_->setWorldTransform(pose(p, q));
+            kinematicMoved_ = true;
         } else if (!(p == b->writtenPosition_) || !(q == b->writtenRotation_)) {
             b->body_->setWorldTransform(pose(p, q));
             b->body_->setInterpolationWorldTransform(b->body_->getWorldTransform());
@@ -412,7 +435,12 @@ void PhysicsWorld::syncFromTransforms() {
             maybeAwake_ = true;
             b->writtenPosition_ = p;
             b->writtenRotation_ = q;
+        } else {
+            continue;
         }
+        posesTaken_ = true;
+        // Bounds of what moved only; a ray between steps must see it where it is now.
+        if (b->body_->isInWorld()) world_->updateSingleAabb(b->body_.get());
     }
     syncStandalone();
 }
@@ -428,6 +456,7 @@ void PhysicsWorld::syncStandalone() {
         if (!c->object_ || !c->transform().changedSince(c->syncedAt_)) continue;
         c->syncedAt_ = now;
         if (!(c->appliedScale_ == c->transform().lossyScale())) {
+            posesTaken_ = true;
             wakeAround(*c);
             dropStandalone(*c);
             makeStandalone(*c);
@@ -437,6 +466,7 @@ void PhysicsWorld::syncStandalone() {
         Vec3 p = c->worldCenter();
         Quat q = c->transform().rotation();
         if (p == c->appliedPosition_ && q == c->appliedRotation_) continue;
+        posesTaken_ = true;
         wakeAround(*c);
         c->appliedPosition_ = p;
         c->appliedRotation_ = q;
@@ -446,10 +476,11 @@ void PhysicsWorld::syncStandalone() {
     }
 }
 
-void PhysicsWorld::writeBack() {
+void PhysicsWorld::writeBack(float dt) {
     for (Rigidbody* b : bodies_) {
         if (b->isKinematic_ || !b->body_->isActive()) continue;
         const btTransform& tr = b->body_->getWorldTransform();
+        settle(*b, tr, dt);
         Transform& t = b->transform();
         t.setPosition(fromBt(tr.getOrigin()));
         t.setRotation(fromBt(tr.getRotation()));
@@ -460,9 +491,33 @@ void PhysicsWorld::writeBack() {
     }
 }
 
+void PhysicsWorld::settle(Rigidbody& b, const btTransform& tr, float dt) {
+    // Bullet puts a body to sleep after its speed stayed low for a while; in a pile the solver
+    // kicks a part now and then without moving it anywhere, and one kick keeps the whole pile
+    // awake. So a body that stays within a small distance of where it was for long enough
+    // counts as wanting to sleep, whatever its speed; its pile sleeps once all of it does.
+    const btVector3& p = tr.getOrigin();
+    const btQuaternion q = tr.getRotation();
+    // Asleep or out of the world since its last look: a fresh start (it was woken for a reason).
+    const bool fresh = b.restStep_ + 1 != stepCount_;
+    b.restStep_ = stepCount_;
+    const bool near = !fresh && (p - toBt(b.restPosition_)).length2() < kRestDistance * kRestDistance &&
+                      q.angleShortestPath(toBt(b.restRotation_)) < kRestAngle;
+    if (!near) {
+        b.restPosition_ = fromBt(p);
+        b.restRotation_ = fromBt(q);
+        b.restSeconds_ = 0;
+        return;
+    }
+    b.restSeconds_ += dt;
+    if (b.restSeconds_ < kRestSeconds || b.body_->getActivationState() != ACTIVE_TAG) return;
+    b.body_->setActivationState(WANTS_DEACTIVATION);
+    b.body_->setDeactivationTime(kRestSeconds);
+}
+
 bool PhysicsWorld::anyBodyAwake() const {
     for (const Rigidbody* b : bodies_)
-        if (b->isKinematic_ || b->body_->isActive()) return true;
+        if (!b->isKinematic_ && b->body_->isActive()) return true;
     return false;
 }
 

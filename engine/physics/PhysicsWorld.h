@@ -22,6 +22,7 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btVector3;
+class btTransform;
 
 namespace engine {
 
@@ -39,7 +40,11 @@ public:
     Vec3 gravity() const;
     void setGravity(Vec3 g);
 
-    /// Advances the world by `dt` seconds (the engine calls it once per fixed step).
+    /// Fixed steps of one frame that step the physics; the frame's later ones are skipped.
+    static constexpr int kMaxStepsPerFrame = 4;
+
+    /// Advances the world by `dt` seconds (the engine calls it once per fixed step), at most
+    /// kMaxStepsPerFrame times a frame.
     void step(float dt);
     /// See Physics::raycast.
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
@@ -87,9 +92,11 @@ private:
 
     void syncFromTransforms();
     void syncStandalone();
-    void writeBack();
+    void writeBack(float dt);
+    // Lets a body that has not got anywhere for a while fall asleep with its pile.
+    void settle(Rigidbody& b, const btTransform& tr, float dt);
     void updateTriggers();
-    // True when a body moves or may move this step (kinematic, or dynamic and not asleep).
+    // True when a dynamic body is not asleep (kinematic ones count only when they moved).
     bool anyBodyAwake() const;
     // Wakes the dynamic bodies whose bounds touch the box (what rests on or against it).
     void wakeBodiesNear(const btVector3& min, const btVector3& max);
@@ -115,6 +122,11 @@ private:
     // when the Bullet side last matched every transform, and when a step last left all quiet.
     bool membershipChanged_ = true;
     bool maybeAwake_ = true;  // a body was woken, or was awake after the last step
+    bool kinematicMoved_ = false;  // a kinematic body took a new pose since the last step
+    bool posesTaken_ = false;
+    uint64_t stepFrame_ = ~uint64_t(0);
+    int stepsThisFrame_ = 0;
+    uint64_t stepCount_ = 0;  // Bullet steps taken      // any member took a new pose from its transform since then
     uint64_t syncedClock_ = ~uint64_t(0);
     uint64_t quietClock_ = ~uint64_t(0);
 };

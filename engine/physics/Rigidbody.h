@@ -90,6 +90,10 @@ private:
     Quat writtenRotation_;
     std::size_t worldSlot_ = 0;  // index in the world's body list
     uint64_t syncedAt_ = 0;      // Transform::changeClock() when the body last matched its transform
+    Vec3 restPosition_;  // pose it has stayed near for restSeconds_ (see PhysicsWorld::settle)
+    Quat restRotation_;
+    float restSeconds_ = 0;
+    uint64_t restStep_ = 0;  // the world's step count at its last look
 };
 
 } // namespace engine

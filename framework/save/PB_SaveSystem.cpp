@@ -200,7 +200,24 @@ std::string PB_SaveSystem::HashGenerator(std::string_view text) { return engine:
 
 std::string PB_SaveSystem::GetSavePath() { return engine::DataFolder::file("SavedGame.json").string(); }
 
-void PB_SaveSystem::SaveProgress() { TrySaveProgress(); }
+int PB_SaveSystem::batchDepth_ = 0;
+bool PB_SaveSystem::batchPending_ = false;
+
+PB_SaveSystem::Batch::Batch() { ++batchDepth_; }
+
+PB_SaveSystem::Batch::~Batch() {
+    if (--batchDepth_ > 0 || !batchPending_) return;
+    batchPending_ = false;
+    TrySaveProgress();
+}
+
+void PB_SaveSystem::SaveProgress() {
+    if (batchDepth_ > 0) {
+        batchPending_ = true;
+        return;
+    }
+    TrySaveProgress();
+}
 
 bool PB_SaveSystem::TrySaveProgress() {
     if (!SaveData::Instance) {
@@ -220,6 +237,8 @@ bool PB_SaveSystem::TrySaveProgress() {
         OnSaveFailed.raise();
         return false;
     }
+    // This write covers whatever a batch was holding back.
+    batchPending_ = false;
     return true;
 }
 

@@ -38,4 +38,19 @@ public:
 
     /// The pretty-printed JSON of any record, exactly as the save file holds it.
     static std::string ToJson(const SaveData& record);
+
+    /// Holds SaveProgress back while alive: work that changes the record many times in a row
+    /// (rebuilding the room) writes the file once, complete, when the outermost batch ends.
+    /// TrySaveProgress still writes at once, since its caller wants to know the outcome.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
+private:
+    static int batchDepth_;
+    static bool batchPending_;
 };

@@ -98,6 +98,8 @@ void GameplayManager::LoadPreviousGameplay() {
         engine::Log::error("gameplay: no store in the scene; the room cannot be rebuilt");
         return;
     }
+    // Racks and parts set their flags one by one; the file is written once, at the end.
+    PB_SaveSystem::Batch batch;
     // A snapshot: re-creating objects must not be disturbed by records added meanwhile.
     std::vector<std::shared_ptr<PcComponent>> records = save.Components;
     std::vector<engine::Handle<RigController>> loadedRigs;

@@ -671,4 +671,47 @@ TEST_F(SaveSystemTest, FailedSyncFailsTheSaveAndKeepsTheOldFile) {
     EXPECT_TRUE(tempFiles(dir_).empty());
 }
 
+// Saves asked for inside a batch wait for the outermost batch to end, then go out as one write
+// of the record as it is by then; a batch nobody saved in writes nothing.
+TEST_F(SaveSystemTest, BatchWritesOnceAtTheOutermostEnd) {
+    restart();
+    static int syncs;
+    syncs = 0;
+    struct SyncReset {
+        ~SyncReset() { engine::setFileSyncFunction(nullptr); }
+    } reset;
+    engine::setFileSyncFunction([](int fd) { return ++syncs, ::fsync(fd); });
+    std::string before = readText(savePath());
+    {
+        PB_SaveSystem::Batch outer;
+        {
+            PB_SaveSystem::Batch inner;
+            SaveData::Instance->Dollars = 1;
+            PB_SaveSystem::SaveProgress();
+        }
+        SaveData::Instance->Dollars = 2;
+        PB_SaveSystem::SaveProgress();
+        EXPECT_EQ(syncs, 0);
+        EXPECT_EQ(readText(savePath()), before);
+    }
+    EXPECT_EQ(syncs, 2) << "one replace: the file and its folder";
+    EXPECT_EQ(nlohmann::json::parse(readText(savePath()))["Dollars"], 2);
+    { PB_SaveSystem::Batch idle; }
+    EXPECT_EQ(syncs, 2);
+
+    // TrySaveProgress reports a write, so it writes at once, and leaves the batch nothing to do.
+    {
+        PB_SaveSystem::Batch batch;
+        SaveData::Instance->Dollars = 3;
+        PB_SaveSystem::SaveProgress();
+        EXPECT_TRUE(PB_SaveSystem::TrySaveProgress());
+        EXPECT_EQ(syncs, 4);
+    }
+    EXPECT_EQ(syncs, 4);
+    LogCapture log;
+    restart();
+    EXPECT_FALSE(log.contains(kWarning));
+    EXPECT_EQ(SaveData::Instance->Dollars, 3);
+}
+
 } // namespace

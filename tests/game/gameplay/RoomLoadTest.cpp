@@ -3,10 +3,13 @@
 #include "tests/game/GameRoom.h"
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/storage/Files.h"
 #include "game/computer/OnlineStoreManager.h"
 #include "mediation/AdHarbor.h"
 
 #include <cmath>
+
+#include <unistd.h>
 
 using namespace gametest;
 
@@ -111,6 +114,39 @@ TEST_F(RoomLoad, RebuildsBoxesLoosePartsAndRigsBoundByListOrderHalfASecondAfterS
     EXPECT_LE(gpu->transform().position().y, 0.5f + 1e-3f);
     EXPECT_NEAR(gpu->transform().eulerAngles().y, 90, 0.5);
     EXPECT_NE(gpu->getComponent<engine::Rigidbody>(), nullptr);
+}
+
+namespace {
+int fileSyncs = 0;
+int countSync(int fd) {
+    ++fileSyncs;
+    return ::fsync(fd);
+}
+} // namespace
+
+TEST_F(RoomLoad, ARebuildWritesTheSaveOnceAtItsEndWithEveryChange) {
+    for (int slot = 0; slot < 3; ++slot) addRig(slot, slot, true);
+    // Flags the rebuild sets again: the one write must carry them.
+    for (auto& rig : save().Rigs) rig->isRackAttached = false;
+    restart();
+    GamePlayScene::Register(engine.scenes());
+    ASSERT_TRUE(run("scene GamePlay"));
+    engine.step(1.0 / 60);
+    gm().cancelInvoke();
+
+    fileSyncs = 0;
+    engine::setFileSyncFunction(countSync);
+    gm().LoadPreviousGameplay();
+    engine::setFileSyncFunction(nullptr);
+    EXPECT_EQ(fileSyncs, 2) << "one atomic replace: the file, then its folder";
+    ASSERT_TRUE(gm().IsRoomLoaded());
+
+    EXPECT_EQ(readSave(), nlohmann::json::parse(PB_SaveSystem::ToJson(save())));
+    SaveData::CreateInstance();
+    PB_SaveSystem::LoadProgress();
+    EXPECT_FALSE(log.contains(engine::LogLevel::Warning, "Save file modification detected, Resetting your progress !"));
+    ASSERT_EQ(save().Rigs.size(), 3u);
+    for (auto& rig : save().Rigs) EXPECT_TRUE(rig->isRackAttached);
 }
 
 TEST_F(RoomLoad, MiningRestartsOnLoadUnlessABillIsDueOnceTheTutorialIsDone) {
