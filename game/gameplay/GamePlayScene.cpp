@@ -28,6 +28,7 @@
 #include "game/gameplay/ButtonCaptions.h"
 #include "game/gameplay/Disabler.h"
 #include "game/gameplay/GameplayManager.h"
+#include "game/gameplay/LevelObjectives.h"
 #include "game/gameplay/UIManager.h"
 #include "game/records/ComponentType.h"
 #include "game/records/GpuInfo.h"
@@ -322,4 +323,5 @@ void GamePlayScene::Build(const GameContent& c) {
             steps->setActive(true);
         });
     }
+    LevelObjectives::Build();
 }

@@ -109,10 +109,10 @@ TEST(PlayerSelection, CharactersUnlockByLevelOrForExactlyTheirPrice) {
         bool buyable;
         bool boughtIfPressed;
     };
-    // Technician: from level 4. Tycoon: 3000 coins.
+    // Technician: from level 4. Tycoon: 2000 coins.
     for (Case c : {Case{"Rookie", 1, 0, true, false, false}, Case{"Technician", 3, 5000, false, false, false},
-                   Case{"Technician", 4, 5000, true, false, false}, Case{"Tycoon", 1, 3000, false, true, true},
-                   Case{"Tycoon", 1, 2999, false, true, false}}) {
+                   Case{"Technician", 4, 5000, true, false, false}, Case{"Tycoon", 1, 2000, false, true, true},
+                   Case{"Tycoon", 1, 1999, false, true, false}}) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.dollars));
         Screens world;
         world.saved(c.level, c.dollars);
@@ -122,7 +122,7 @@ TEST(PlayerSelection, CharactersUnlockByLevelOrForExactlyTheirPrice) {
         EXPECT_EQ(world.button("PlayLevel")->interactable(), c.openAtStart);
         EXPECT_EQ(world.button("PurchaseButton_Virtual") != nullptr, c.buyable);
         if (!c.buyable) continue;
-        EXPECT_EQ(world.text("PurchaseAmount_Virtual"), "3000");
+        EXPECT_EQ(world.text("PurchaseAmount_Virtual"), "2000");
         ASSERT_TRUE(world.press("PurchaseButton_Virtual"));
         const engine::NativeAlert* alert = engine::NativeServices::platform().pendingDialog();
         ASSERT_NE(alert, nullptr);
@@ -135,8 +135,8 @@ TEST(PlayerSelection, CharactersUnlockByLevelOrForExactlyTheirPrice) {
             EXPECT_EQ(world.button("PurchaseButton_Virtual"), nullptr);
         } else {
             EXPECT_EQ(alert->title, "Purchase Failed");
-            EXPECT_EQ(alert->message, "You need 3000 coins to buy this item.");
-            EXPECT_FLOAT_EQ(SaveData::Instance->Dollars, 2999);
+            EXPECT_EQ(alert->message, "You need 2000 coins to buy this item.");
+            EXPECT_FLOAT_EQ(SaveData::Instance->Dollars, 1999);
             EXPECT_FALSE(world.button("PlayLevel")->interactable());
         }
         // Written at once: a fresh start reads the same.
