@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 #include "framework/core/PBSettings.h"
+#include "framework/levels/PB_Demo.h"
 #include "framework/levels/PB_GameController.h"
 #include "framework/levels/PB_LevelSelection.h"
 #include "framework/levels/PB_PlayerSelection.h"
@@ -167,6 +168,7 @@ PB_GameController& LevelScenes::BuildGameController(const LevelCatalog& c, std::
     ui.ReasonPanel = make("ReasonPanel", panels);
     ui.ReasonIcon = image("ReasonIcon", ui.ReasonPanel);
     ui.ReasonText = engine::Widgets::text("ReasonText", ui.ReasonPanel);
+    Handle<engine::Button> store = button("GemStoreBtn", panels, c);
 
     Handle<GameObject> obj = make("GameController");
     obj->setTag("GameController");
@@ -188,6 +190,8 @@ PB_GameController& LevelScenes::BuildGameController(const LevelCatalog& c, std::
     gc.Players = std::move(players);
     gc.DeactivateOnStart = true;
     gc.Interface = ui;
+    Handle<PB_Demo> demo(&obj->addComponent<PB_Demo>());
+    bind(store, demo, &PB_Demo::OpenStore);
     Handle<PB_GameController> g(&gc);
     bind(hideBrief, g, &PB_GameController::HideLevelBrief);
     bind(next, g, &PB_GameController::LoadNextLevel);

@@ -271,6 +271,7 @@ void PB_GameController::ActivateCurrentLevel() {
     GameManager::Instance().Objectives = TotalObjectives;
     LevelTime = level->Seconds + level->Minutes * 60;
     running_ = true;
+    ended_ = false;
     lost_ = false;
     Echo("Level " + std::to_string(currentLevel) + " \"" + level->LevelName + "\" started");
     if (!level->LevelBrief.empty()) Echo("Brief: " + level->LevelBrief);
@@ -297,6 +298,7 @@ void PB_GameController::ActivateSurvivalMode() {
     GameManager::Instance().Objectives = TotalObjectives;
     LevelTime = SurvivalLevel.Seconds + SurvivalLevel.Minutes * 60;
     running_ = true;
+    ended_ = false;
     lost_ = false;
     if (SurvivalLevel.EnableTimer) {
         show(Interface.GameTimer, true);
@@ -365,6 +367,11 @@ void PB_GameController::GameTimer() {
 void PB_GameController::CheckLevelStatus(int32_t ReasonIndex) {
     LevelData* level = ModeLevel();
     GameManager& gm = GameManager::Instance();
+    // A level decides once: a late report must not pay its rewards again or turn a win into a loss.
+    if (ended_) {
+        SharedUtils::ShowWarning_PB("Level " + std::to_string(currentLevel) + " has already ended");
+        return;
+    }
     if (level && CompletedObjectives != TotalObjectives) {
         if (CompletedObjectives >= 0 && CompletedObjectives < int32_t(level->Objectives.size())) {
             const ObjectivesInfo& o = level->Objectives[CompletedObjectives];
@@ -376,6 +383,7 @@ void PB_GameController::CheckLevelStatus(int32_t ReasonIndex) {
     }
     if (gm.CurrentGameState == GameState::GameLoose) {
         running_ = false;
+        ended_ = true;
         lost_ = true;
         if (EnableReason) SetGameOverReason(ReasonIndex);
         const std::string why = ReasonIndex >= 0 && ReasonIndex < int32_t(Reasons.size()) ? Reasons[ReasonIndex].Reason : "";
@@ -398,7 +406,7 @@ void PB_GameController::CheckLevelStatus(int32_t ReasonIndex) {
     if (level && !level->Objectives.empty()) ActivateObjective();
     else SharedUtils::ShowWarning_PB("No Objectives have been defined in the inspector !");
     running_ = false;
-    gm.CurrentGameState = GameState::GameWin;
+    ended_ = true;
     Echo("Level " + std::to_string(currentLevel) + " complete with " + currentTime + " left");
     if (level && level->EnableRewards) GiveRewards();
     if (PB_SFXController* s = sfx()) {

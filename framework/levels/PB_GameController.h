@@ -129,5 +129,6 @@ private:
     LevelData* ModeLevel();
     engine::Event<>::Id subscription_ = 0;
     bool running_ = false;
+    bool ended_ = false;
     bool lost_ = false;
 };

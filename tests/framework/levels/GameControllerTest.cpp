@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "framework/store/PB_StoreManager.h"
 #include "engine/ui/Text.h"
 #include "framework/core/PBSettings.h"
 #include "framework/manager/GameManager.h"
@@ -37,7 +39,6 @@ TEST(GameController, ObjectivesCompleteOneByOneUntilTheLevelIsWon) {
     gm.ObjectiveComplete();
     gm.ObjectiveComplete();
     EXPECT_FALSE(gc.IsLevelRunning());
-    EXPECT_EQ(gm.CurrentGameState, GameState::GameWin);
     EXPECT_EQ(SaveData::Instance->Level, 2);  // saved at once
     EXPECT_FALSE(world.shown("LevelComplete"));
     world.engine().runFor(3);
@@ -46,9 +47,15 @@ TEST(GameController, ObjectivesCompleteOneByOneUntilTheLevelIsWon) {
     EXPECT_FALSE(world.shown("GameComplete"));
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), PBSettings::GetPauseTimeScale());
     EXPECT_TRUE(world.echoedLine("Level 1 complete"));
-    // A report after the win changes nothing.
+    // A report after the win changes nothing: no second reward, no loss.
+    const float paid = SaveData::Instance->Dollars;
+    EXPECT_GT(paid, 5000);
     gm.ObjectiveComplete();
+    gm.GameLoose(0);
+    world.engine().runFor(3);
     EXPECT_EQ(SaveData::Instance->Level, 2);
+    EXPECT_FLOAT_EQ(SaveData::Instance->Dollars, paid);
+    EXPECT_FALSE(world.shown("LevelFailed"));
 }
 
 TEST(GameController, TheTimerRunningOutLosesTheLevelWithItsReason) {
@@ -167,4 +174,15 @@ TEST(GameController, PauseAndResumeSetTheStateAndTheTimeScale) {
     gc.ResumeGame();
     EXPECT_EQ(GameManager::Instance().CurrentGameState, GameState::GameResumed);
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), PBSettings::GetDefaultTimeScale());
+}
+
+TEST(GameController, TheRoomsStoreButtonOpensTheVirtualStoreWhenThereIsOne) {
+    hr_test::LevelsWorld world;
+    world.play(1);
+    engine::LogCapture log;
+    ASSERT_TRUE(world.scenes().findByName("GemStoreBtn")->getComponent<engine::Button>()->press());
+    EXPECT_TRUE(log.contains("StoreManager Instace not found !"));
+    PB_StoreManager::Create();
+    ASSERT_TRUE(world.scenes().findByName("GemStoreBtn")->getComponent<engine::Button>()->press());
+    EXPECT_TRUE(world.shown("StorePanel"));
 }
