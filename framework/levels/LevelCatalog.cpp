@@ -136,6 +136,18 @@ LevelCatalog LevelCatalog::Parse(std::string_view levelsJson, std::string_view p
         c.EnableReason = r.flag(*j, "EnableReason", where, c.EnableReason);
         c.GameWinDelay = r.num<float>(*j, "GameWinDelay", where, c.GameWinDelay, 0, 60);
         c.GameLooseDelay = r.num<float>(*j, "GameLooseDelay", where, c.GameLooseDelay, 0, 60);
+        for (auto [key, screen] : {std::pair{"LevelSelection", &c.LevelSelection}, std::pair{"PlayerSelection", &c.PlayerSelection}}) {
+            const json o = j->value(key, json::object());
+            if (!o.is_object()) {
+                r.fail(key, "must be an object");
+                continue;
+            }
+            screen->PreviousScene = r.enumValue<Scenes>(o, "PreviousScene", key, screen->PreviousScene);
+            screen->NextScene = r.enumValue<Scenes>(o, "NextScene", key, screen->NextScene);
+            screen->EnableLoadingScreen = r.flag(o, "EnableLoadingScreen", key, screen->EnableLoadingScreen);
+            screen->EnableLevelInfo = r.flag(o, "EnableLevelInfo", key, screen->EnableLevelInfo);
+            screen->HighlightOffset = r.num<float>(o, "HighlightOffset", key, screen->HighlightOffset, 0, 100);
+        }
         const json labels = j->value("Labels", json::object());
         if (labels.is_object())
             for (const auto& [k, v] : labels.items())

@@ -23,6 +23,15 @@ struct LevelCatalog {
     bool EnableReason = true;
     float GameWinDelay = 1;
     float GameLooseDelay = 1;
+    struct Screen {
+        Scenes PreviousScene;
+        Scenes NextScene;
+        bool EnableLoadingScreen;
+        bool EnableLevelInfo = true;
+        float HighlightOffset = 4;
+    };
+    Screen LevelSelection{Scenes::MainMenu, Scenes::PlayerSelection, false};
+    Screen PlayerSelection{Scenes::LevelSelection, Scenes::GamePlay, true};
     std::vector<LevelData> Levels;
     LevelData SurvivalLevel;
     std::vector<GameOverReason> Reasons;

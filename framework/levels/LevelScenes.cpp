@@ -71,8 +71,11 @@ void LevelScenes::BuildLevelSelection(engine::Scene&) {
     screen.HighlightState = highlight;
     screen.InfoPanel = info;
     screen.InfoText = infoText;
-    screen.EnableLevelInfo = true;
-    screen.EnableLoadingScreen = false;
+    screen.PreviousScene = c.LevelSelection.PreviousScene;
+    screen.NextScene = c.LevelSelection.NextScene;
+    screen.EnableLevelInfo = c.LevelSelection.EnableLevelInfo;
+    screen.EnableLoadingScreen = c.LevelSelection.EnableLoadingScreen;
+    screen.HighlightOffset = c.LevelSelection.HighlightOffset;
     for (const LevelData& l : c.Levels)
         screen.LevelInfo.push_back(l.LevelName + (l.LevelBrief.empty() ? "" : ": " + l.LevelBrief));
     Handle<PB_LevelSelection> s(&screen);
@@ -110,7 +113,9 @@ void LevelScenes::BuildPlayerSelection(engine::Scene&) {
     Handle<GameObject> obj = make("PlayerSelection");
     obj->setActive(false);
     auto& screen = obj->addComponent<PB_PlayerSelection>();
-    screen.EnableLoadingScreen = true;
+    screen.PreviousScene = c.PlayerSelection.PreviousScene;
+    screen.NextScene = c.PlayerSelection.NextScene;
+    screen.EnableLoadingScreen = c.PlayerSelection.EnableLoadingScreen;
     screen.SelectionUI = ui;
     for (const PlayerAttributes& p : c.Players) {
         PlayerAttributes a = p;
