@@ -70,7 +70,10 @@ void PB_GameController::awake() {
 }
 
 void PB_GameController::start() {
-    if (PB_SFXController* s = sfx()) s->PlayMusicLoop(SoundType::MenusMusic);
+    // Arriving through the loading screen, the gameplay music is already fading in; claiming the
+    // menu music here would keep that music playing in the menus afterwards.
+    if (GameManager::Instance().SessionStartScene == Scenes::GamePlay)
+        if (PB_SFXController* s = sfx()) s->PlayMusicLoop(SoundType::MenusMusic);
     AdsManager::SceneLoadEvent("GamePlay");
 }
 

@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
+#include "framework/audio/PB_SFXController.h"
+#include "framework/manager/FadeSystem.h"
 #include "framework/store/PB_StoreManager.h"
 #include "engine/ui/Text.h"
 #include "framework/core/PBSettings.h"
@@ -185,4 +187,25 @@ TEST(GameController, TheRoomsStoreButtonOpensTheVirtualStoreWhenThereIsOne) {
     PB_StoreManager::Create();
     ASSERT_TRUE(world.scenes().findByName("GemStoreBtn")->getComponent<engine::Button>()->press());
     EXPECT_TRUE(world.shown("StorePanel"));
+}
+
+TEST(GameController, ALevelReachedThroughTheLoadingScreenKeepsItsMusicAndTheMenuGetsItsOwnBack) {
+    hr_test::LevelsWorld world;
+    world.load("MainMenu");
+    world.engine().runFor(1);
+    PB_SFXController* sfx = PB_SFXController::Instance();
+    ASSERT_NE(sfx, nullptr);
+    GameManager& gm = GameManager::Instance();
+    gm.CurrentLevel = 1;
+    gm.CurrentGameMode = GameMode::LevelMode;
+    gm.SessionStartScene = Scenes::PlayerSelection;
+    gm.NextSceneToLoad = Scenes::GamePlay;
+    FadeSystem::Instance()->LoadScene("LoadingScreen");
+    ASSERT_TRUE(world.engine().runUntil([&] { return world.inScene("GamePlay"); }, 20));
+    world.engine().runFor(4);
+    EXPECT_EQ(sfx->BGAudioSource->clip(), sfx->GamePlayMusic);
+    PB_GameController::Find()->LoadPreviousLevel();
+    ASSERT_TRUE(world.engine().runUntil([&] { return world.inScene("MainMenu"); }, 10));
+    world.engine().runFor(1);
+    EXPECT_EQ(sfx->BGAudioSource->clip(), sfx->MenusMusic);
 }
