@@ -2,6 +2,7 @@
 // objectives met ahead of their turn counted when it comes.
 #include "framework/levels/PB_GameController.h"
 #include "framework/manager/GameManager.h"
+#include "game/computer/ElectricityManager.h"
 #include "tests/game/GameRoom.h"
 
 namespace {
@@ -86,4 +87,27 @@ TEST_F(LevelRoom, TheFreeRoomHasNoLevel) {
     EXPECT_EQ(gc().ActiveObjective(), nullptr);
     EXPECT_EQ(find("LevelBrief"), nullptr);
     EXPECT_TRUE(levelLines.empty() || levelLines.front().rfind("Playing as", 0) == 0);
+}
+
+TEST_F(LevelRoom, TheChosenMinerChangesThePowerPriceAndThePickUpTime) {
+    struct Case {
+        int player;
+        float priceShare;
+        float pickShare;
+    };
+    const std::optional<GameContent> content = GameContent::Load();
+    ASSERT_TRUE(content);
+    for (Case c : {Case{1, 1.0f, 1.0f}, Case{3, 0.6f, 0.8f}}) {
+        SCOPED_TRACE(c.player);
+        GameManager::ResetInstance();
+        GameManager& gm = GameManager::Instance();
+        gm.CurrentGameMode = GameMode::LevelMode;
+        gm.SessionStartScene = Scenes::PlayerSelection;
+        gm.CurrentLevel = 2;
+        gm.CurrentPlayer = c.player;
+        enterRoom();
+        EXPECT_FLOAT_EQ(ElectricityManager::Instance()->unitPrice, content->unitPrice * c.priceShare);
+        EXPECT_FLOAT_EQ(player().pickSpeed, content->pickSpeed * c.pickShare);
+        EXPECT_EQ(gc().currentPlayer, c.player);
+    }
 }
