@@ -22,6 +22,7 @@
 #include "framework/screens/PB_PauseMenu.h"
 #include "framework/screens/PB_SplashScreen.h"
 #include "framework/screens/ScreenSettings.h"
+#include "framework/store/PB_StoreManager.h"
 
 using engine::GameObject;
 using engine::Handle;
@@ -77,6 +78,7 @@ void bind(Handle<GameObject> o, Handle<PB_MainMenu> menu, void (PB_MainMenu::*op
 void persistentObjects(bool withNotifications) {
     engine::Resources::instantiate(FrameworkScenes::SFXControllerTemplate);
     engine::Resources::instantiate(FrameworkScenes::GameSettingsTemplate);
+    engine::Resources::instantiate(PB_StoreManager::Template);
     if (withNotifications) engine::Resources::instantiate(FrameworkScenes::NotificationManagerTemplate);
 }
 
@@ -89,6 +91,7 @@ void FrameworkScenes::RegisterTemplates() {
     engine::Resources::registerTemplate(NotificationManagerTemplate,
                                         [](auto parent) { return PB_NotificationManager::Create(parent); });
     engine::Resources::registerTemplate(PauseMenuTemplate, [](auto parent) { return PB_PauseMenu::Create(parent); });
+    PB_StoreManager::RegisterTemplate();
 }
 
 void FrameworkScenes::Register(engine::SceneManager& scenes) {

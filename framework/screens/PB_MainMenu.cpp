@@ -13,6 +13,7 @@
 #include "framework/core/SharedUtils.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
+#include "framework/store/PB_StoreManager.h"
 #include "mediation/AdHarbor.h"
 
 namespace {
@@ -142,7 +143,10 @@ void PB_MainMenu::ExitGame() { engine::Application::quit(); }
 
 void PB_MainMenu::OpenGameStore() {
     ButtonPressed();
-    // The virtual store is not part of this build's scenes yet.
+    if (PB_StoreManager* store = PB_StoreManager::Instance()) {
+        store->OpenStore(false);
+        return;
+    }
     SharedUtils::ShowMessage_PB("PB_StoreManager is not present in the scene or it is disabled: OpenGameStore()");
 }
 

@@ -12,13 +12,17 @@
 #include "framework/manager/GameManager.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
+#include "framework/levels/LevelScenes.h"
 #include "framework/screens/FrameworkScenes.h"
 #include "framework/sync/PB_Initializer.h"
 #include "mediation/AHSettings.h"
 #include "mediation/AdCommands.h"
 #include "mediation/AdHarbor.h"
 
-void FrameworkStartup::RegisterScenes(engine::SceneManager& scenes) { FrameworkScenes::Register(scenes); }
+void FrameworkStartup::RegisterScenes(engine::SceneManager& scenes) {
+    FrameworkScenes::Register(scenes);
+    LevelScenes::Register(scenes); // "LevelSelection", "PlayerSelection"
+}
 
 void FrameworkStartup::Start() {
     // The save record is loaded once per process, before any scene needs it. Loading also clears

@@ -29,6 +29,7 @@
 #include "game/gameplay/ButtonCaptions.h"
 #include "game/gameplay/Disabler.h"
 #include "game/gameplay/GameplayManager.h"
+#include "game/gameplay/LevelObjectives.h"
 #include "game/gameplay/UIManager.h"
 #include "game/records/ComponentType.h"
 #include "game/records/GpuInfo.h"
@@ -350,4 +351,5 @@ void GamePlayScene::Build(const GameContent& c) {
     buildPlayer(c, gm);
     Handle<GameObject> hud = buildHud(c, gm);
     buildTutorial(c, gm, hud);
+    LevelObjectives::Build();
 }

@@ -13,6 +13,7 @@
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/screens/PB_MainMenu.h"
 #include "framework/screens/PB_SplashScreen.h"
+#include "framework/store/PB_StoreManager.h"
 #include "tests/framework/screens/ScreensWorld.h"
 
 using engine::LogCapture;
@@ -92,7 +93,7 @@ TEST_F(MainMenu, ADoubleTapOnPlayStartsOneLoadAndOneCue) {
     EXPECT_TRUE(world.reach("LoadingScreen", 2));
     world.engine().runFor(1);
     EXPECT_EQ(world.loadingScreenLoads, 1);
-    EXPECT_EQ(GameManager::Instance().NextSceneToLoad, Scenes::GamePlay);
+    EXPECT_EQ(GameManager::Instance().NextSceneToLoad, Scenes::LevelSelection);
     EXPECT_EQ(GameManager::Instance().SessionStartScene, Scenes::MainMenu);
     EXPECT_EQ(GameManager::Instance().CurrentGameMode, GameMode::LevelMode);
 }
@@ -100,6 +101,7 @@ TEST_F(MainMenu, ADoubleTapOnPlayStartsOneLoadAndOneCue) {
 TEST_F(MainMenu, WithoutTheLoadingScreenTheTargetLoadsDirectly) {
     open();
     menu->EnableLoadingScreen = false;
+    menu->NextScene = Scenes::GamePlay;
     menu->PlayLevelsMode();
     EXPECT_TRUE(world.reach("GamePlay", 2));
     EXPECT_EQ(world.loadingScreenLoads, 0);
@@ -130,7 +132,7 @@ TEST_F(MainMenu, ButtonsFollowThePlatformAndTheStage) {
         EXPECT_EQ(active("Reset"), c.reset);
         EXPECT_FALSE(active("ExitScreen"));
         EXPECT_FALSE(active("infoPanel"));
-        EXPECT_FALSE(active("SurvivalButton"));
+        EXPECT_TRUE(active("SurvivalButton"));
         EXPECT_FALSE(active("Facebook"));  // links not fetched yet
         menu->RateGame();
         EXPECT_EQ(engine::NativeServices::headlessPlatform().reviewRequests(), c.reviews);
@@ -141,7 +143,8 @@ TEST_F(MainMenu, StoreShareInfoAndExitScreen) {
     open();
     LogCapture log;
     ASSERT_TRUE(press(world.scenes(), "GameStore"));
-    EXPECT_TRUE(log.contains("Playbase: PB_StoreManager is not present in the scene or it is disabled: OpenGameStore()"));
+    EXPECT_TRUE(world.scenes().findByName("StorePanel"));  // the virtual store opens over the menu
+    PB_StoreManager::Instance()->CloseStore();
 
     ASSERT_TRUE(press(world.scenes(), "ShareBtn"));
     const auto& shares = engine::NativeServices::headlessPlatform().shares();
