@@ -40,11 +40,21 @@ void GameplayManager::onDestroy() { PB_SaveSystem::OnSaveFailed.unsubscribeAll(t
 
 void GameplayManager::SaveFailed() {
     if (inRetry_) return; // our own retry: the player has been told already
-    if (UIManager* ui = UIManager::Instance()) ui->NotificationMsg(saveFailedMessage);
+    if (!noticePending_) {
+        noticePending_ = true;
+        startRoutine(ShowSaveFailed());
+    }
     if (!retryingSave_) {
         retryingSave_ = true;
         startRoutine(RetrySave());
     }
+}
+
+engine::Routine GameplayManager::ShowSaveFailed() {
+    // The action that saved may still put up its own message this frame; the notice goes last.
+    co_await engine::EndOfFrame{};
+    noticePending_ = false;
+    if (UIManager* ui = UIManager::Instance()) ui->NotificationMsg(saveFailedMessage);
 }
 
 engine::Routine GameplayManager::RetrySave() {

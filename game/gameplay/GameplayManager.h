@@ -61,9 +61,11 @@ protected:
 
 private:
     void SaveFailed();
+    engine::Routine ShowSaveFailed();
     engine::Routine RetrySave();
 
     bool roomLoaded_ = false;
     bool retryingSave_ = false;
     bool inRetry_ = false;
+    bool noticePending_ = false;
 };
