@@ -59,8 +59,11 @@ engine::Routine GameplayManager::ShowSaveFailed() {
 
 engine::Routine GameplayManager::RetrySave() {
     // Every save writes the whole record, so one that succeeds later catches up on all of them.
+    // The wait doubles up to a minute: a disk that stays full must not fill the log instead.
+    float wait = saveRetrySeconds > 0 ? saveRetrySeconds : 5.0f;
     while (true) {
-        co_await engine::WaitRealSeconds{saveRetrySeconds > 0 ? saveRetrySeconds : 5.0f};
+        co_await engine::WaitRealSeconds{wait};
+        wait = std::min(wait * 2, std::max(kLongestSaveRetry, saveRetrySeconds));
         inRetry_ = true;
         const bool saved = PB_SaveSystem::TrySaveProgress();
         inRetry_ = false;

@@ -71,9 +71,12 @@ TEST_F(GameRoom, AFailedSaveTellsThePlayerInsteadOfThePurchaseAndIsRetriedUntilI
     EXPECT_TRUE(gm().IsRetryingSave());
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Progress could not be saved"));
 
-    // Still failing: the retries do not repeat the notice; a new action that fails does.
-    engine.runFor(content->saveRetrySeconds * 2 + 0.1);
+    // Still failing: the retries (after 5 s, 10 s more, ...) do not repeat the notice; a new
+    // action that fails does.
+    const std::size_t errors = log.count(engine::LogLevel::Error);
+    engine.runFor(content->saveRetrySeconds * 3 + 0.1);
     EXPECT_EQ(hud.size(), 1u);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), errors + 2) << "two retries in three waits: they back off";
     runAll({"buy \"128GB SSD\"", "frames 1"});
     EXPECT_EQ(hud.size(), 2u);
     EXPECT_EQ(hud.back(), content->saveFailedMessage);
@@ -90,7 +93,7 @@ TEST_F(GameRoom, AFailedSaveTellsThePlayerInsteadOfThePurchaseAndIsRetriedUntilI
 
     fs::remove(data.path());
     fs::create_directories(data.path());
-    engine.runFor(content->saveRetrySeconds + 0.1);
+    engine.runFor(GameplayManager::kLongestSaveRetry + 0.1);
     EXPECT_EQ(hud.back(), content->saveRetriedMessage);
     EXPECT_FALSE(gm().IsRetryingSave());
     const nlohmann::json written = readSave();
