@@ -193,6 +193,11 @@ std::optional<std::vector<CrossPromoURL>> PelworthAds::ParseCreativeAnswer(std::
 }
 
 engine::Routine PelworthAds::ConfigureBaseAds(std::vector<int32_t> projectIds, std::vector<PromoText> promoTxt) {
+    if (projectIds.empty()) {
+        // Nothing to ask the server for (it refuses a count of 0), but the stale folders must go.
+        FinishConfiguration(projectIds, promoTxt, {});
+        co_return;
+    }
     engine::HttpRequest::Form form;
     for (std::size_t i = 0; i < projectIds.size(); ++i)
         form.emplace_back("ProjectId" + std::to_string(i + 1), std::to_string(projectIds[i]));
@@ -212,7 +217,11 @@ engine::Routine PelworthAds::ConfigureBaseAds(std::vector<int32_t> projectIds, s
         SharedUtils::ShowError_AH(text);
         co_return;
     }
-    std::vector<CrossPromoURL> rows = ParseCreativeAnswer(text).value_or(std::vector<CrossPromoURL>{});
+    FinishConfiguration(projectIds, promoTxt, ParseCreativeAnswer(text).value_or(std::vector<CrossPromoURL>{}));
+}
+
+void PelworthAds::FinishConfiguration(const std::vector<int32_t>& projectIds, const std::vector<PromoText>& promoTxt,
+                                      const std::vector<CrossPromoURL>& rows) {
     ConfigureAdData(projectIds, promoTxt, rows);
 
     isInitialized = true;
@@ -220,7 +229,7 @@ engine::Routine PelworthAds::ConfigureBaseAds(std::vector<int32_t> projectIds, s
     CleanExtraAds();
     if (adData.empty()) {
         SharedUtils::ShowWarning_AH("No Ids Fetched. Please check the server");
-        co_return;
+        return;
     }
     OnAdsInitialized.raise();
 

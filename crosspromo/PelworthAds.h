@@ -157,6 +157,8 @@ private:
     engine::Routine FetchProjectsMeta();
     engine::Routine ConfigureBaseAds(std::vector<int32_t> projectIds, std::vector<PromoText> promoTxt);
 
+    void FinishConfiguration(const std::vector<int32_t>& projectIds, const std::vector<PromoText>& promoTxt,
+                             const std::vector<CrossPromoURL>& rows);
     const std::vector<int32_t>* KindList(AdTypes adType) const;
     void RequestKind(AdTypes adType);
     void ShowVideo(bool positioned, float PosX, float PosY);
