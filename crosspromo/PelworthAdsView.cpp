@@ -2,8 +2,21 @@
 
 #include "crosspromo/PelworthUtils.h"
 #include "engine/native/NativeServices.h"
+#include "framework/core/SharedUtils.h"
+
+bool PelworthAdsView::IsStoreAddress(std::string_view url) {
+    if (!(url.starts_with("https://") || url.starts_with("http://")) || url.size() > 2048) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c >= 0x7f) return false;
+    return true;
+}
 
 void PelworthAdsView::OpenURL() {
+    // The address comes from the server: only web pages open, never another scheme or app.
+    if (!IsStoreAddress(appURL)) {
+        SharedUtils::ShowWarning_AH("Store address of " + appName + " refused: not an http(s) address");
+        return;
+    }
     engine::NativeServices::platform().openUrl(appURL);
     Host().CrossPromoAdClicked(Kind(), appName);
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class PelworthAdsView : public engine::Component {
 public:
@@ -20,8 +21,10 @@ public:
     std::string appName;
     engine::Handle<PelworthAds> _pelworthAds;
 
-    /// Opens the store page and reports the click.
+    /// Opens the store page and reports the click; an address that is no web page is refused.
     void OpenURL();
+    /// True for an http(s) address of printable characters.
+    static bool IsStoreAddress(std::string_view url);
     /// Presses the view's download button as a player would (scripts, tests).
     bool PressDownload();
 

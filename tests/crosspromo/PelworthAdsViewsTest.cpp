@@ -213,6 +213,27 @@ TEST_F(PelworthAdsViewsTest, AClickOpensTheStorePageOnceAndIsReported) {
     EXPECT_EQ(platform.openedUrls().back(), native.downloadLink);
 }
 
+TEST_F(PelworthAdsViewsTest, OnlyWebStoreAddressesOpen) {
+    ASSERT_TRUE(startAndWaitReady());
+    AdData& title = ads_->adData[static_cast<std::size_t>(*ads_->CurrentTitle(AdTypes::ICON))];
+    const struct {
+        const char* link;
+        bool opens;
+    } cases[] = {{"https://pelworth.example/games/x", true}, {"http://pelworth.example/x", true},
+                 {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"intent://x#Intent;end", false},
+                 {"https://pelworth.example/x y", false}, {"", false}};
+    auto& platform = engine::NativeServices::headlessPlatform();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        title.downloadLink = c.link;
+        const std::size_t opened = platform.openedUrls().size(), clicks = host_->clicks.size();
+        ads_->ShowIconAd();
+        ASSERT_TRUE(live<PelworthAdsIcon>()->PressDownload());
+        EXPECT_EQ(platform.openedUrls().size(), opened + (c.opens ? 1 : 0));
+        EXPECT_EQ(host_->clicks.size(), clicks + (c.opens ? 1 : 0));
+    }
+}
+
 TEST_F(PelworthAdsViewsTest, DisplaysAndClicksReachAnalyticsThroughTheMediationController) {
     startServer();
     SaveData::CreateInstance();
