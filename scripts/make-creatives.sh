@@ -60,3 +60,14 @@ picture "$out/102/interstitial2.png" 640 360 "#3d2a1e" "#f2a65a" "Crate Cascade"
 video "$out/102/video.mp4" 320 180 4 "#6a3d1e" "#f2a65a" "Crate Cascade"
 video "$out/102/interstitial-video.mp4" 320 180 6 "#3d2a1e" "#ffd166" "Crate Cascade"
 echo "creatives written to $out"
+
+# Videos just beyond the decoder's limits, for its tests: ten minutes and a second, and a
+# picture 4112 pixels wide.
+fixtures="$here/tests/engine/video/data"
+if [ -z "${1:-}" ] && [ -d "$fixtures" ]; then
+  ffmpeg -loglevel error -y -f lavfi -i color=c=blue:s=16x16:r=1:d=601 -c:v libx264 -preset veryslow -pix_fmt yuv420p \
+    -map_metadata -1 "$fixtures/long.mp4"
+  ffmpeg -loglevel error -y -f lavfi -i color=c=red:s=4112x16:r=1:d=1 -c:v libx264 -pix_fmt yuv420p \
+    -map_metadata -1 "$fixtures/wide.mp4"
+  echo "video limit fixtures written to $fixtures"
+fi
