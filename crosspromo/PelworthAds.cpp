@@ -501,6 +501,7 @@ engine::Routine PelworthAds::AdDownloadHandler(std::string downloadURL, fs::path
         co_return;
     }
     fs::create_directories(parent, ec);
+    engine::removeStaleTempFiles(saveURL); // left by a write that died half-way; never read as cached
     std::string error;
     if (!PelworthCache::IsInside(projectFolder, saveURL) || !engine::writeFileAtomic(saveURL, request.text(), &error)) {
         SharedUtils::ShowWarning_AH("Ads download Failed." + (error.empty() ? std::string("cache path refused") : error));

@@ -100,6 +100,45 @@ TEST_F(PelworthAdsCacheTest, AnEmptyTitleListRemovesEveryTitleFolder) {
     EXPECT_TRUE(fs::exists(data() / "SavedGame.json"));
 }
 
+TEST_F(PelworthAdsCacheTest, OversizedOrHalfWrittenDownloadsAreNeverTakenAsCached) {
+    CannedServer canned;
+    canned.answer("/utilities/fetchBaseURLs.php", canned.base());
+    canned.answer("/pelworthads/scripts/fetchcpproject.php",
+                  R"({"Data":[{"Id":101}]})" "\n" R"({"Data":[{"Project":101,"PromoMessage":"Go"}]})");
+    canned.answer("/pelworthads/scripts/fetchcpadurl.php",
+                  R"({"Data":[{"Name":"V","Project":101,"AdType":1,"FileLink":"101/icon.png","DownloadLink":"https://x.example/v"}]})");
+    PBSettings::SetServerBaseURL(canned.base());
+    onlyIcons();
+    const std::size_t limit = PelworthAds::DownloadMaxBytes;
+
+    // Larger than the limit: refused whole, nothing on disk, not ready.
+    canned.anyCreative(std::string(4096, 'x'));
+    PelworthAds::DownloadMaxBytes = 1024;
+    {
+        engine::LogCapture log;
+        PelworthAds& ads = makeAds();
+        ads.Initialize();
+        settle(0.5);
+        EXPECT_TRUE(ads.isInitialized);
+        EXPECT_FALSE(ads.isIconAdReady);
+        EXPECT_TRUE(log.contains("Ads download Failed."));
+        EXPECT_FALSE(fs::exists(data() / "101" / "icon.png"));
+        engine::GameObject::destroyImmediate(object_);
+        ads_ = {};
+    }
+    PelworthAds::DownloadMaxBytes = limit;
+
+    // The temp file of a write that died half-way (its process is gone) is not the icon, and goes.
+    const fs::path leftover = data() / "101" / ".icon.png.tmp999999-1";
+    write(leftover, "half an ic");
+    canned.anyCreative("the whole icon");
+    PelworthAds& ads = makeAds();
+    ads.Initialize();
+    ASSERT_TRUE(runUntil([&] { return ads.isIconAdReady; }));
+    EXPECT_EQ(bytesOf(data() / "101" / "icon.png"), "the whole icon");
+    EXPECT_FALSE(fs::exists(leftover));
+}
+
 // A hundred links a hostile or broken server could send; built from patterns so each kind of
 // escape appears at several depths and spellings.
 std::vector<std::string> hostileLinks() {
