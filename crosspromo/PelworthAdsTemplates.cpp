@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/video/VideoPlayer.h"
+#include "framework/audio/PB_SFXController.h"
 
 #include <string>
 
@@ -91,9 +92,15 @@ Handle<GameObject> canvasRoot(const std::string& name, Handle<GameObject> parent
     return root;
 }
 
-// The player draws into its own texture, which the view's video surface shows.
+// The player draws into its own texture, which the view's video surface shows; its sound goes
+// through the effects group of the game's mixer when there is one.
 Handle<engine::VideoPlayer> videoSurface(Handle<GameObject> owner, Handle<engine::RawImage> surface, int w, int h) {
+    auto& sound = owner->addComponent<engine::AudioSource>();
+    sound.setPlayOnAwake(false);
+    if (PB_SFXController* sfx = PB_SFXController::Instance(); sfx && sfx->SoundMixer)
+        sound.setOutputAudioMixerGroup(sfx->SoundMixer->group("SFX"));
     auto& player = owner->addComponent<engine::VideoPlayer>();
+    player.setAudioOutput(sound.handleAs<engine::AudioSource>());
     player.setPlayOnAwake(false);
     auto target = std::make_shared<engine::Texture>();
     target->width = w;

@@ -6,10 +6,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 #include <cmath>
 
 namespace engine {
@@ -191,6 +194,57 @@ void FfmpegVideoBackend::renderFrame(const std::string& path, double time, Textu
         decoder_ = std::move(d);
     }
     if (decoder_->advanceTo(std::max(0.0, time))) decoder_->draw(target);
+}
+
+std::shared_ptr<AudioClip> FfmpegVideoBackend::audioTrack(const std::string& path) {
+    if (!probe(path).ok) return nullptr;
+    std::string error;
+    FormatPtr f = openFormat(path, error);
+    if (!f) return nullptr;
+    const AVCodec* dec = nullptr;
+    const int s = av_find_best_stream(f.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &dec, 0);
+    if (s < 0 || !dec) return nullptr;
+    constexpr int kRate = 44100, kChannels = 2;
+    const std::size_t maxSamples = static_cast<std::size_t>(kMaxSeconds * kRate * kChannels);
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> codec(avcodec_alloc_context3(dec),
+                                                                     [](AVCodecContext* c) { avcodec_free_context(&c); });
+    if (!codec || avcodec_parameters_to_context(codec.get(), f->streams[s]->codecpar) < 0 ||
+        avcodec_open2(codec.get(), dec, nullptr) < 0)
+        return nullptr;
+    SwrContext* swr = nullptr;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kRate, &codec->ch_layout, codec->sample_fmt,
+                            codec->sample_rate, 0, nullptr) < 0 ||
+        swr_init(swr) < 0) {
+        swr_free(&swr);
+        return nullptr;
+    }
+    std::vector<int16_t> samples;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_frame(codec.get(), frame) == 0) {
+            const int room = swr_get_out_samples(swr, frame->nb_samples);
+            if (room <= 0) continue;
+            const std::size_t at = samples.size();
+            samples.resize(at + static_cast<std::size_t>(room) * kChannels);
+            uint8_t* out = reinterpret_cast<uint8_t*>(samples.data() + at);
+            const int got = swr_convert(swr, &out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+            samples.resize(at + static_cast<std::size_t>(std::max(got, 0)) * kChannels);
+        }
+    };
+    while (samples.size() < maxSamples && av_read_frame(f.get(), packet) >= 0) {
+        if (packet->stream_index == s && avcodec_send_packet(codec.get(), packet) >= 0) drain();
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(codec.get(), nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    swr_free(&swr);
+    if (samples.size() > maxSamples) samples.resize(maxSamples);
+    if (samples.empty()) return nullptr;
+    return std::make_shared<AudioClip>(std::filesystem::path(path).filename().string(), std::move(samples), kChannels, kRate);
 }
 
 } // namespace engine

@@ -22,6 +22,8 @@ public:
 
     Media open(const std::string& path) override;
     void renderFrame(const std::string& path, double time, Texture& target) override;
+    /// The first audio stream as 16-bit stereo at 44.1 kHz, at most kMaxSeconds long.
+    std::shared_ptr<AudioClip> audioTrack(const std::string& path) override;
 
     /// Length and picture size of a real video file; !ok (with the reason) when FFmpeg cannot
     /// read it as one or it lies beyond the limits.

@@ -12,6 +12,7 @@
 #include "crosspromo/PelworthAdsNative.h"
 #include "crosspromo/PelworthAdsNativeVideo.h"
 #include "crosspromo/PelworthAdsVideo.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/native/NativeServices.h"
@@ -141,6 +142,11 @@ TEST_F(PelworthAdsViewsTest, TheInterstitialVideoCountsDownItsRealLength) {
     ASSERT_TRUE(runUntil([&] { return view->adStarted; }));
     EXPECT_NEAR(view->videoMaxTimer, 6.0, 0.05) << "the length read from the file";
     EXPECT_FALSE(view->LoaderPanel->activeSelf());
+    engine::AudioSource* sound = view->player->audioOutput().get();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(sound->clip());
+    EXPECT_NEAR(sound->clip()->length(), 6.0, 0.1) << "the video's own sound track";
+    EXPECT_TRUE(sound->isPlaying());
     run(1.0);
     EXPECT_EQ(textOf(view->VideoTimer), "5");
     EXPECT_FALSE(view->Components.CloseBtn->gameObject().activeSelf());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -70,6 +71,18 @@ TEST(FfmpegVideoBackendTest, FramesFollowThePlaybackTimeAndRewind) {
     backend.renderFrame(video, 1.0, own);
     EXPECT_EQ(own.width, 320);
     EXPECT_EQ(own.height, 180);
+}
+
+TEST(FfmpegVideoBackendTest, TheSoundTrackDecodesToAStereoClipOfTheVideosLength) {
+    FfmpegVideoBackend backend;
+    std::shared_ptr<AudioClip> clip = backend.audioTrack(HR_CREATIVES "/102/video.mp4");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->frequency(), 44100);
+    EXPECT_NEAR(clip->length(), 4.0, 0.1);
+    EXPECT_TRUE(std::any_of(clip->sampleData().begin(), clip->sampleData().end(), [](int16_t s) { return s != 0; }));
+    EXPECT_FALSE(backend.audioTrack(HR_VIDEO_DATA "/long.mp4")) << "beyond the limits: no sound either";
+    EXPECT_FALSE(backend.audioTrack(HR_VIDEO_DATA "/wide.mp4"));
 }
 
 } // namespace
