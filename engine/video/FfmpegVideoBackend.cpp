@@ -68,6 +68,7 @@ struct FfmpegVideoBackend::Decoder {
     AVPacket* packet = nullptr;
     SwsContext* scale = nullptr;
     int stream = -1;
+    const Texture* target = nullptr;
     double frameTime = -1; // time of the frame in `frame`
     bool ended = false;
 
@@ -102,11 +103,12 @@ struct FfmpegVideoBackend::Decoder {
         ended = false;
     }
 
-    // Decodes on until the frame shown at `time`; false when nothing could be decoded.
+    // Decodes on until the frame shown at `time`; true when that is a frame not drawn yet.
     bool advanceTo(double time) {
         const AVRational tb = format->streams[stream]->time_base;
         if (time + 1e-6 < frameTime) rewind();
-        bool got = frameTime >= 0;
+        if (frameTime >= 0 && frameTime + 1e-6 >= time) return false; // still the frame on screen
+        bool got = false;
         while (!ended) {
             int rc = avcodec_receive_frame(codec, frame);
             if (rc == 0) {
@@ -179,21 +181,30 @@ VideoBackend::Media FfmpegVideoBackend::probe(const std::string& path) {
 }
 
 VideoBackend::Media FfmpegVideoBackend::open(const std::string& path) {
-    decoder_.reset();
     Media m = probe(path);
     if (m.ok || m.width > 0 || m.length > 0) return m; // a real video, accepted or refused
     return fallback_.open(path);
 }
 
 void FfmpegVideoBackend::renderFrame(const std::string& path, double time, Texture& target) {
-    if (!decoder_ || decoder_->path != path) {
-        decoder_.reset();
+    auto it = std::find_if(decoders_.begin(), decoders_.end(), [&](const auto& d) { return d->target == &target; });
+    if (it != decoders_.end() && (*it)->path != path) {
+        decoders_.erase(it);
+        it = decoders_.end();
+    }
+    if (it == decoders_.end()) {
         if (!probe(path).ok) return;
         auto d = std::make_unique<Decoder>();
         if (!d->open(path)) return;
-        decoder_ = std::move(d);
+        d->target = &target;
+        decoders_.insert(decoders_.begin(), std::move(d));
+        if (decoders_.size() > kMaxDecoders) decoders_.pop_back();
+        it = decoders_.begin();
+    } else if (it != decoders_.begin()) {
+        std::rotate(decoders_.begin(), it, it + 1);
+        it = decoders_.begin();
     }
-    if (decoder_->advanceTo(std::max(0.0, time))) decoder_->draw(target);
+    if ((*it)->advanceTo(std::max(0.0, time))) (*it)->draw(target);
 }
 
 std::shared_ptr<AudioClip> FfmpegVideoBackend::audioTrack(const std::string& path) {

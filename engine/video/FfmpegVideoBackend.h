@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -31,7 +32,10 @@ public:
 
 private:
     struct Decoder;
-    std::unique_ptr<Decoder> decoder_;
+    // One decoder per target texture (each player draws into its own), the most recent first;
+    // a few at most, so players that went away do not hold theirs for long.
+    static constexpr std::size_t kMaxDecoders = 4;
+    std::vector<std::unique_ptr<Decoder>> decoders_;
     HeadlessVideoBackend fallback_;
 };
 

@@ -67,6 +67,18 @@ TEST(FfmpegVideoBackendTest, FramesFollowThePlaybackTimeAndRewind) {
     backend.renderFrame(video, 0.2, target);
     EXPECT_EQ(target.rgba, early) << "going back decodes the same frame again";
 
+    // Two players at once, each on its own texture and time, frames drawn alternately.
+    Texture other;
+    other.width = 64;
+    other.height = 36;
+    for (double t : {0.5, 1.0, 1.5}) {
+        backend.renderFrame(HR_CREATIVES "/102/interstitial-video.mp4", t, other);
+        backend.renderFrame(video, t + 1.0, target);
+    }
+    EXPECT_EQ(other.rgba.size(), 64u * 36u * 4u);
+    backend.renderFrame(video, 0.2, target);
+    EXPECT_EQ(target.rgba, early);
+
     Texture own; // no size: the picture's own
     backend.renderFrame(video, 1.0, own);
     EXPECT_EQ(own.width, 320);
