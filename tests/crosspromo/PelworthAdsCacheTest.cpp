@@ -139,6 +139,26 @@ TEST_F(PelworthAdsCacheTest, OversizedOrHalfWrittenDownloadsAreNeverTakenAsCache
     EXPECT_FALSE(fs::exists(leftover));
 }
 
+TEST_F(PelworthAdsCacheTest, ATitleFolderThatIsALinkIsNeverWrittenThrough) {
+    const fs::path outside = root() / "outside";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, data() / "101");
+    onlyIcons();
+    startServer();
+    engine::LogCapture log;
+    PelworthAds& ads = makeAds();
+    ads.Initialize();
+    ASSERT_TRUE(runUntil([&] { return ads.isInitialized; }));
+    for (std::size_t i = 0; i < ads.IconAds.size(); ++i) {
+        ads.currentIcon = static_cast<int32_t>(i);
+        ads.RequestIconAd();
+        settle(0.2);
+    }
+    EXPECT_TRUE(log.contains("project folder is a link"));
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(fs::is_regular_file(data() / "102" / "icon.png")) << "the other titles are fetched as usual";
+}
+
 // A hundred links a hostile or broken server could send; built from patterns so each kind of
 // escape appears at several depths and spellings.
 std::vector<std::string> hostileLinks() {
