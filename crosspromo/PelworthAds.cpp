@@ -88,7 +88,7 @@ void PelworthAds::Initialize() {
     startInitialized = true;
     if (isInitialized) return;
     PelworthAdsTemplates::RegisterIfMissing();
-    if (PelworthURLs::AD_BASE.empty()) PelworthURLs::AD_BASE = PBSettings::GetServerBaseURL() + "pelworthads/ads/";
+    if (PelworthURLs::AD_BASE.empty()) PelworthURLs::AD_BASE = Host().ServerBaseURL() + "pelworthads/ads/";
     startRoutine(FetchBaseURLS());
     sceneSubscription_ = engine::SceneManager::get().activeSceneChanged.subscribe(
         [this](const engine::Scene& current, const engine::Scene& next) { OnSceneChanged(current, next); }, this);
@@ -119,7 +119,7 @@ std::optional<std::string> PelworthAds::ParseBaseAnswer(std::string_view answer,
 
 engine::Routine PelworthAds::FetchBaseURLS() {
     engine::HttpRequest request = engine::HttpRequest::post(
-        PBSettings::GetServerBaseURL() + "utilities/fetchBaseURLs.php",
+        Host().ServerBaseURL() + "utilities/fetchBaseURLs.php",
         {{"Signature", SharedUtils::Signature}, {"UrlType", "PelworthAds"}});
     request.setMaxBytes(AnswerMaxBytes).setTimeouts(kConnectSeconds, DownloadStallSeconds).setDeadline(DownloadDeadlineSeconds);
     co_await engine::waitFor(request);
@@ -163,7 +163,7 @@ engine::Routine PelworthAds::FetchProjectsMeta() {
         co_return;
     }
     engine::HttpRequest request = engine::HttpRequest::post(
-        PBSettings::GetServerBaseURL() + "pelworthads/scripts/fetchcpproject.php",
+        Host().ServerBaseURL() + "pelworthads/scripts/fetchcpproject.php",
         {{"ProjectId", std::to_string(SharedUtils::ProjectID)},
          {"Signature", SharedUtils::Signature},
          {"Platform", std::string(EnumName(SharedUtils::Platform))},
@@ -206,7 +206,7 @@ engine::Routine PelworthAds::ConfigureBaseAds(std::vector<int32_t> projectIds, s
     form.emplace_back("Platform", std::string(EnumName(SharedUtils::Platform)));
     form.emplace_back("Count", std::to_string(projectIds.size()));
     engine::HttpRequest request =
-        engine::HttpRequest::post(PBSettings::GetServerBaseURL() + "pelworthads/scripts/fetchcpadurl.php", form);
+        engine::HttpRequest::post(Host().ServerBaseURL() + "pelworthads/scripts/fetchcpadurl.php", form);
     request.setMaxBytes(AnswerMaxBytes).setTimeouts(kConnectSeconds, DownloadStallSeconds).setDeadline(DownloadDeadlineSeconds);
     co_await engine::waitFor(request);
     if (!request.succeeded()) {

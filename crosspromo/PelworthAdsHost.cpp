@@ -1,8 +1,11 @@
 #include "crosspromo/PelworthAdsHost.h"
 
+#include "framework/core/PBSettings.h"
 #include "framework/core/SharedUtils.h"
 
 PelworthAdsHost::~PelworthAdsHost() = default;
+
+std::string PelworthAdsHost::ServerBaseURL() { return PBSettings::GetServerBaseURL(); }
 
 bool PelworthAdsHost::IsAdEnabled(AdTypes) { return true; }
 bool PelworthAdsHost::CanShowAd() { return true; }

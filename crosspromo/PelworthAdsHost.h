@@ -10,6 +10,8 @@
 class PelworthAdsHost {
 public:
     virtual ~PelworthAdsHost();
+    /// The product server the titles are asked of, ending in "/".
+    virtual std::string ServerBaseURL();
     /// The kind's switch in the mediation settings.
     virtual bool IsAdEnabled(AdTypes adType);
     /// False while the mediation ad timer holds interstitials back.

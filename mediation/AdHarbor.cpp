@@ -36,6 +36,12 @@ public:
         default: return false;
         }
     }
+    // The address the controller's own requests go to.
+    std::string ServerBaseURL() override {
+        std::string url = AHSettings::Instance().ServerBaseURL;
+        if (!url.empty() && url.back() != '/') url += '/';
+        return url;
+    }
     bool CanShowAd() override { return AdHarbor::CanShowAd(); }
     void ResetAdTimer() override {
         if (AdHarbor* h = harbor_.get()) h->ResetAdTimer();

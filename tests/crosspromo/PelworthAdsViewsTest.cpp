@@ -21,6 +21,7 @@
 #include "mediation/AdServices.h"
 #include "framework/save/SaveData.h"
 #include "mediation/AHSettings.h"
+#include "framework/core/PBSettings.h"
 
 namespace crosspromo::test {
 namespace {
@@ -245,6 +246,7 @@ TEST_F(PelworthAdsViewsTest, DisplaysAndClicksReachAnalyticsThroughTheMediationC
     SaveData::CreateInstance();
     AHSettings::ResetInstance();
     AHSettings::Instance().enableIconAd = true;
+    AHSettings::Instance().ServerBaseURL = PBSettings::GetServerBaseURL();
     engine_.setService(std::make_unique<AdServices>());
     engine::LogCapture log;
     object_ = engine::GameObject::create("AdHarbor");
