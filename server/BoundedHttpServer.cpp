@@ -62,12 +62,15 @@ public:
     bool expired() const { return expired_; }
 
     /// Waits for the first byte of the next request: true when one is there. Gives up after
-    /// `idle`, when `stop` says so (checked every few milliseconds) or when the peer closed.
-    bool waitForRequest(std::chrono::milliseconds idle, const std::function<bool()>& stop) {
+    /// `idle`, when the peer closed, or when `stop` says so once the connection has been quiet
+    /// for `grace`: a client that sends its next request at once never meets a close racing it.
+    bool waitForRequest(std::chrono::milliseconds idle, const std::function<bool()>& stop,
+                        std::chrono::milliseconds grace = std::chrono::milliseconds(0)) {
         if (begin_ < end_) return true;
-        const auto until = Clock::now() + idle;
+        const auto since = Clock::now();
+        const auto until = since + idle;
         for (;;) {
-            if (stop && stop()) return false;
+            if (stop && Clock::now() - since >= grace && stop()) return false;
             int slice = std::min(millisUntil(until), 10);
             if (waitFor(fd_, POLLIN, slice)) return fill(true) > 0;
             if (Clock::now() >= until) return false;
@@ -223,14 +226,14 @@ void BoundedHttpServer::answerBusy(socket_t sock) {
     static constexpr char kBusy[] =
         "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\n"
         "Content-Type: text/plain\r\nContent-Length: 29\r\n\r\nServer busy, try again later.";
+    // Counted before the answer goes out: whoever reads the answer sees the count.
+    if (onRejected_)
+        onRejected_(peerAddress(sock), std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began));
     ssize_t sent = ::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)sent;
-    const std::string remote = onRejected_ ? peerAddress(sock) : std::string();
     ::shutdown(sock, SHUT_WR);
     drain();
     ::close(sock);
-    if (onRejected_)
-        onRejected_(remote, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began));
 }
 
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
@@ -252,7 +255,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
             if (!stream.waitForRequest(limits_.request, nullptr)) break;
             stream.startRequest(deadline);
         } else {
-            if (!stream.waitForRequest(limits_.keepAlive, giveUp)) break;
+            if (!stream.waitForRequest(limits_.keepAlive, giveUp, std::chrono::milliseconds(100))) break;
             stream.startRequest(Clock::now() + limits_.request);
         }
         tlRequestStart = Clock::now();

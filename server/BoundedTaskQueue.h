@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -19,7 +20,10 @@ namespace server {
 
 class BoundedTaskQueue : public httplib::TaskQueue {
 public:
-    BoundedTaskQueue(std::size_t workers, std::size_t capacity, std::size_t rejectCapacity = 256);
+    /// A connection that waited longer than `maxWait` for a worker is answered 503 by that worker
+    /// instead of served: its client has most likely given up, and the ones behind it have not.
+    BoundedTaskQueue(std::size_t workers, std::size_t capacity, std::size_t rejectCapacity = 256,
+                     std::chrono::milliseconds maxWait = std::chrono::milliseconds::max());
     ~BoundedTaskQueue() override;
 
     void enqueue(std::function<void()> fn) override;
@@ -40,8 +44,13 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable space_;
-    std::deque<std::function<void()>> jobs_;
-    std::deque<std::function<void()>> rejects_;
+    struct Job {
+        std::function<void()> fn;
+        std::chrono::steady_clock::time_point queued;
+    };
+    std::chrono::steady_clock::duration maxWait_;
+    std::deque<Job> jobs_;
+    std::deque<Job> rejects_;
     std::vector<std::thread> threads_;
     std::atomic<std::size_t> rejected_{0};
     std::size_t idle_ = 0; // workers waiting for a job

@@ -189,8 +189,9 @@ bool ProductServer::isRunning() const { return http_.is_running(); }
 void ProductServer::installRoutes() {
     const std::size_t workers = options_.workers;
     const std::size_t queue = options_.queue;
-    http_.new_task_queue = [this, workers, queue] {
-        auto* q = new BoundedTaskQueue(workers, queue, kRejectLane);
+    const auto maxWait = options_.requestTimeout;
+    http_.new_task_queue = [this, workers, queue, maxWait] {
+        auto* q = new BoundedTaskQueue(workers, queue, kRejectLane, maxWait);
         queue_ = q;
         return q;
     };

@@ -421,6 +421,27 @@ TEST_F(ProductServerTest, SlowClientsAreCutOffAtTheRequestBoundAndOthersGetAnswe
     EXPECT_EQ(cutOff.load(), 2) << "both slow clients were disconnected";
 }
 
+TEST_F(ProductServerTest, AConnectionQueuedLongerThanTheRequestBoundGets503) {
+    ServerOptions options;
+    options.workers = 1;
+    options.queue = 4;
+    options.requestTimeout = std::chrono::milliseconds(400);
+    start(options);
+    int first = idleConnection(srv->port());  // holds the worker for one bound
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int second = idleConnection(srv->port()); // queued, then holds it for another
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto begin = std::chrono::steady_clock::now();
+    auto res = get("/healthz");               // queued behind both: waits past the bound
+    const auto took = std::chrono::steady_clock::now() - begin;
+    ::close(first);
+    ::close(second);
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 503);
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_EQ(get("/healthz")->status, 200) << "a fresh one is served";
+}
+
 TEST_F(ProductServerTest, AnIdleKeepAliveConnectionGivesItsWorkerUpWhenOthersWait) {
     ServerOptions options;
     options.workers = 1;
