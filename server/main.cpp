@@ -349,6 +349,8 @@ int run(const std::vector<std::string>& args) {
             return 0;
         }
         if (rest.size() != 1) throw UsageError(command + " needs one FILE argument");
+        if (command == "seed" && !std::ifstream(rest[0]))
+            throw std::runtime_error("cannot read the data file \"" + rest[0] + "\"; nothing was written");
     }
 
     if (configFile.empty())
