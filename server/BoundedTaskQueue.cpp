@@ -1,4 +1,5 @@
 #include "server/BoundedTaskQueue.h"
+#include <algorithm>
 #include <cstdio>
 
 namespace server {
@@ -39,6 +40,16 @@ void BoundedTaskQueue::enqueue(std::function<void()> fn) {
     }
     lock.unlock();
     ready_.notify_all();
+}
+
+bool BoundedTaskQueue::requeue(std::function<void()> fn) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || jobs_.size() >= std::max<std::size_t>(capacity_, 1)) return false;
+        jobs_.push_back({std::move(fn), std::chrono::steady_clock::now()});
+    }
+    ready_.notify_all();
+    return true;
 }
 
 void BoundedTaskQueue::shutdown() {

@@ -28,6 +28,9 @@ public:
 
     void enqueue(std::function<void()> fn) override;
     void shutdown() override;
+    /// Queues a job behind the waiting ones if there is room and the queue is not stopping;
+    /// never to the overflow lane.
+    bool requeue(std::function<void()> fn);
 
     /// True on the thread that is answering overflow connections.
     static bool rejecting();

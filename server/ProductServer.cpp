@@ -201,10 +201,11 @@ void ProductServer::installRoutes() {
         return q && q->waiting() > 0;
     });
     http_.setRejecting([] { return BoundedTaskQueue::rejecting(); });
+    http_.setRequeue([this](std::function<void()> next) {
+        BoundedTaskQueue* q = queue_.load();
+        return q && q->requeue(std::move(next));
+    });
     http_.set_payload_max_length(options_.maxBodyBytes);
-    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add ~40 ms
-    // to every keep-alive answer.
-    http_.set_tcp_nodelay(true);
 
     if (options_.accessLog)
         log_ = options_.accessLogFile.empty()
