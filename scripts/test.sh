@@ -38,4 +38,4 @@ ctest --preset asan -R '^(fuzz_replay\.|RoutineOwner\.)'
 echo "== threads under ThreadSanitizer"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j"$jobs" --target server_tests engine_sdl_tests hashroom-server
-ctest --preset tsan -R '^(ProductServer|ServerExecutable|Storage|FormParser|AdminTool|Validation|SdlAudioBackend)'
+ctest --preset tsan -R '^(ProductServer|ServerExecutable|ServerCommandLine|Storage|SqliteStorage|PostgresStorageTest|SharedDatabase|FormParser|AdminTool|Validation|SdlAudioBackend)'
