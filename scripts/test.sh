@@ -18,6 +18,7 @@ jobs="${HR_JOBS:-8}"
 echo "== g++"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
+scripts/check-deps.py build/dev
 ctest --preset dev
 [ "$quick" -eq 1 ] && exit 0
 
