@@ -147,6 +147,7 @@ struct FfmpegVideoBackend::Decoder {
         uint8_t* dst[4] = {target.rgba.data(), nullptr, nullptr, nullptr};
         int stride[4] = {target.width * 4, 0, 0, 0};
         sws_scale(scale, frame->data, frame->linesize, 0, frame->height, dst, stride);
+        ++target.revision;
     }
 };
 
