@@ -246,7 +246,9 @@ std::unique_ptr<engine::Engine> settledRoom(int racks, int loose) {
     engine::Random::seed(1);
     GamePlayScene::Register(engine->scenes());
     engine->scenes().loadScene(GamePlayScene::kName);
-    engine->runFor(8.0);
+    // HR_SETTLE_SECONDS: a longer wait for the biggest piles.
+    const char* settle = std::getenv("HR_SETTLE_SECONDS");
+    engine->runFor(settle ? std::atof(settle) : 8.0);
     return engine;
 }
 
