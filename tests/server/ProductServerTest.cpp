@@ -553,6 +553,11 @@ TEST_F(ProductServerTest, AccessLogLinesHoldTheRequestsFieldsAndNeverTheBody) {
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         ASSERT_EQ(lines.size(), 3u);
+        // A line is written once its answer is out, so the client's next request may log first.
+        auto rank = [](const std::string& line) {
+            return line.find("/pb/fetchproject.php") != std::string::npos ? 0 : line.find("/healthz") != std::string::npos ? 1 : 2;
+        };
+        std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
         const std::string all = lines[0] + lines[1] + lines[2];
         EXPECT_EQ(all.find(signature), std::string::npos) << "no body, no query";
         if (format == AccessLog::Format::Json) {
