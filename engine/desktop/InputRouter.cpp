@@ -112,6 +112,39 @@ bool InputRouter::pressFirstShown(const std::vector<std::string>& names) {
     return false;
 }
 
+Button* InputRouter::shownButton(const std::string& name) {
+    Button* found = nullptr;
+    engine_.scenes().forEachObject([&](GameObject& o) {
+        if (o.name() != name) return true;
+        if (auto* b = o.getComponent<Button>(); b && b->isInteractable()) found = b;
+        return found == nullptr;
+    });
+    return found;
+}
+
+void InputRouter::noteShownUseButtons() {
+    ++frames_;
+    for (const std::string& name : useButtons_) {
+        if (!shownButton(name)) useShownSince_.erase(name);
+        else useShownSince_.try_emplace(name, frames_);
+    }
+}
+
+bool InputRouter::pressNewestUseButton() {
+    const std::string* newest = nullptr;
+    uint64_t since = 0;
+    for (const std::string& name : useButtons_) {
+        auto it = useShownSince_.find(name);
+        if (it != useShownSince_.end() && (!newest || it->second > since)) {
+            newest = &name;
+            since = it->second;
+        }
+    }
+    if (newest)
+        if (Button* b = shownButton(*newest); b && b->press()) return true;
+    return pressFirstShown(useButtons_);
+}
+
 void InputRouter::releaseAll() {
     held_.clear();
     lookX_ = lookY_ = 0;
@@ -126,6 +159,7 @@ void InputRouter::frame(float dt) {
         if (it->second <= now) it = held_.erase(it);
         else ++it;
     }
+    noteShownUseButtons();
     while (!queue_.empty()) {
         InputEvent e = std::move(queue_.front());
         queue_.pop_front();
@@ -285,7 +319,7 @@ void InputRouter::walk(float dt) {
     if (!allowed && surface_.pointerCaptured()) surface_.setPointerCaptured(false);
     if (usePressed_) {
         usePressed_ = false;
-        if (allowed) pressFirstShown(useButtons_);
+        if (allowed) pressNewestUseButton();
     }
     if (!allowed) {
         lookX_ = lookY_ = 0;
