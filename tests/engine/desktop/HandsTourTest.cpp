@@ -161,7 +161,11 @@ public:
     /// Walks (W held in short steps, turning on the way) towards `name` until `button` shows.
     bool walkTo(const std::string& name, const std::string& button) {
         for (int i = 0; i < 40; ++i) {
-            aimAt(name);
+            // Standing over it, the view cannot tilt far enough: a step back.
+            if (!aimAt(name)) {
+                run("key S 0.4");
+                continue;
+            }
             if (uirect(button)) return true;
             run("key W 0.25");
         }
