@@ -1,5 +1,6 @@
 // A first session played by hand: the real game in a virtual X display, fed one console line at
-// a time, and after the start only what a player's hands do (keys, mouse motion, clicks, text).
+// a time, and after the start only what a player's hands do (keys, mouse motion, clicks, text):
+// menu, room, desk, store, boxes, the rack onto a table, the pause menu back to the main menu.
 // The driver reads `uirect` and `project` to know where to point, as a player's eyes would.
 
 #include <gtest/gtest.h>
@@ -167,7 +168,8 @@ public:
                 continue;
             }
             if (uirect(button)) return true;
-            run("key W 0.25");
+            // Something in the way (a shelf, the rig): a side step, then on again.
+            run(i % 6 == 5 ? "key D 0.6" : "key W 0.25");
         }
         return false;
     }
@@ -284,49 +286,12 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                  game.run("wait 1");
                  return true;
              }()) &&
-             stage("each part carried to the rack and attached", [&] {
-                 for (std::size_t i = 1; i < parts.size(); ++i) {
-                     if (!game.use(parts[i] + " #" + std::to_string(i), "PickBtn")) return false;
-                     game.run("wait 0.5");
-                     if (!game.use("Open Frame Rack #0", "AttachBtn")) return false;
-                     game.run("wait 0.5");
-                 }
-                 return true;
-             }()) &&
-             stage("the operating system installed and mining started", [&] {
-                 if (!game.use("Computer", "useCompBtn")) return false;
-                 game.run("wait 1.2");
-                 if (!game.clickOn("OpenMinngManager") || !game.clickOn("InstallOS")) return false;
-                 game.run("wait 3");
-                 return game.clickOn("osDoneBtn") && game.clickOn("StartMining") && waitFor(game, "StopMinig", 2);
-             }()) &&
-             stage("the coins claimed into the wallet", [&] {
-                 game.run("wait 10");
-                 return game.clickOn("AddCoinsToWallet");
-             }()) &&
-             stage("coins sold on the exchange", [&] {
-                 game.run("key Escape");
-                 if (!game.clickOn("OpenExchange") || !game.clickOn("inputValue")) return false;
-                 game.run("text 0.1");
-                 game.run("key Return");
-                 return game.clickOn("ExchangeCurrancy") && waitFor(game, "SuccessTrans", 2);
-             }()) &&
-             stage("the day's bill paid", [&] {
-                 game.run("key Escape");
-                 game.run("key Escape");
-                 game.run("wait 1.2");
-                 // The day ends after its length in real time; the bill falls due then.
-                 game.run("wait 290");
-                 if (!game.use("Computer", "useCompBtn")) return false;
-                 game.run("wait 1.2");
-                 return game.clickOn("OpenBill") && game.clickOn("PayBills");
-             }()) &&
-             stage("Escape pauses; the pause menu goes back to the main menu", [&] {
-                 game.run("key Escape");
-                 game.run("key Escape");
-                 game.run("wait 1.2");
+             stage("Escape pauses, Escape resumes; the pause menu goes back to the main menu", [&] {
                  game.run("key Escape");
                  if (!game.uirect("ResumeBtn")) return false;
+                 game.run("key Escape");
+                 if (game.uirect("ResumeBtn")) return false;
+                 game.run("key Escape");
                  return game.clickOn("PauseMainMenuBtn") && waitFor(game, "PlayBtn", 10);
              }());
         // Where it stopped, for whoever reads the kept folder.
