@@ -1,6 +1,7 @@
 // A first session played by hand: the real game in a virtual X display, fed one console line at
 // a time, and after the start only what a player's hands do (keys, mouse motion, clicks, text):
-// menu, room, desk, store, boxes, the rack onto a table, the pause menu back to the main menu.
+// menu, room, desk, store, boxes, rack and parts, mining, the wallet, a sale, the day's bill, and
+// the pause menu back to the main menu.
 // The driver reads `uirect` and `project` to know where to point, as a player's eyes would.
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -147,7 +149,10 @@ public:
             auto p = project(name);
             if (!p) return false;
             if (!p->front) {
-                run("mouse move " + std::to_string(static_cast<int>(180 / degreesPerPixel)) + " 0");
+                // Half a turn, the view levelled.
+                run("mouse move " + std::to_string(static_cast<int>(180 / degreesPerPixel)) + " " +
+                    std::to_string(static_cast<int>(-pitch_ / degreesPerPixel)));
+                pitch_ = 0;
                 continue;
             }
             const double dx = p->x - 640, dy = p->y - 360;
@@ -155,6 +160,7 @@ public:
             const int mx = static_cast<int>(std::lround(std::atan(dx / focal) * 180 / M_PI / degreesPerPixel));
             const int my = static_cast<int>(std::lround(std::atan(dy / focal) * 180 / M_PI / degreesPerPixel));
             run("mouse move " + std::to_string(mx) + " " + std::to_string(my));
+            pitch_ = std::clamp(pitch_ + my * degreesPerPixel, -85.0, 85.0);
         }
         auto p = project(name);
         return p && p->front && std::abs(p->x - 640) <= 6 && std::abs(p->y - 360) <= 6;
@@ -168,13 +174,19 @@ public:
                 continue;
             }
             if (uirect(button)) return true;
-            // Something in the way (a shelf, the rig): a side step, then on again.
-            run(i % 6 == 5 ? "key D 0.6" : "key W 0.25");
+            // Something in the way (a shelf, the rig): a side step, then on again. Looking down
+            // steeply it is at our feet: stepping on loose parts would only kick them.
+            run(i % 6 == 5 ? "key D 0.6" : pitch_ > 50 ? "key S 0.3" : "key W 0.25");
         }
         return false;
     }
     /// Walks up to `name` and presses E once `button` shows.
     bool use(const std::string& name, const std::string& button) {
+        // The game takes its context buttons down only when the aim meets nothing; moving
+        // straight from one thing to the next leaves the last one's up. A glance at the ceiling
+        // clears them, as a player learns to do.
+        run("mouse move 0 -300");
+        pitch_ = std::clamp(pitch_ - 45, -85.0, 85.0);
         if (!walkTo(name, button)) return false;
         run("key E");
         return true;
@@ -190,6 +202,7 @@ private:
     int in_ = -1, out_ = -1;
     int count_ = 0;
     bool lost_ = false;
+    double pitch_ = 0;  // degrees the view looks down, from the motion sent
     std::string buffer_, log_;
 };
 
@@ -286,7 +299,48 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                  game.run("wait 1");
                  return true;
              }()) &&
+             stage("each part carried to the rack and attached", [&] {
+                 for (std::size_t i = 1; i < parts.size(); ++i) {
+                     if (!game.use(parts[i] + " #" + std::to_string(i), "PickBtn")) return false;
+                     game.run("wait 0.5");
+                     if (!game.use("Open Frame Rack #0", "AttachBtn")) return false;
+                     game.run("wait 0.5");
+                 }
+                 return true;
+             }()) &&
+             stage("the operating system installed and mining started", [&] {
+                 if (!game.use("Computer", "useCompBtn")) return false;
+                 game.run("wait 1.2");
+                 if (!game.clickOn("OpenMinngManager") || !game.clickOn("InstallOS")) return false;
+                 game.run("wait 3");
+                 return game.clickOn("osDoneBtn") && game.clickOn("StartMining") && waitFor(game, "StopMinig", 2);
+             }()) &&
+             stage("the coins claimed into the wallet", [&] {
+                 game.run("wait 10");
+                 return game.clickOn("AddCoinsToWallet");
+             }()) &&
+             stage("coins sold on the exchange", [&] {
+                 game.run("key Escape");
+                 if (!game.clickOn("OpenExchange") || !game.clickOn("inputValue")) return false;
+                 game.run("text 0.1");
+                 game.run("key Return");
+                 // The sale's own word on the HUD.
+                 return game.clickOn("ExchangeCurrancy") && game.log().find("coins is Convert to") != std::string::npos;
+             }()) &&
+             stage("the day's bill paid", [&] {
+                 game.run("key Escape");
+                 game.run("key Escape");
+                 game.run("wait 1.2");
+                 // The day ends after its length in real time; the bill falls due then.
+                 game.run("wait 290");
+                 if (!game.use("Computer", "useCompBtn")) return false;
+                 game.run("wait 1.2");
+                 if (game.log().find("Day Complete. Pay Day expense to continue minning!") == std::string::npos) return false;
+                 return game.clickOn("OpenBill") && game.clickOn("PayBills") && game.log().find("is paid. Now you can start mining!") != std::string::npos;
+             }()) &&
              stage("Escape pauses, Escape resumes; the pause menu goes back to the main menu", [&] {
+                 for (int i = 0; i < 4 && game.uirect("LeaveComputer"); ++i) game.run("key Escape");
+                 game.run("wait 1.2");
                  game.run("key Escape");
                  if (!game.uirect("ResumeBtn")) return false;
                  game.run("key Escape");
