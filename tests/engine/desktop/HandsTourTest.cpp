@@ -358,3 +358,46 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
     }
     if (ok) fs::remove_all(dir);
 }
+
+TEST(WindowHabits, F12ShootsIntoTheDataFolderAndTheWindowKeepsItsSizeForTheNextRun) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs xvfb); window habits skipped";
+    const fs::path dir = fs::temp_directory_path() / ("hr_window_habits_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    auto sizeOf = [&](Game& game) {
+        std::string size;
+        for (const std::string& l : game.run("screenshot \"" + (dir / "probe.png").string() + "\""))
+            if (l.rfind("[info] screenshot ", 0) == 0) size = l.substr(l.rfind(' ') + 1);
+        return size;
+    };
+    {
+        Game game(dir / "data");
+        ASSERT_TRUE(game.started());
+        EXPECT_EQ(sizeOf(game), "1280x720") << "a first run opens at the default size";
+        game.run("key F12");
+        game.run("key F12");
+        std::size_t shots = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir / "data" / "screenshots", ec))
+            if (e.path().extension() == ".png" && fs::file_size(e.path()) > 1000) ++shots;
+        EXPECT_EQ(shots, 2u) << "two presses, two pictures, none overwritten\n" << game.log();
+        game.run("resize 1000 600");
+        game.run("frames 2");
+    }
+    {
+        std::ifstream in(dir / "data" / "window.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("\"width\": 1000"), std::string::npos) << text.str();
+        Game game(dir / "data");
+        EXPECT_EQ(sizeOf(game), "1000x600") << "the next run opens as the last one closed";
+    }
+    // A broken memory is reported and the default size taken.
+    std::ofstream(dir / "data" / "window.json") << "{\"width\": 5, \"height\": \"tall\"}";
+    {
+        Game game(dir / "data");
+        game.run("key F3");
+        EXPECT_EQ(sizeOf(game), "1280x720");
+        EXPECT_NE(game.log().find("ignoring the remembered size"), std::string::npos);
+    }
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
