@@ -208,7 +208,13 @@ void InputRouter::apply(const InputEvent& e) {
         touchMode_ = 0;
         joystickAxis_ = {};
         break;
-    case T::Wheel: break;
+    case T::Wheel:
+        // A notch is a row and its gap; positive notches go back up the list.
+        if (!surface_.pointerCaptured()) {
+            buildLayout();
+            layout_.scrollAt(toCanvas(pointer_), -e.wheel * 40);
+        }
+        break;
     case T::FocusLost:
         releaseAll();
         if (walkingAllowed()) pressFirstShown(pauseButtons_);
