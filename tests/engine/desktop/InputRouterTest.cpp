@@ -200,6 +200,31 @@ TEST_F(Room, HandCommandsRefuseWhatNoHandCanDoAndSayWhy) {
     EXPECT_EQ(clicks["OkBtn"], 0);
 }
 
+TEST_F(Room, TheWheelScrollsTheListUnderThePointer) {
+    // Six rows in a holder two rows high, in the middle of the window.
+    Handle<GameObject> list = GameObject::create("List", buttons["OkBtn"]->gameObject().parent());
+    auto& rt = list->addComponent<RectTransform>();
+    rt.setSizeDelta({200, 80});
+    for (int i = 0; i < 6; ++i) GameObject::create("Row" + std::to_string(i), list)->addComponent<Button>();
+    hands->input().buildLayout();
+    ASSERT_TRUE(hands->input().layout().rectOf("Row0"));
+    ASSERT_FALSE(hands->input().layout().rectOf("Row5"));
+
+    ASSERT_TRUE(run("mouse to 640 360"));
+    ASSERT_TRUE(run("wheel -10"));
+    hands->input().buildLayout();
+    EXPECT_FALSE(hands->input().layout().rectOf("Row0")) << "down the list";
+    EXPECT_TRUE(hands->input().layout().rectOf("Row5"));
+    ASSERT_TRUE(run("wheel 10"));
+    hands->input().buildLayout();
+    EXPECT_TRUE(hands->input().layout().rectOf("Row0")) << "and back up";
+    // Off the list the wheel moves nothing.
+    ASSERT_TRUE(run("mouse to 50 20"));
+    ASSERT_TRUE(run("wheel -10"));
+    hands->input().buildLayout();
+    EXPECT_TRUE(hands->input().layout().rectOf("Row0"));
+}
+
 TEST(KeyName, FoldsCaseAndAliasesAndRefusesWhatIsNoKey) {
     const std::pair<const char*, const char*> cases[] = {
         {"w", "W"},           {"W", "W"},         {"7", "7"},         {"esc", "Escape"}, {"ESCAPE", "Escape"},
