@@ -19,6 +19,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <set>
 
 namespace engine {
 
@@ -124,8 +125,16 @@ Button* InputRouter::shownButton(const std::string& name) {
 
 void InputRouter::noteShownUseButtons() {
     ++frames_;
+    if (useButtons_.empty()) return;
+    // One walk over the scene for every name.
+    std::set<std::string, std::less<>> shown;
+    engine_.scenes().forEachObject([&](GameObject& o) {
+        if (std::find(useButtons_.begin(), useButtons_.end(), o.name()) != useButtons_.end())
+            if (auto* b = o.getComponent<Button>(); b && b->isInteractable()) shown.insert(o.name());
+        return true;
+    });
     for (const std::string& name : useButtons_) {
-        if (!shownButton(name)) useShownSince_.erase(name);
+        if (!shown.count(name)) useShownSince_.erase(name);
         else useShownSince_.try_emplace(name, frames_);
     }
 }
