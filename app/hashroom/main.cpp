@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/desktop/DesktopRunner.h"
+#include "engine/desktop/HeadlessHands.h"
 #include "engine/sdl/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
 #include "framework/startup/FrameworkStartup.h"
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
         engine::Log::warning("desktop window could not open; running headless");
     }
     engine::DesktopRunner::registerHeadlessCommands(console);
+    // The hand commands drive the same input road as the window's, on a 1280x720 stand-in.
+    engine::HeadlessHands hands(engine, {HR_ASSETS_DIR "/desktop/ui_layout.json", "Floor",
+                                         [] { return PB_GameSettings::TouchpadSensitivity(); }});
+    hands.registerCommands(console);
 
     engine::ScriptRunner runner(engine, console, {.strict = options->strict});
     if (!options->execFile.empty()) return runner.runFile(options->execFile);

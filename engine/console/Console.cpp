@@ -297,6 +297,14 @@ void Console::registerBuiltins() {
         return true;
     });
 
+    // A driver feeding lines one by one knows the ones before have run when this comes back.
+    registerCommand("echo", "echo TEXT", [](ConsoleCall& call) {
+        std::string text;
+        for (std::size_t i = 0; i < call.size(); ++i) text += (i ? " " : "") + call[i];
+        Log::info("echo " + text);
+        return true;
+    });
+
     registerCommand("quit", "quit", [](ConsoleCall& call) {
         if (call.size() != 0) return false;
         call.quit();

@@ -93,7 +93,7 @@ void HandCommands::registerAll(Console& console, Sink sink) {
             e.dy = *b;
         }
         (*out)(e);
-        call.waitFrames(1);
+        call.waitFrames(2);
         return true;
     });
     console.registerCommand("click", "click [X Y] [BUTTON]", [out](ConsoleCall& call) {
@@ -133,7 +133,7 @@ void HandCommands::registerAll(Console& console, Sink sink) {
         e.type = InputEvent::Type::Wheel;
         e.wheel = *n;
         (*out)(e);
-        call.waitFrames(1);
+        call.waitFrames(2);
         return true;
     });
     console.registerCommand("text", "text STRING", [out](ConsoleCall& call) {
@@ -142,7 +142,7 @@ void HandCommands::registerAll(Console& console, Sink sink) {
         e.type = InputEvent::Type::Text;
         for (std::size_t i = 0; i < call.size(); ++i) e.text += (i ? " " : "") + call[i];
         (*out)(e);
-        call.waitFrames(1);
+        call.waitFrames(2);
         return true;
     });
 }

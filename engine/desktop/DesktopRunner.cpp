@@ -63,7 +63,11 @@ Vec2 DesktopRunner::WindowSurface::pointSize() const {
 Vec2 DesktopRunner::WindowSurface::pixelSize() const {
     return {static_cast<float>(window_.width()), static_cast<float>(window_.height())};
 }
-void DesktopRunner::WindowSurface::setPointerCaptured(bool captured) { window_.setPointerCaptured(captured); }
+void DesktopRunner::WindowSurface::setPointerCaptured(bool captured) {
+    // SDL reports the warp to the window's centre as motion; the view must not jump with it.
+    if (captured && !window_.pointerCaptured()) settling = 2;
+    window_.setPointerCaptured(captured);
+}
 bool DesktopRunner::WindowSurface::pointerCaptured() const { return window_.pointerCaptured(); }
 void DesktopRunner::WindowSurface::setTextInput(bool on) {
     if (on) SDL_StartTextInput();
@@ -186,6 +190,7 @@ void DesktopRunner::pollEvents() {
             e.y = static_cast<float>(ev.button.y);
             break;
         case SDL_MOUSEMOTION:
+            if (surface_.settling > 0) continue;
             e.type = T::PointerMove;
             e.touch = ev.motion.which == SDL_TOUCH_MOUSEID;
             if (window_.pointerCaptured() && !e.touch) {
@@ -357,6 +362,7 @@ void DesktopRunner::frameHook() {
     }
     lastWall_ = wall;
     pollEvents();
+    if (surface_.settling > 0) --surface_.settling;
     input_.frame(consoleOpen_ ? 0 : dt);
     // A script's long waits draw every third frame: the game runs at its pace, the window keeps up.
     if (inScript_ && (++frameCounter_ % 3) != 0) return;

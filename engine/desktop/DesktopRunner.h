@@ -80,6 +80,7 @@ private:
         void setPointerCaptured(bool captured) override;
         bool pointerCaptured() const override;
         void setTextInput(bool on) override;
+        int settling = 0;  // frames whose OS motion is dropped after a capture
     private:
         DesktopWindow& window_;
     };

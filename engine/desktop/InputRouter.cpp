@@ -19,6 +19,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <set>
 
 namespace engine {
 
@@ -112,6 +113,47 @@ bool InputRouter::pressFirstShown(const std::vector<std::string>& names) {
     return false;
 }
 
+Button* InputRouter::shownButton(const std::string& name) {
+    Button* found = nullptr;
+    engine_.scenes().forEachObject([&](GameObject& o) {
+        if (o.name() != name) return true;
+        if (auto* b = o.getComponent<Button>(); b && b->isInteractable()) found = b;
+        return found == nullptr;
+    });
+    return found;
+}
+
+void InputRouter::noteShownUseButtons() {
+    ++frames_;
+    if (useButtons_.empty()) return;
+    // One walk over the scene for every name.
+    std::set<std::string, std::less<>> shown;
+    engine_.scenes().forEachObject([&](GameObject& o) {
+        if (std::find(useButtons_.begin(), useButtons_.end(), o.name()) != useButtons_.end())
+            if (auto* b = o.getComponent<Button>(); b && b->isInteractable()) shown.insert(o.name());
+        return true;
+    });
+    for (const std::string& name : useButtons_) {
+        if (!shown.count(name)) useShownSince_.erase(name);
+        else useShownSince_.try_emplace(name, frames_);
+    }
+}
+
+bool InputRouter::pressNewestUseButton() {
+    const std::string* newest = nullptr;
+    uint64_t since = 0;
+    for (const std::string& name : useButtons_) {
+        auto it = useShownSince_.find(name);
+        if (it != useShownSince_.end() && (!newest || it->second > since)) {
+            newest = &name;
+            since = it->second;
+        }
+    }
+    if (newest)
+        if (Button* b = shownButton(*newest); b && b->press()) return true;
+    return pressFirstShown(useButtons_);
+}
+
 void InputRouter::releaseAll() {
     held_.clear();
     lookX_ = lookY_ = 0;
@@ -126,6 +168,7 @@ void InputRouter::frame(float dt) {
         if (it->second <= now) it = held_.erase(it);
         else ++it;
     }
+    noteShownUseButtons();
     while (!queue_.empty()) {
         InputEvent e = std::move(queue_.front());
         queue_.pop_front();
@@ -174,7 +217,13 @@ void InputRouter::apply(const InputEvent& e) {
         touchMode_ = 0;
         joystickAxis_ = {};
         break;
-    case T::Wheel: break;
+    case T::Wheel:
+        // A notch is a row and its gap; positive notches go back up the list.
+        if (!surface_.pointerCaptured()) {
+            buildLayout();
+            layout_.scrollAt(toCanvas(pointer_), -e.wheel * 40);
+        }
+        break;
     case T::FocusLost:
         releaseAll();
         if (walkingAllowed()) pressFirstShown(pauseButtons_);
@@ -285,7 +334,7 @@ void InputRouter::walk(float dt) {
     if (!allowed && surface_.pointerCaptured()) surface_.setPointerCaptured(false);
     if (usePressed_) {
         usePressed_ = false;
-        if (allowed) pressFirstShown(useButtons_);
+        if (allowed) pressNewestUseButton();
     }
     if (!allowed) {
         lookX_ = lookY_ = 0;

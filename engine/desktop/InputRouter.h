@@ -3,7 +3,7 @@
 // the desktop runner) and the hand commands queue the same InputEvents here. Once a frame the
 // queue is applied: a click over the UI presses the control under it, a click into the room
 // captures the pointer; while captured the mouse looks, W A S D or the arrows walk the body
-// named in the sheet, E or a click presses the first shown "use" button. The pointer is free
+// named in the sheet, E or a click presses the shown "use" button (the newest, when several are). The pointer is free
 // while a modal panel shows. Escape backs out one level: the first shown "back" button, else
 // the "pause" button while walking. Losing the focus pauses too. No SDL here: a headless run drives it on a surface of its own.
 
@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/UiLayout.h"
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@ namespace engine {
 
 class Engine;
 class GameObject;
+class Button;
 
 class InputRouter {
 public:
@@ -77,6 +79,9 @@ private:
     bool touchDown(Vec2 at);
     void touchMove(Vec2 at, Vec2 delta);
     bool pressFirstShown(const std::vector<std::string>& names);
+    Button* shownButton(const std::string& name);
+    void noteShownUseButtons();
+    bool pressNewestUseButton();
     GameObject* walker();
     void walk(float dt);
     void releaseAll();
@@ -97,6 +102,10 @@ private:
     bool touchSeen_ = false;
     int touchMode_ = 0;  // 0 none, 1 joystick, 2 touchpad
     Vec2 joystickAxis_{};
+    // When each shown use button came up: with several up, E takes the newest (the game leaves
+    // an older one up when the aim moves straight from one thing to the next).
+    std::map<std::string, uint64_t> useShownSince_;
+    uint64_t frames_ = 0;
     Handle<GameObject> dragging_;  // a slider held, or the text field typed into
 };
 

@@ -261,6 +261,21 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             all.emplace_back(c, Rect{left + (width - w) / 2, top - h, w, h});
             top -= h + kGap;
         }
+        // A flow longer than its holder scrolls: rows move up by the holder's offset, and a row
+        // not wholly inside is left out (not drawn, not clicked).
+        const float overflow = std::max(0.0f, pr.y + kPad - (top + kGap));
+        if (overflow > 0.5f && !flow.empty()) {
+            overflow_[parent.id()] = overflow;
+            const float offset = std::clamp(scroll_[parent.id()], 0.0f, overflow);
+            scroll_[parent.id()] = offset;
+            std::erase_if(all, [&](auto& entry) {
+                if (std::find(flow.begin(), flow.end(), entry.first) == flow.end()) return false;
+                entry.second.y += offset;
+                return entry.second.y < pr.y - 0.5f || entry.second.y + entry.second.height > pr.y + pr.height + 0.5f;
+            });
+        } else {
+            overflow_.erase(parent.id());
+        }
     }
     all.insert(all.end(), placed.begin(), placed.end());
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
@@ -276,6 +291,25 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
         elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c)});
         layoutChildren(*c, r, rootIndex);
     }
+}
+
+bool UiLayout::scrollAt(Vec2 p, float units) {
+    // The topmost element under the point, then up its parents to the first list that overflows.
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
+        GameObject* o = it->object.get();
+        const Rect& r = it->rect;
+        if (!o || !o->activeInHierarchy() || p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
+        for (GameObject* up = o; up; up = up->parentPtr()) {
+            auto over = overflow_.find(up->id());
+            if (over == overflow_.end()) continue;
+            float& offset = scroll_[up->id()];
+            const float before = offset;
+            offset = std::clamp(offset + units, 0.0f, over->second);
+            return offset != before;
+        }
+        return false;
+    }
+    return false;
 }
 
 std::optional<Rect> UiLayout::rectOf(std::string_view name) const {

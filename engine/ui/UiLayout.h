@@ -8,12 +8,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "engine/core/ObjectId.h"
 #include "engine/ui/Rect.h"
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -59,6 +61,10 @@ public:
     /// Tint the sheet gives pictures by object or sprite name ("tints"), if any.
     std::optional<Color> tintFor(const GameObject& object, const std::string& spriteName) const;
 
+    /// Scrolls the list under `point` (the nearest holder whose flow overflows it) by `units`
+    /// (positive: on down the list); takes effect at the next build. False when nothing moved.
+    bool scrollAt(Vec2 point, float units);
+
     /// Canvas rect of the first laid-out element named `name`, or none.
     std::optional<Rect> rectOf(std::string_view name) const;
 
@@ -83,6 +89,8 @@ private:
     std::map<std::string, float, std::less<>> columns_;  // holders whose flow is a left column this wide
     std::map<std::string, bool, std::less<>> rows_;      // holders whose children stand side by side
     std::vector<UiElement> elements_;
+    std::unordered_map<ObjectId, float> overflow_;  // holders whose flow runs past them: by how much
+    std::unordered_map<ObjectId, float> scroll_;    // how far each has been scrolled
     Vec2 canvas_{1280, 720};
 };
 

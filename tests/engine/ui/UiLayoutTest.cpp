@@ -177,3 +177,39 @@ TEST(UiLayout, SheetPlacesPlainElementsAndABrokenSheetIsReportedNotFatal) {
     EXPECT_FLOAT_EQ(layout.panelColor(*hud)->a, 0.5f);
     std::filesystem::remove_all(dir);
 }
+
+TEST(UiLayout, AListLongerThanItsHolderScrollsAndLeavesOutTheRowsNotInside) {
+    Engine engine;
+    Handle<GameObject> canvas = GameObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    // 100 units high: two rows of a six-row list show at a time.
+    Handle<GameObject> list = rectChild("List", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    for (int i = 0; i < 6; ++i) {
+        Handle<GameObject> row = GameObject::create("Row" + std::to_string(i), list);
+        row->addComponent<Button>();
+        GameObject::create("Label", row)->addComponent<Text>("row " + std::to_string(i));
+    }
+    Handle<GameObject> other = rectChild("Other", canvas, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 50});
+    other->addComponent<Image>();
+
+    UiLayout layout;
+    layout.build(engine.scenes(), kWide);
+    EXPECT_TRUE(layout.rectOf("Row0"));
+    EXPECT_TRUE(layout.rectOf("Row1"));
+    EXPECT_FALSE(layout.rectOf("Row2")) << "a row past the holder's edge is left out";
+    const Rect first = *layout.rectOf("Row0");
+    const Vec2 inside = first.center();
+    EXPECT_EQ(layout.hitTest(inside), list->find("Row0").get());
+
+    EXPECT_FALSE(layout.scrollAt({50, 25}, 40)) << "nothing to scroll over a plain picture";
+    ASSERT_TRUE(layout.scrollAt(inside, 1000));
+    layout.build(engine.scenes(), kWide);
+    EXPECT_FALSE(layout.rectOf("Row0"));
+    EXPECT_TRUE(layout.rectOf("Row5")) << "scrolled to the end";
+    EXPECT_FALSE(layout.scrollAt(inside, 1000)) << "the end holds";
+    EXPECT_NE(layout.hitTest(inside), list->find("Row0").get());
+
+    ASSERT_TRUE(layout.scrollAt(inside, -1000));
+    layout.build(engine.scenes(), kWide);
+    EXPECT_EQ(layout.rectOf("Row0")->y, first.y) << "back at the top, where it started";
+}

@@ -4,6 +4,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/storage/Files.h"
+#include "framework/manager/GameManager.h"
 #include "game/computer/OnlineStoreManager.h"
 #include "mediation/AdHarbor.h"
 
@@ -212,6 +213,21 @@ TEST_F(RoomLoad, EachDayMovesTheDatesAndBillsTheMiningRigsBeforeStoppingThem) {
     engine.runFor(gm().DayLength, 0.25);
     EXPECT_FLOAT_EQ(save().BillAmount, 34.02f);
     EXPECT_EQ(save().Dates.back(), "1/3/2026");
+}
+
+TEST_F(GameRoom, TheDayStandsStillWhileTheGameIsPaused) {
+    enterRoom(1.0);
+    const std::string today = save().Dates.back();
+    // Paused almost at once, for two whole days of real time.
+    GameManager::Instance().PauseTimer();
+    engine.runFor(2 * gm().DayLength, 0.25);
+    EXPECT_EQ(save().Dates.back(), today);
+    GameManager::Instance().ResumeTimer();
+    // The half-second scene start and the second before the pause were part of the day.
+    engine.runFor(gm().DayLength - 3, 0.25);
+    EXPECT_EQ(save().Dates.back(), today);
+    engine.runFor(3, 0.25);
+    EXPECT_NE(save().Dates.back(), today);
 }
 
 TEST_F(RoomLoad, AnUnreadableDateRestartsTheCalendarInsteadOfStopping) {

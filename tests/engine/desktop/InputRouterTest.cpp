@@ -1,0 +1,235 @@
+// The player's hands without a window: the hand commands go through the same InputRouter as the
+// desktop's SDL events, so these cases are what a player's keyboard and mouse do in the room.
+
+#include "engine/console/Console.h"
+#include "engine/console/HandCommands.h"
+#include "engine/console/ScriptRunner.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/desktop/HeadlessHands.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+// A room: a floor, a walking body with its camera, a HUD with use buttons, a pause button and a
+// modal panel with a back button; clicks counted by button name.
+class Room : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sheet_ = std::filesystem::temp_directory_path() / ("hr_hands_sheet_" + std::to_string(::getpid()) + ".json");
+        std::ofstream(sheet_) << R"({"placements": {}, "useButtons": ["BoxOpenBtn", "PickBtn"], "backButtons": ["CloseBtn"],
+            "modalPanels": ["Panel"], "pauseButtons": ["PauseBtn"], "body": "Player", "head": "PlayerCam"})";
+        GameObject::create("Floor")->addComponent<BoxCollider>(Vec3{40, 1, 40}, Vec3{0, -0.5f, 0});
+        body = GameObject::create("Player");
+        body->transform().setPosition({0, 1, 0});
+        Handle<GameObject> head = GameObject::create("PlayerCam", body);
+        head->addComponent<Camera>();
+
+        Handle<GameObject> hud = GameObject::create("HUD");
+        hud->addComponent<Canvas>();
+        // Top-left corner buttons, 100 x 40 window points each, one under the other.
+        int row = 0;
+        for (const char* name : {"OkBtn", "BoxOpenBtn", "PickBtn", "PauseBtn"}) buttons[name] = button(name, hud, row++);
+        panel = GameObject::create("Panel", hud);
+        buttons["CloseBtn"] = button("CloseBtn", panel, row++);
+        panel->setActive(false);
+        buttons["PauseBtn"]->onClick.subscribe([this] { panel->setActive(true); });
+        buttons["CloseBtn"]->onClick.subscribe([this] { panel->setActive(false); });
+        for (const char* name : {"BoxOpenBtn", "PickBtn"}) buttons[name]->gameObject().setActive(false);
+
+        hands = std::make_unique<HeadlessHands>(engine, InputRouter::Options{sheet_, "Floor", nullptr});
+        hands->registerCommands(console);
+        engine.step(1.0 / 60);
+    }
+    void TearDown() override { std::filesystem::remove(sheet_); }
+
+    Handle<Button> button(const char* name, Handle<GameObject> parent, int row) {
+        Handle<GameObject> o = GameObject::create(name, parent);
+        auto& rt = o->addComponent<RectTransform>();
+        rt.setAnchors({0, 1}, {0, 1});
+        rt.setPivot({0, 1});
+        rt.setAnchoredPosition({0, -40.0f * row});
+        rt.setSizeDelta({100, 40});
+        auto& b = o->addComponent<Button>();
+        b.onClick.subscribe([this, n = std::string(name)] { ++clicks[n]; });
+        return Handle<Button>(&b);
+    }
+    bool run(const std::string& line) { return runner.runLine(line, ++lineNumber); }
+    void show(const char* name, bool on) { buttons[name]->gameObject().setActive(on); }
+    // The middle of the button in row `row`, in window points.
+    static std::string at(int row) { return "50 " + std::to_string(20 + 40 * row); }
+
+    Engine engine;
+    Console console{engine};
+    ScriptRunner runner{engine, console};
+    int lineNumber = 0;
+    std::filesystem::path sheet_;
+    std::unique_ptr<HeadlessHands> hands;
+    Handle<GameObject> body, panel;
+    std::map<std::string, Handle<Button>> buttons;
+    std::map<std::string, int> clicks;
+};
+
+} // namespace
+
+TEST_F(Room, AClickPressesTheControlUnderItAndAClickIntoTheRoomTakesThePointer) {
+    ASSERT_TRUE(run("click " + at(0)));
+    EXPECT_EQ(clicks["OkBtn"], 1);
+    EXPECT_FALSE(hands->pointerCaptured()) << "a click on the UI leaves the pointer free";
+    // Right and middle buttons press nothing.
+    ASSERT_TRUE(run("click " + at(0) + " right"));
+    EXPECT_EQ(clicks["OkBtn"], 1);
+
+    ASSERT_TRUE(run("click 640 500"));
+    EXPECT_TRUE(hands->pointerCaptured());
+    // Captured, the pointer stays where it was: a click there is a use, not a click on OkBtn.
+    ASSERT_TRUE(run("mouse to 50 20"));
+    ASSERT_TRUE(run("click"));
+    EXPECT_EQ(clicks["OkBtn"], 1);
+}
+
+TEST_F(Room, EAndAClickUseTheNewestShownUseButton) {
+    ASSERT_TRUE(run("click 640 500"));
+    // Aiming at a box, then straight at a part: the game leaves the box's button up too.
+    show("BoxOpenBtn", true);
+    ASSERT_TRUE(run("frames 1"));
+    show("PickBtn", true);
+    ASSERT_TRUE(run("key E"));
+    EXPECT_EQ(clicks["PickBtn"], 1);
+    EXPECT_EQ(clicks["BoxOpenBtn"], 0);
+    // Back at a box: its button comes up again and is the newest.
+    show("BoxOpenBtn", false);
+    ASSERT_TRUE(run("frames 1"));
+    show("BoxOpenBtn", true);
+    ASSERT_TRUE(run("click"));
+    EXPECT_EQ(clicks["BoxOpenBtn"], 1);
+    EXPECT_EQ(clicks["PickBtn"], 1);
+}
+
+TEST_F(Room, AHeldKeyWalksForItsTimeAndTheMouseTurnsTheBody) {
+    ASSERT_TRUE(run("click 640 500"));
+    const Vec3 start = body->transform().position();
+    ASSERT_TRUE(run("key W 1"));
+    const Vec3 walked = body->transform().position() - start;
+    EXPECT_NEAR(walked.z, 3.0f, 0.25f) << "three metres a second, forward";
+    EXPECT_NEAR(walked.x, 0.0f, 0.01f);
+    ASSERT_TRUE(run("frames 30"));
+    EXPECT_NEAR((body->transform().position() - start).z, walked.z, 1e-4f) << "the key was let go";
+
+    // 600 points of motion at 0.15 degrees each: a quarter turn to the right; W then walks along +x.
+    ASSERT_TRUE(run("mouse move 600 0"));
+    const Vec3 before = body->transform().position();
+    ASSERT_TRUE(run("key Up 0.5"));
+    const Vec3 d = body->transform().position() - before;
+    EXPECT_NEAR(d.x, 1.5f, 0.2f);
+    EXPECT_NEAR(d.z, 0.0f, 0.05f);
+}
+
+TEST_F(Room, EscapeBacksOutOneLevelAndAModalPanelFreesThePointer) {
+    ASSERT_TRUE(run("click 640 500"));
+    ASSERT_TRUE(run("key Escape"));
+    EXPECT_EQ(clicks["PauseBtn"], 1) << "in the room, Escape pauses";
+    ASSERT_TRUE(panel->activeSelf());
+    EXPECT_FALSE(hands->pointerCaptured()) << "the pause panel is modal";
+    // With the panel up nothing walks.
+    const Vec3 at = body->transform().position();
+    ASSERT_TRUE(run("key W 0.5"));
+    EXPECT_NEAR((body->transform().position() - at).length(), 0.0f, 1e-4f);
+    ASSERT_TRUE(run("key Escape"));
+    EXPECT_EQ(clicks["CloseBtn"], 1) << "the panel's back button, not a second pause";
+    EXPECT_EQ(clicks["PauseBtn"], 1);
+    EXPECT_FALSE(panel->activeSelf());
+}
+
+TEST_F(Room, LosingTheFocusPausesAndLetsGoOfHeldKeys) {
+    ASSERT_TRUE(run("click 640 500"));
+    InputEvent down;
+    down.type = InputEvent::Type::KeyDown;
+    down.key = "W";
+    hands->input().push(down);
+    ASSERT_TRUE(run("frames 2"));
+    EXPECT_TRUE(hands->input().keyHeld("W"));
+    InputEvent lost;
+    lost.type = InputEvent::Type::FocusLost;
+    hands->input().push(lost);
+    ASSERT_TRUE(run("frames 2"));
+    EXPECT_FALSE(hands->input().keyHeld("W")) << "no key stays down while the window is away";
+    EXPECT_EQ(clicks["PauseBtn"], 1);
+    EXPECT_FALSE(hands->pointerCaptured());
+}
+
+TEST_F(Room, HandCommandsRefuseWhatNoHandCanDoAndSayWhy) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"key Hyper", "no key named \"Hyper\""},
+        {"key W -1", "SECONDS must be a number from 0 to 60"},
+        {"key W 61", "SECONDS must be a number from 0 to 60"},
+        {"mouse jump 1 2", "usage: mouse move DX DY | mouse to X Y"},
+        {"mouse move 1", "usage: mouse move DX DY | mouse to X Y"},
+        {"click 10 10 sideways", "usage: click [X Y] [left|middle|right]"},
+        {"wheel 0", "usage: wheel N"},
+        {"text", "usage: text STRING"},
+    };
+    std::string logged;
+    auto previous = Log::setSink([&](LogLevel, std::string_view text) { logged += std::string(text) + "\n"; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        logged.clear();
+        run(c.line);
+        EXPECT_NE(logged.find(c.says), std::string::npos) << logged;
+    }
+    Log::setSink(previous);
+    EXPECT_EQ(runner.errorCount(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(clicks["OkBtn"], 0);
+}
+
+TEST_F(Room, TheWheelScrollsTheListUnderThePointer) {
+    // Six rows in a holder two rows high, in the middle of the window.
+    Handle<GameObject> list = GameObject::create("List", buttons["OkBtn"]->gameObject().parent());
+    auto& rt = list->addComponent<RectTransform>();
+    rt.setSizeDelta({200, 80});
+    for (int i = 0; i < 6; ++i) GameObject::create("Row" + std::to_string(i), list)->addComponent<Button>();
+    hands->input().buildLayout();
+    ASSERT_TRUE(hands->input().layout().rectOf("Row0"));
+    ASSERT_FALSE(hands->input().layout().rectOf("Row5"));
+
+    ASSERT_TRUE(run("mouse to 640 360"));
+    ASSERT_TRUE(run("wheel -10"));
+    hands->input().buildLayout();
+    EXPECT_FALSE(hands->input().layout().rectOf("Row0")) << "down the list";
+    EXPECT_TRUE(hands->input().layout().rectOf("Row5"));
+    ASSERT_TRUE(run("wheel 10"));
+    hands->input().buildLayout();
+    EXPECT_TRUE(hands->input().layout().rectOf("Row0")) << "and back up";
+    // Off the list the wheel moves nothing.
+    ASSERT_TRUE(run("mouse to 50 20"));
+    ASSERT_TRUE(run("wheel -10"));
+    hands->input().buildLayout();
+    EXPECT_TRUE(hands->input().layout().rectOf("Row0"));
+}
+
+TEST(KeyName, FoldsCaseAndAliasesAndRefusesWhatIsNoKey) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"w", "W"},           {"W", "W"},         {"7", "7"},         {"esc", "Escape"}, {"ESCAPE", "Escape"},
+        {"enter", "Return"},  {"f11", "F11"},     {"F3", "F3"},       {"up", "Up"},      {"`", "`"},
+        {"shift", "Left Shift"}, {"f13", ""},     {"", ""},           {"é", ""},         {"ctrl-alt", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(keyName(in), out) << in;
+}
