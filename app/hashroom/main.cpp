@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     engine::DesktopRunner::registerHeadlessCommands(console);
     // The hand commands drive the same input road as the window's, on a 1280x720 stand-in.
     engine::HeadlessHands hands(engine, {HR_ASSETS_DIR "/desktop/ui_layout.json", "Floor",
-                                         [] { return PB_GameSettings::TouchpadSensitivity(); }});
+                                         [] { return FrameworkStartup::TouchpadSensitivity(); }});
     hands.registerCommands(console);
 
     engine::ScriptRunner runner(engine, console, {.strict = options->strict});

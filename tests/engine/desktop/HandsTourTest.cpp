@@ -236,8 +236,9 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
         const std::vector<std::string> parts = {"Open Frame Rack", "Basic Motherboard", "Bronze 500W Supply", "Dual Core CPU",
                                                 "4GB RAM",         "128GB SSD",         "Entry GPU"};
         const std::vector<std::string> tabs = {"Rack", "MB", "PSU", "CPU", "RAM", "SSD", "GPU"};
-        ok = stage("the menu after the splash", waitFor(game, "PlayBtn", 10)) &&
-             stage("into the room by the Play button", game.clickOn("PlayBtn") && waitFor(game, "cashTxt", 20)) &&
+        ok = stage("the menu after the splash", waitFor(game, "SurvivalButton", 10)) &&
+             stage("into the free room by the Survival button",
+                   game.clickOn("SurvivalButton") && waitFor(game, "cashTxt", 20)) &&
              stage("through the first-session pages", [&] {
                  for (const char* b : {"TutorialNextBtn", "TutorialNextBtn", "TutorialDoneBtn"})
                      if (!game.clickOn(b)) return false;
