@@ -731,6 +731,48 @@ TEST_P(StorageSuite, AnAccountIsRemovedWithItsAddressesOnlyOnceItHasNoProjects) 
     EXPECT_FALSE(storage->baseUrl(again, "PelworthAds"));
 }
 
+// An administrator removes a project while the servers keep writing to it: the removal
+// succeeds, whatever was added before it goes with it, and what comes after it is refused.
+TEST_P(StorageSuite, ARemovalWhileAnotherStorageWritesToTheProjectSucceedsAndLeavesNothing) {
+    auto second = open();
+    const int64_t owner = account("studio", 1);
+    constexpr int kRounds = 8, kWriters = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        project(37, owner);
+        std::atomic<bool> removing{false}, stop{false};
+        std::atomic<int> added{0};
+        std::vector<std::string> early(kWriters); // errors before the removal began
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.emplace_back([&, w] {
+                for (int i = 0; !stop; ++i) {
+                    try {
+                        const std::string name = "P" + std::to_string(w) + "." + std::to_string(i);
+                        second->savePlacement(37, "Google", {name, "Both", 1});
+                        second->addCreative({37, 1, name});
+                        second->saveAdId(37, {"Google", name, "k"});
+                        ++added;
+                    } catch (const std::exception& e) {
+                        if (!removing && early[static_cast<size_t>(w)].empty()) early[static_cast<size_t>(w)] = e.what();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                }
+            });
+        for (int i = 0; i < 2000 && added < 30; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        removing = true;
+        EXPECT_NO_THROW(EXPECT_TRUE(storage->deleteProject(37)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop = true;
+        for (auto& t : writers) t.join();
+        for (const std::string& e : early) EXPECT_EQ(e, "");
+        EXPECT_FALSE(storage->projectAnyOwner(37));
+        EXPECT_TRUE(storage->placements(37, "Google").empty()) << "no row outlives its project";
+        EXPECT_TRUE(storage->creatives(37).empty());
+        EXPECT_TRUE(storage->adIds(37).empty());
+    }
+}
+
 std::string backendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 INSTANTIATE_TEST_SUITE_P(Storage, StorageSuite, ::testing::Values("sqlite", "postgresql"), backendName);
