@@ -693,7 +693,8 @@ TEST_P(StorageSuite, RemovingAProjectTakesEveryRowOfItAndItsPlaceInCrossPromotio
 }
 
 TEST_P(StorageSuite, AnAccountIsRemovedWithItsAddressesOnlyOnceItHasNoProjects) {
-    const int64_t owner = account("studio", 1), rival = account("rival", 2);
+    // The newest account: SQLite may give its id to the next account made.
+    const int64_t rival = account("rival", 2), owner = account("studio", 1);
     project(37, owner);
     storage->savePrivacyUrls(owner, "Amberfield", {"p", "t"});
     storage->saveBaseUrl(owner, "PelworthAds", "u");
