@@ -356,20 +356,20 @@ constexpr const char* kProjectColumns =
     "campaign_type, campaign_override";
 
 template <class R>
-ProjectRecord readProject(const R& r) {
+ProjectRecord readProject(const R& r, int row = 0) {
     ProjectRecord p;
-    p.id = r.integer(0, 0);
-    p.accountId = r.integer(0, 1);
-    p.name = r.text(0, 2);
-    p.brand = r.text(0, 3);
-    p.category = r.text(0, 4);
-    p.downloadLink = r.text(0, 5);
-    p.testAds = r.integer(0, 6) != 0;
-    p.showAds = r.integer(0, 7) != 0;
-    p.showCrossPromo = r.integer(0, 8) != 0;
-    p.enableLog = r.integer(0, 9) != 0;
-    p.campaignType = static_cast<int32_t>(r.integer(0, 10));
-    p.campaignOverride = static_cast<int32_t>(r.integer(0, 11));
+    p.id = r.integer(row, 0);
+    p.accountId = r.integer(row, 1);
+    p.name = r.text(row, 2);
+    p.brand = r.text(row, 3);
+    p.category = r.text(row, 4);
+    p.downloadLink = r.text(row, 5);
+    p.testAds = r.integer(row, 6) != 0;
+    p.showAds = r.integer(row, 7) != 0;
+    p.showCrossPromo = r.integer(row, 8) != 0;
+    p.enableLog = r.integer(row, 9) != 0;
+    p.campaignType = static_cast<int32_t>(r.integer(row, 10));
+    p.campaignOverride = static_cast<int32_t>(r.integer(row, 11));
     return p;
 }
 } // namespace
@@ -570,6 +570,103 @@ void PostgresStorage::addCreative(const CreativeRow& row) {
     Lease c = lease();
     c->query("INSERT INTO creatives (project_id, ad_type, file_link) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING")
         .bind(row.project).bind(int64_t{row.adType}).bind(row.fileLink).run();
+}
+
+std::vector<Account> PostgresStorage::accounts() {
+    Lease c = lease();
+    auto r = c->query("SELECT id, name, signature_sha256 FROM accounts ORDER BY id").run();
+    std::vector<Account> out;
+    for (int i = 0; i < r.rows(); ++i) out.push_back({r.integer(i, 0), r.text(i, 1), r.digest(i, 2)});
+    return out;
+}
+
+std::vector<ProjectRecord> PostgresStorage::projects() {
+    Lease c = lease();
+    static const std::string sql = std::string("SELECT ") + kProjectColumns + " FROM projects ORDER BY id";
+    auto r = c->query(sql.c_str()).run();
+    std::vector<ProjectRecord> out;
+    for (int i = 0; i < r.rows(); ++i) out.push_back(readProject(r, i));
+    return out;
+}
+
+bool PostgresStorage::deleteAccount(int64_t accountId) {
+    Lease c = lease();
+    bool removed = false;
+    c->transaction([&] {
+        // Taken first, so a project being added for the account at the same moment waits and
+        // then fails, or commits first and this removal fails; never a project without owner.
+        c->query("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE").bind(accountId).run();
+        c->query("DELETE FROM privacy_urls WHERE account_id = $1").bind(accountId).run();
+        c->query("DELETE FROM base_urls WHERE account_id = $1").bind(accountId).run();
+        removed = c->query("DELETE FROM accounts WHERE id = $1").bind(accountId).run().changes() == 1;
+    });
+    return removed;
+}
+
+bool PostgresStorage::deleteProject(int64_t projectId) {
+    Lease c = lease();
+    bool removed = false;
+    c->transaction([&] {
+        // The row lock first: a row being added to the project by another server waits for
+        // the removal and then fails on its missing project instead of being left behind.
+        c->query("SELECT 1 FROM projects WHERE id = $1 FOR UPDATE").bind(projectId).run();
+        c->query("DELETE FROM placements WHERE project_id = $1").bind(projectId).run();
+        c->query("DELETE FROM interval_config WHERE project_id = $1").bind(projectId).run();
+        c->query("DELETE FROM banner_rows WHERE project_id = $1").bind(projectId).run();
+        c->query("DELETE FROM ad_ids WHERE project_id = $1").bind(projectId).run();
+        c->query("DELETE FROM cross_promo WHERE project_id = $1 OR promoted_id = $1").bind(projectId).run();
+        c->query("DELETE FROM promo_texts WHERE project_id = $1").bind(projectId).run();
+        c->query("DELETE FROM creatives WHERE project_id = $1").bind(projectId).run();
+        removed = c->query("DELETE FROM projects WHERE id = $1").bind(projectId).run().changes() == 1;
+    });
+    return removed;
+}
+
+namespace {
+template <class Lease, class... Values>
+bool removeRows(Lease& c, const char* sql, const Values&... values) {
+    auto q = c->query(sql);
+    (q.bind(values), ...);
+    return q.run().changes() > 0;
+}
+} // namespace
+
+bool PostgresStorage::deletePlacement(int64_t projectId, const std::string& platform, const std::string& placement) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM placements WHERE project_id = $1 AND platform = $2 AND placement = $3", projectId,
+                      platform, placement);
+}
+
+bool PostgresStorage::deleteIntervalConfig(int64_t projectId, const std::string& platform) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM interval_config WHERE project_id = $1 AND platform = $2", projectId, platform);
+}
+
+bool PostgresStorage::deleteBannerRow(int64_t projectId, const std::string& platform) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM banner_rows WHERE project_id = $1 AND platform = $2", projectId, platform);
+}
+
+bool PostgresStorage::deleteAdId(int64_t projectId, const std::string& platform, const std::string& network) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM ad_ids WHERE project_id = $1 AND platform = $2 AND network = $3", projectId,
+                      platform, network);
+}
+
+bool PostgresStorage::deletePrivacyUrls(int64_t accountId, const std::string& brand) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM privacy_urls WHERE account_id = $1 AND brand = $2", accountId, brand);
+}
+
+bool PostgresStorage::deleteBaseUrl(int64_t accountId, const std::string& urlType) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM base_urls WHERE account_id = $1 AND url_type = $2", accountId, urlType);
+}
+
+bool PostgresStorage::deleteCreative(int64_t projectId, int32_t adType, const std::string& fileLink) {
+    Lease c = lease();
+    return removeRows(c, "DELETE FROM creatives WHERE project_id = $1 AND ad_type = $2 AND file_link = $3", projectId,
+                      int64_t{adType}, fileLink);
 }
 
 } // namespace server

@@ -57,6 +57,17 @@ public:
     void replacePromoTexts(int64_t projectId, const std::vector<std::string>& messages) override;
     std::vector<CreativeRow> creatives(int64_t projectId) override;
     void addCreative(const CreativeRow& row) override;
+    std::vector<Account> accounts() override;
+    std::vector<ProjectRecord> projects() override;
+    bool deleteAccount(int64_t accountId) override;
+    bool deleteProject(int64_t projectId) override;
+    bool deletePlacement(int64_t projectId, const std::string& platform, const std::string& placement) override;
+    bool deleteIntervalConfig(int64_t projectId, const std::string& platform) override;
+    bool deleteBannerRow(int64_t projectId, const std::string& platform) override;
+    bool deleteAdId(int64_t projectId, const std::string& platform, const std::string& network) override;
+    bool deletePrivacyUrls(int64_t accountId, const std::string& brand) override;
+    bool deleteBaseUrl(int64_t accountId, const std::string& urlType) override;
+    bool deleteCreative(int64_t projectId, int32_t adType, const std::string& fileLink) override;
 
     class Connection;
 

@@ -125,34 +125,24 @@ public:
     /// Adds the creative, or does nothing when the same type and link are listed already.
     virtual void addCreative(const CreativeRow& row) = 0;
 
-    // Administration: listings and removals. A storage without them throws std::runtime_error
-    // saying so; the request handlers never call them. Removals return false when there was no
-    // such row.
-    virtual std::vector<Account> accounts() { unsupported("listing accounts"); }
+    // Administration: listings and removals; the request handlers never call them. Removals
+    // return false when there was no such row.
+    virtual std::vector<Account> accounts() = 0;
     /// Every project of every account, by id.
-    virtual std::vector<ProjectRecord> projects() { unsupported("listing projects"); }
-    /// Only an account without projects; its privacy and base addresses go with it.
-    virtual bool deleteAccount(int64_t /*accountId*/) { unsupported("removing accounts"); }
+    virtual std::vector<ProjectRecord> projects() = 0;
+    /// Only an account without projects (std::runtime_error otherwise, nothing removed); its
+    /// privacy and base addresses go with it.
+    virtual bool deleteAccount(int64_t accountId) = 0;
     /// The project and every row of it, and its place in other projects' cross-promotion.
-    virtual bool deleteProject(int64_t /*projectId*/) { unsupported("removing projects"); }
-    virtual bool deletePlacement(int64_t, const std::string& /*platform*/, const std::string& /*placement*/) {
-        unsupported("removing placements");
-    }
-    virtual bool deleteIntervalConfig(int64_t, const std::string& /*platform*/) { unsupported("removing interval settings"); }
-    virtual bool deleteBannerRow(int64_t, const std::string& /*platform*/) { unsupported("removing banner rows"); }
-    virtual bool deleteAdId(int64_t, const std::string& /*platform*/, const std::string& /*network*/) {
-        unsupported("removing ad ids");
-    }
-    virtual bool deletePrivacyUrls(int64_t /*accountId*/, const std::string& /*brand*/) { unsupported("removing privacy addresses"); }
-    virtual bool deleteBaseUrl(int64_t /*accountId*/, const std::string& /*urlType*/) { unsupported("removing base addresses"); }
-    virtual bool deleteCreative(int64_t /*projectId*/, int32_t /*adType*/, const std::string& /*fileLink*/) {
-        unsupported("removing creatives");
-    }
-
-protected:
-    [[noreturn]] static void unsupported(const char* what) {
-        throw std::runtime_error(std::string(what) + " is not supported by this storage");
-    }
+    virtual bool deleteProject(int64_t projectId) = 0;
+    virtual bool deletePlacement(int64_t projectId, const std::string& platform, const std::string& placement) = 0;
+    virtual bool deleteIntervalConfig(int64_t projectId, const std::string& platform) = 0;
+    virtual bool deleteBannerRow(int64_t projectId, const std::string& platform) = 0;
+    virtual bool deleteAdId(int64_t projectId, const std::string& platform, const std::string& network) = 0;
+    virtual bool deletePrivacyUrls(int64_t accountId, const std::string& brand) = 0;
+    virtual bool deleteBaseUrl(int64_t accountId, const std::string& urlType) = 0;
+    /// The row only; the file stays in the creative store.
+    virtual bool deleteCreative(int64_t projectId, int32_t adType, const std::string& fileLink) = 0;
 };
 
 } // namespace server

@@ -1,4 +1,5 @@
 #include "tests/framework/sync/ServerProcess.h"
+#include "tests/server/PostgresCluster.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -230,6 +231,76 @@ TEST(ServerExecutable, AdminPrintsANewSignatureThatTheServerAccepts) {
     };
     EXPECT_EQ(ask(old), "Sorry, invalid request.") << "the old signature stops working";
     EXPECT_NE(ask(fresh).find("\"ShowAds\":true"), std::string::npos);
+}
+
+// The admin command reads the same through either storage: seeded alike, every listing and every
+// project's answers print byte for byte the same, and so do removals and what is left after them.
+TEST(ServerExecutable, AdminPrintsTheSameFromPostgresqlAsFromSqlite) {
+    server::test::PostgresCluster* cluster = server::test::PostgresCluster::shared();
+    if (!cluster) GTEST_SKIP() << "no PostgreSQL cluster: " << server::test::PostgresCluster::skipReason();
+    server::test::TestFolder dir;
+    const std::vector<std::string> sqlite{"--data-dir", (dir.path() / "sqlite").string()};
+    const std::vector<std::string> postgres{"--data-dir", (dir.path() / "postgres").string(), "--database",
+                                            cluster->freshDatabase()};
+    auto on = [&](const std::vector<std::string>& storage, const std::vector<std::string>& args) {
+        std::vector<std::string> all = storage;
+        all.insert(all.end(), args.begin(), args.end());
+        return server(all, dir.path());
+    };
+    for (const auto* storage : {&sqlite, &postgres}) {
+        SCOPED_TRACE(storage == &sqlite ? "sqlite" : "postgresql");
+        Outcome seeded = on(*storage, {"seed", HR_DEMO_DATA});
+        ASSERT_EQ(seeded.code, 0) << seeded.err;
+        Outcome rival = on(*storage, {"admin", "create-account", "rival"});
+        ASSERT_EQ(rival.code, 0) << rival.err;
+        ASSERT_EQ(on(*storage, {"admin", "project", "900", "--account", "rival", "--name", "Rival"}).code, 0);
+    }
+
+    std::vector<std::vector<std::string>> reads = {
+        {"admin", "list", "accounts", "--json"},   {"admin", "list", "projects", "--json"},
+        {"admin", "list", "projects"},             {"admin", "list", "placements", "--json"},
+        {"admin", "list", "creatives", "--json"},  {"admin", "list", "placements", "37"},
+        {"admin", "show", "37"},                   {"admin", "show", "37", "--json"},
+        {"admin", "show", "102", "--json"},        {"admin", "show", "900"},
+    };
+    auto expectAlike = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& args : reads) {
+            SCOPED_TRACE(args[1] + " " + args[2] + (args.size() > 3 ? " " + args[3] : ""));
+            const Outcome a = on(sqlite, args), b = on(postgres, args);
+            EXPECT_EQ(a.code, 0) << a.err;
+            EXPECT_EQ(b.code, 0) << b.err;
+            EXPECT_NE(a.out.size(), 0u);
+            EXPECT_EQ(a.out, b.out);
+        }
+    };
+    expectAlike("seeded");
+    EXPECT_NE(on(postgres, {"admin", "list", "projects", "--json"}).out.find("\"name\": \"Rival\""), std::string::npos);
+
+    // Each removal: done once through both (same answer), then again (the same refusal).
+    const std::vector<std::vector<std::string>> removals = {
+        {"admin", "delete", "placement", "37", "Google", "MainMenu"},
+        {"admin", "remove", "interval", "37", "Apple"},
+        {"admin", "delete", "creative", "101", "1", "101/icon.png"},
+        {"admin", "delete", "project", "103"},
+        {"admin", "delete", "project", "900"},
+        {"admin", "delete", "account", "rival"},
+    };
+    for (const auto& args : removals) {
+        SCOPED_TRACE(args[2]);
+        for (int round = 0; round < 2; ++round) {
+            const Outcome a = on(sqlite, args), b = on(postgres, args);
+            EXPECT_EQ(a.code, round == 0 ? 0 : 1) << a.err;
+            EXPECT_EQ(b.code, a.code) << b.err;
+            EXPECT_EQ(b.out, a.out);
+            EXPECT_EQ(b.err, a.err);
+        }
+    }
+    const Outcome owner = on(postgres, {"admin", "delete", "account", "demo"});
+    EXPECT_EQ(owner.code, 1);
+    EXPECT_NE(owner.err.find("account demo still has projects 37, 101, 102; delete them first"), std::string::npos) << owner.err;
+    std::erase_if(reads, [](const std::vector<std::string>& args) { return args.back() == "900"; }); // removed
+    expectAlike("after the removals");
 }
 
 } // namespace

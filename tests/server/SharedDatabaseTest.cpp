@@ -125,6 +125,43 @@ TEST_F(SharedDatabase, BothServersAnswerTheGameAlikeAndServeEachOthersWrites) {
     expectAlike("after a new signature through the second");
 }
 
+TEST_F(SharedDatabase, ARemovalThroughOneServerIsGoneFromTheOthersAnswersAtOnce) {
+    hrtest::ServerProcess first(options(true));
+    hrtest::ServerProcess second(options(false));
+    ASSERT_TRUE(first.running());
+    ASSERT_TRUE(second.running());
+    const std::string sig = first.signature();
+    // (admin arguments, the game request that showed the row, a part of its answer that goes).
+    const struct {
+        std::vector<std::string> admin;
+        size_t request;
+        std::string gone;
+    } removals[] = {
+        {{"delete", "placement", "37", "Google", "MainMenu"}, 1, R"("Placement":"MainMenu")"},
+        {{"remove", "interval", "37", "Google"}, 2, R"("Interval":120)"},
+        {{"delete", "banner", "37", "Google"}, 3, R"("BannerSize":4,"Platform":"Google")"},
+        {{"delete", "ad-id", "37", "Google", "ISKey"}, 3, R"("Network":"ISKey","Platform":"Google")"},
+        {{"delete", "privacy", "demo", "Amberfield"}, 4, "https://pelworth.example/terms"},
+        {{"delete", "creative", "101", "1", "101/icon.png"}, 7, R"("FileLink":"101/icon.png")"},
+        {{"delete", "promo-texts", "101"}, 6, "Your grid, your rules."},
+        {{"delete", "project", "103"}, 6, R"({"Id":103})"},
+    };
+    for (size_t i = 0; i < std::size(removals); ++i) {
+        const auto& r = removals[i];
+        SCOPED_TRACE(r.admin[0] + " " + r.admin[1]);
+        hrtest::ServerProcess& writer = i % 2 ? second : first;
+        hrtest::ServerProcess& reader = i % 2 ? first : second;
+        const auto [path, form] = gameSync(sig)[r.request];
+        ASSERT_NE(post(reader, path, form).find(r.gone), std::string::npos) << "seeded";
+        EXPECT_EQ(writer.admin(r.admin), "");
+        const std::string answer = post(reader, path, form);
+        EXPECT_EQ(answer.find(r.gone), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("no answer"), std::string::npos) << answer;
+    }
+    EXPECT_NE(post(first, "pb/fetchproject.php", gameSync(sig)[0].second).find("\"ShowAds\":true"), std::string::npos)
+        << "the project itself still answers";
+}
+
 TEST(SharedDatabaseAddress, ABadOrUnreachableDatabaseStopsTheServerWithAClearMessage) {
     // Needs no cluster. Paths are ours; the quoted addresses have no shell metacharacters.
     const struct {

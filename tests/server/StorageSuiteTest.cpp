@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -479,6 +480,298 @@ TEST_P(StorageSuite, TwoStoragesOnOneDatabaseSeeEachOthersWrites) {
               "0")
         << "placements added at once never share a place, so their order is the same on every read";
     EXPECT_EQ(second->crossPromoted(37), (std::vector<int64_t>{101, 102}));
+}
+
+TEST_P(StorageSuite, ListingsHoldEveryAccountAndProjectById) {
+    EXPECT_TRUE(storage->accounts().empty());
+    EXPECT_TRUE(storage->projects().empty());
+    const int64_t owner = account("studio", 1), rival = account("rival", 2);
+    // Saved out of order and one saved twice: listed once each, by id.
+    for (int64_t id : {103, 37, 101}) project(id, owner);
+    ProjectRecord moved = project(50, owner);
+    moved.accountId = rival;
+    moved.brand = "Pelworth";
+    moved.showAds = false;
+    storage->saveProject(moved);
+
+    const auto accounts = storage->accounts();
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[0].id, owner);
+    EXPECT_EQ(accounts[0].name, "studio");
+    EXPECT_EQ(accounts[0].digest, SignatureDigest{1});
+    EXPECT_EQ(accounts[1].name, "rival");
+    EXPECT_EQ(accounts[1].digest, SignatureDigest{2});
+
+    const auto projects = storage->projects();
+    ASSERT_EQ(projects.size(), 4u);
+    const int64_t ids[] = {37, 50, 101, 103};
+    for (size_t i = 0; i < projects.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(projects[i].id, ids[i]);
+        expectSame(projects[i], *storage->projectAnyOwner(ids[i])); // every field, on every row of the listing
+    }
+    EXPECT_EQ(projects[1].accountId, rival);
+    EXPECT_EQ(projects[1].brand, "Pelworth");
+    EXPECT_FALSE(projects[1].showAds);
+}
+
+// Each kind of row: removed by its whole key, its neighbours (same project or account under
+// another key, or the same key of another project or account) kept, and a second removal, or one
+// aimed where there is no such row, reports that nothing was there.
+TEST_P(StorageSuite, EachKindOfRowIsRemovedByItsKeyAlone) {
+    const int64_t owner = account("studio", 1), rival = account("rival", 2);
+    project(37, owner);
+    project(38, owner);
+    project(39, rival);
+    struct Kind {
+        const char* name;
+        std::function<void(Storage&)> add;
+        std::function<bool(Storage&)> remove;
+        std::function<bool(Storage&)> removeWhereAbsent; // the same key in a project or account without it
+        std::function<bool(Storage&)> present;
+        std::function<bool(Storage&)> neighboursKept;
+    };
+    const Kind kinds[] = {
+        {"placement",
+         [](Storage& s) {
+             for (const char* name : {"MainMenu", "Pause", "Shop"}) s.savePlacement(37, "Google", {name, "Both", 1});
+             s.savePlacement(37, "IOS", {"Pause", "Both", 1});
+             s.savePlacement(38, "Google", {"Pause", "Both", 1});
+         },
+         [](Storage& s) { return s.deletePlacement(37, "Google", "Pause"); },
+         [](Storage& s) { return s.deletePlacement(39, "Google", "Pause") || s.deletePlacement(37, "Amazon", "Pause"); },
+         [](Storage& s) {
+             for (const PlacementRow& r : s.placements(37, "Google"))
+                 if (r.placement == "Pause") return true;
+             return false;
+         },
+         [](Storage& s) {
+             auto rows = s.placements(37, "Google");
+             return rows.size() == 2 && rows[0].placement == "MainMenu" && rows[1].placement == "Shop" &&
+                    s.placements(37, "IOS").size() == 1 && s.placements(38, "Google").size() == 1;
+         }},
+        {"interval",
+         [](Storage& s) {
+             s.saveIntervalConfig(37, "Google", {1, 2, 3});
+             s.saveIntervalConfig(37, "IOS", {4, 5, 6});
+             s.saveIntervalConfig(38, "Google", {7, 8, 9});
+         },
+         [](Storage& s) { return s.deleteIntervalConfig(37, "Google"); },
+         [](Storage& s) { return s.deleteIntervalConfig(39, "Google"); },
+         [](Storage& s) { return s.intervalConfig(37, "Google").has_value(); },
+         [](Storage& s) { return s.intervalConfig(37, "IOS")->interval == 4 && s.intervalConfig(38, "Google")->interval == 7; }},
+        {"banner",
+         [](Storage& s) {
+             s.saveBannerRow(37, {"Google", 1, 1, 1});
+             s.saveBannerRow(37, {"IOS", 2, 2, 2});
+             s.saveBannerRow(38, {"Google", 3, 3, 3});
+         },
+         [](Storage& s) { return s.deleteBannerRow(37, "Google"); },
+         [](Storage& s) { return s.deleteBannerRow(39, "Google"); },
+         [](Storage& s) {
+             for (const BannerRow& r : s.bannerRows(37))
+                 if (r.platform == "Google") return true;
+             return false;
+         },
+         [](Storage& s) {
+             auto rows = s.bannerRows(37);
+             return rows.size() == 1 && rows[0].platform == "IOS" && s.bannerRows(38).size() == 1;
+         }},
+        {"ad id",
+         [](Storage& s) {
+             s.saveAdId(37, {"Google", "ISKey", "a"});
+             s.saveAdId(37, {"Google", "AdMob", "b"});
+             s.saveAdId(37, {"IOS", "ISKey", "c"});
+             s.saveAdId(38, {"Google", "ISKey", "d"});
+         },
+         [](Storage& s) { return s.deleteAdId(37, "Google", "ISKey"); },
+         [](Storage& s) { return s.deleteAdId(39, "Google", "ISKey") || s.deleteAdId(37, "Amazon", "ISKey"); },
+         [](Storage& s) {
+             for (const AdIdRow& r : s.adIds(37))
+                 if (r.platform == "Google" && r.network == "ISKey") return true;
+             return false;
+         },
+         [](Storage& s) {
+             auto rows = s.adIds(37);
+             return rows.size() == 2 && rows[0].adKey == "b" && rows[1].adKey == "c" && s.adIds(38).size() == 1;
+         }},
+        {"privacy addresses",
+         [&](Storage& s) {
+             s.savePrivacyUrls(owner, "Amberfield", {"p1", "t1"});
+             s.savePrivacyUrls(owner, "Pelworth", {"p2", "t2"});
+             s.savePrivacyUrls(rival, "Amberfield", {"p3", "t3"});
+         },
+         [&](Storage& s) { return s.deletePrivacyUrls(owner, "Amberfield"); },
+         [&](Storage& s) { return s.deletePrivacyUrls(rival, "Pelworth"); },
+         [&](Storage& s) { return s.privacyUrls(owner, "Amberfield").has_value(); },
+         [&](Storage& s) { return s.privacyUrls(owner, "Pelworth")->tos == "t2" && s.privacyUrls(rival, "Amberfield")->tos == "t3"; }},
+        {"base address",
+         [&](Storage& s) {
+             s.saveBaseUrl(owner, "PelworthAds", "u1");
+             s.saveBaseUrl(owner, "Other", "u2");
+             s.saveBaseUrl(rival, "PelworthAds", "u3");
+         },
+         [&](Storage& s) { return s.deleteBaseUrl(owner, "PelworthAds"); },
+         [&](Storage& s) { return s.deleteBaseUrl(rival, "Other"); },
+         [&](Storage& s) { return s.baseUrl(owner, "PelworthAds").has_value(); },
+         [&](Storage& s) { return s.baseUrl(owner, "Other") == "u2" && s.baseUrl(rival, "PelworthAds") == "u3"; }},
+        {"creative",
+         [](Storage& s) {
+             s.addCreative({37, 1, "37/icon.png"});
+             s.addCreative({37, 2, "37/icon.png"});
+             s.addCreative({37, 1, "37/other.png"});
+             s.addCreative({38, 1, "37/icon.png"});
+         },
+         [](Storage& s) { return s.deleteCreative(37, 1, "37/icon.png"); },
+         [](Storage& s) { return s.deleteCreative(39, 1, "37/icon.png") || s.deleteCreative(37, 3, "37/icon.png"); },
+         [](Storage& s) {
+             for (const CreativeRow& r : s.creatives(37))
+                 if (r.adType == 1 && r.fileLink == "37/icon.png") return true;
+             return false;
+         },
+         [](Storage& s) {
+             auto rows = s.creatives(37);
+             return rows.size() == 2 && rows[0].adType == 2 && rows[1].fileLink == "37/other.png" && s.creatives(38).size() == 1;
+         }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        k.add(*storage);
+        ASSERT_TRUE(k.present(*storage));
+        EXPECT_FALSE(k.removeWhereAbsent(*storage)) << "nothing there to remove";
+        EXPECT_TRUE(k.present(*storage));
+        EXPECT_TRUE(k.remove(*storage));
+        EXPECT_FALSE(k.present(*storage));
+        EXPECT_TRUE(k.neighboursKept(*storage));
+        EXPECT_FALSE(k.remove(*storage)) << "removed already";
+        k.add(*storage); // added again after its removal: back, as new
+        EXPECT_TRUE(k.present(*storage));
+    }
+}
+
+TEST_P(StorageSuite, RemovingAProjectTakesEveryRowOfItAndItsPlaceInCrossPromotion) {
+    const int64_t owner = account("studio", 1);
+    for (int64_t id : {37, 101, 102}) project(id, owner);
+    auto fill = [&](int64_t id) {
+        storage->savePlacement(id, "Google", {"MainMenu", "Both", 1});
+        storage->saveIntervalConfig(id, "Google", {1, 2, 3});
+        storage->saveBannerRow(id, {"Google", 1, 1, 1});
+        storage->saveAdId(id, {"Google", "ISKey", "k"});
+        storage->addPromoText(id, "text");
+        storage->addCreative({id, 1, "icon.png"});
+    };
+    auto rowsOf = [&](int64_t id) {
+        return storage->placements(id, "Google").size() + storage->intervalConfig(id, "Google").has_value() +
+               storage->bannerRows(id).size() + storage->adIds(id).size() + storage->promoTexts(id).size() +
+               storage->creatives(id).size() + storage->crossPromoted(id).size();
+    };
+    fill(37);
+    fill(101);
+    storage->saveCrossPromoted(37, {101, 102});
+    storage->saveCrossPromoted(101, {37, 102});
+    storage->saveCrossPromoted(102, {37});
+    ASSERT_EQ(rowsOf(37), 8u);
+
+    EXPECT_TRUE(storage->deleteProject(37));
+    EXPECT_FALSE(storage->projectAnyOwner(37));
+    EXPECT_EQ(rowsOf(37), 0u);
+    EXPECT_EQ(storage->crossPromoted(101), std::vector<int64_t>{102}) << "no longer promoted by the others";
+    EXPECT_TRUE(storage->crossPromoted(102).empty());
+    EXPECT_EQ(rowsOf(101), 7u) << "another project's rows stay";
+    ASSERT_EQ(storage->projects().size(), 2u);
+    EXPECT_EQ(storage->projects()[0].id, 101);
+    EXPECT_FALSE(storage->deleteProject(37)) << "removed already";
+    EXPECT_FALSE(storage->deleteProject(4242));
+
+    project(37, owner); // the same id again starts empty
+    EXPECT_EQ(rowsOf(37), 0u);
+    storage->savePlacement(37, "Google", {"Pause", "Both", 1});
+    storage->savePlacement(37, "Google", {"MainMenu", "Both", 1});
+    auto rows = storage->placements(37, "Google");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].placement, "Pause") << "placements of the new project in their own order";
+}
+
+TEST_P(StorageSuite, AnAccountIsRemovedWithItsAddressesOnlyOnceItHasNoProjects) {
+    // The newest account: SQLite may give its id to the next account made.
+    const int64_t rival = account("rival", 2), owner = account("studio", 1);
+    project(37, owner);
+    storage->savePrivacyUrls(owner, "Amberfield", {"p", "t"});
+    storage->saveBaseUrl(owner, "PelworthAds", "u");
+    storage->savePrivacyUrls(rival, "Amberfield", {"rp", "rt"});
+
+    try {
+        storage->deleteAccount(owner);
+        ADD_FAILURE() << "removed an account that owns a project";
+    } catch (const std::runtime_error& e) {
+        std::string lower = e.what();
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(lower.find("foreign key"), std::string::npos) << "names the cause: " << e.what();
+        EXPECT_EQ(lower.find('\n'), std::string::npos) << "one line for the log: " << e.what();
+    }
+    EXPECT_TRUE(storage->accountByName("studio")) << "the refused removal took nothing";
+    EXPECT_EQ(storage->privacyUrls(owner, "Amberfield")->tos, "t");
+    EXPECT_EQ(storage->baseUrl(owner, "PelworthAds"), "u");
+    EXPECT_TRUE(storage->project(owner, 37));
+
+    ASSERT_TRUE(storage->deleteProject(37));
+    EXPECT_TRUE(storage->deleteAccount(owner));
+    EXPECT_FALSE(storage->accountByName("studio"));
+    EXPECT_FALSE(storage->accountByDigest(SignatureDigest{1}));
+    EXPECT_FALSE(storage->privacyUrls(owner, "Amberfield"));
+    EXPECT_FALSE(storage->baseUrl(owner, "PelworthAds"));
+    EXPECT_EQ(storage->privacyUrls(rival, "Amberfield")->tos, "rt") << "another account's addresses stay";
+    ASSERT_EQ(storage->accounts().size(), 1u);
+    EXPECT_EQ(storage->accounts()[0].name, "rival");
+    EXPECT_FALSE(storage->deleteAccount(owner)) << "removed already";
+    EXPECT_FALSE(storage->deleteAccount(4242));
+
+    // The name and signature are free again, and the new account inherits nothing.
+    const int64_t again = account("studio", 1);
+    EXPECT_FALSE(storage->privacyUrls(again, "Amberfield"));
+    EXPECT_FALSE(storage->baseUrl(again, "PelworthAds"));
+}
+
+// An administrator removes a project while the servers keep writing to it: the removal
+// succeeds, whatever was added before it goes with it, and what comes after it is refused.
+TEST_P(StorageSuite, ARemovalWhileAnotherStorageWritesToTheProjectSucceedsAndLeavesNothing) {
+    auto second = open();
+    const int64_t owner = account("studio", 1);
+    constexpr int kRounds = 8, kWriters = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        project(37, owner);
+        std::atomic<bool> removing{false}, stop{false};
+        std::atomic<int> added{0};
+        std::vector<std::string> early(kWriters); // errors before the removal began
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.emplace_back([&, w] {
+                for (int i = 0; !stop; ++i) {
+                    try {
+                        const std::string name = "P" + std::to_string(w) + "." + std::to_string(i);
+                        second->savePlacement(37, "Google", {name, "Both", 1});
+                        second->addCreative({37, 1, name});
+                        second->saveAdId(37, {"Google", name, "k"});
+                        ++added;
+                    } catch (const std::exception& e) {
+                        if (!removing && early[static_cast<size_t>(w)].empty()) early[static_cast<size_t>(w)] = e.what();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                }
+            });
+        for (int i = 0; i < 2000 && added < 30; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        removing = true;
+        EXPECT_NO_THROW(EXPECT_TRUE(storage->deleteProject(37)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop = true;
+        for (auto& t : writers) t.join();
+        for (const std::string& e : early) EXPECT_EQ(e, "");
+        EXPECT_FALSE(storage->projectAnyOwner(37));
+        EXPECT_TRUE(storage->placements(37, "Google").empty()) << "no row outlives its project";
+        EXPECT_TRUE(storage->creatives(37).empty());
+        EXPECT_TRUE(storage->adIds(37).empty());
+    }
 }
 
 std::string backendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
