@@ -24,6 +24,8 @@ namespace {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
 
+constexpr unsigned long long kMaxFormBytes = 64 * 1024; // every form but an upload
+
 // Removal confirmations and the like: fixed texts chosen by code, so no client text is echoed.
 const std::map<std::string, std::string>& notices() {
     static const std::map<std::string, std::string> m = {
@@ -263,8 +265,7 @@ void StudioConsole::render(httplib::Response& res, const std::string& title, con
 }
 
 void StudioConsole::fail(httplib::Response& res, const Context* ctx, int status, const std::string& message) {
-    std::string body = "<p><a href=\"javascript:history.back()\" id=\"back\">Back</a></p>";
-    body = ctx ? "<p><a href=\"/studio/projects\">Back to the projects</a></p>" : "<p><a href=\"/studio/signin\">Sign in</a></p>";
+    const std::string body = ctx ? "<p><a href=\"/studio/projects\">Back to the projects</a></p>" : "<p><a href=\"/studio/signin\">Sign in</a></p>";
     render(res, status == 403 ? "Refused" : "Not saved", body, ctx, flashHtml(message, true), status);
 }
 
@@ -276,6 +277,9 @@ void StudioConsole::page(const std::string& path, Handler handler) {
             handler(req, res, *ctx);
         } catch (const BadInput& e) {
             fail(res, &*ctx, 400, e.message);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "hashroom-server: studio console: %s\n", e.what());
+            fail(res, &*ctx, 500, "The page could not be shown (a server fault; the server log has the cause).");
         }
     });
 }
@@ -312,6 +316,23 @@ void StudioConsole::installRoutes() {
     http_.setRejecting([] { return false; });
     // Room for a refused upload to arrive whole, so it gets a readable answer.
     http_.set_payload_max_length(options_.maxUploadBytes * 4 + (std::size_t{1} << 20));
+    // Before any body is read: only a signed-in upload may be large, so a stranger cannot make the
+    // console read megabytes.
+    http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.method != "POST") return httplib::Server::HandlerResponse::Unhandled;
+        const bool upload = req.path == "/studio/project/creative";
+        const std::string length = req.get_header_value("Content-Length");
+        const unsigned long long bytes = length.size() > 12 ? ~0ull : std::strtoull(length.c_str(), nullptr, 10);
+        if ((!upload && bytes > kMaxFormBytes) || (upload && !signedIn(req))) {
+            BoundedHttpServer::closeAfterAnswer();
+            res.set_header("Connection", "close");
+            if (upload && !signedIn(req)) fail(res, nullptr, 403, "Your session has ended; sign in again.");
+            else fail(res, nullptr, 413, "The form is larger than the console takes.");
+            securityHeaders(res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     http_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) { securityHeaders(res); });
     http_.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
@@ -337,6 +358,7 @@ void StudioConsole::installRoutes() {
     http_.Post("/studio/signin", [this](const httplib::Request& req, httplib::Response& res) { signIn(req, res); });
     change("/studio/signout", [this](const httplib::Request&, httplib::Response& res, Context& ctx) {
         store_.deleteSession(ctx.tokenDigest);
+        store_.audit(ctx.session.userName, "sign out", "");
         res.set_header("Set-Cookie", cookie(kSessionCookie, "", std::chrono::seconds(0)));
         redirect(res, "/studio/signin?notice=signedout");
     });
@@ -568,7 +590,7 @@ void StudioConsole::signIn(const httplib::Request& req, httplib::Response& res) 
     if (!parsed) return again(400, "The form could not be read.");
     if (!sameToken(optionalField(*parsed, "csrf"), cookieValue(req, kSignInCookie)))
         return again(403, "The sign-in form is out of date; try again.");
-    const std::string user = optionalField(*parsed, "user");
+    const std::string user = optionalField(*parsed, "user").substr(0, 64);
     const std::string password = optionalField(*parsed, "password");
     const auto now = SignInLimiter::Clock::now();
     if (auto wait = limiter_.wait(req.remote_addr, user, now); wait.count() > 0) {

@@ -1,6 +1,8 @@
 #include "server/studio/PasswordHash.h"
 #include "server/studio/SignInLimiter.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "StudioFixture.h"
@@ -173,6 +175,78 @@ TEST_F(Console, ChangesReachTheGameAndTheAuditLog) {
     EXPECT_EQ(log[0].user, kUser);
     EXPECT_NE(log[0].detail.find("MainMenu"), std::string::npos);
     EXPECT_EQ(log[1].action, "sign in");
+}
+
+TEST_F(Console, EveryEditFormReachesTheStorageTheGameReads) {
+    auto [session, csrf] = signIn();
+    ProjectRecord other;
+    other.id = 38;
+    other.accountId = storage->accountByName("studio")->id;
+    other.name = "Crate Cascade";
+    storage->saveProject(other);
+    ASSERT_TRUE(storage->createAccount("rival", ProductServer::digestOf("x")));
+    ProjectRecord foreign = other;
+    foreign.id = 900;
+    foreign.accountId = storage->accountByName("rival")->id;
+    storage->saveProject(foreign);
+
+    struct Case {
+        const char* path;
+        Form form;
+        int status;
+        std::function<bool()> stored;
+    } cases[] = {
+        {"/studio/project/settings",
+         {{"id", "37"}, {"name", "Hashroom 2"}, {"brand", "Glintmoor"}, {"category", "Simulation"}, {"download", "https://store.example/h"},
+          {"showCrossPromo", "on"}, {"campaignType", "2"}, {"campaignOverride", "1"}},
+         303,
+         [&] {
+             auto p = storage->project(other.accountId, 37);
+             return p->name == "Hashroom 2" && p->brand == "Glintmoor" && p->showCrossPromo && !p->showAds && p->campaignType == 2;
+         }},
+        {"/studio/project/interval", {{"id", "37"}, {"platform", "Apple"}, {"interval", "45"}, {"threshold", "3"}, {"after", "90"}}, 303,
+         [&] { auto c = storage->intervalConfig(37, "Apple"); return c && c->interval == 45 && c->impressionThreshold == 3 && c->intervalAfterThreshold == 90; }},
+        {"/studio/project/banner", {{"id", "37"}, {"platform", "Google"}, {"size", "1"}, {"position", "2"}, {"timer", "12.5"}}, 303,
+         [&] { auto r = storage->bannerRows(37); return r.size() == 1 && r[0].bannerPosition == 2 && r[0].adTimer == 12.5; }},
+        {"/studio/project/adid", {{"id", "37"}, {"platform", "Google"}, {"network", "ISKey"}, {"key", "abc123"}}, 303,
+         [&] { auto r = storage->adIds(37); return r.size() == 1 && r[0].adKey == "abc123"; }},
+        {"/studio/project/crosspromo", {{"id", "37"}, {"promoted", "38, 38"}}, 303,
+         [&] { return storage->crossPromoted(37) == std::vector<int64_t>{38}; }},
+        {"/studio/project/crosspromo", {{"id", "37"}, {"promoted", "900"}}, 400,
+         [&] { return storage->crossPromoted(37) == std::vector<int64_t>{38}; }},
+        {"/studio/project/crosspromo", {{"id", "37"}, {"promoted", "37"}}, 400,
+         [&] { return storage->crossPromoted(37) == std::vector<int64_t>{38}; }},
+        {"/studio/privacy", {{"account", "studio"}, {"brand", "Amberfield"}, {"privacy", "https://p.example/"}, {"tos", "https://t.example/"}}, 303,
+         [&] { auto u = storage->privacyUrls(other.accountId, "Amberfield"); return u && u->tos == "https://t.example/"; }},
+        {"/studio/privacy", {{"account", "studio"}, {"brand", "Amberfield"}, {"privacy", "javascript:alert(1)"}, {"tos", "https://t.example/"}}, 400,
+         [&] { return storage->privacyUrls(other.accountId, "Amberfield")->privacyPolicy == "https://p.example/"; }},
+        {"/studio/projects", {{"id", "37"}, {"name", "Clash"}, {"account", "studio"}, {"brand", "Amberfield"}, {"category", "Action"}}, 400,
+         [&] { return storage->projectAnyOwner(37)->name == "Hashroom 2"; }},
+        {"/studio/project/interval", {{"id", "37"}, {"platform", "Apple"}, {"interval", "-1"}, {"threshold", "3"}, {"after", "90"}}, 400,
+         [&] { return storage->intervalConfig(37, "Apple")->interval == 45; }},
+    };
+    for (const Case& c : cases) {
+        Form form = c.form;
+        form.emplace_back("csrf", csrf);
+        auto res = postForm(session, c.path, form);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path << ": " << res->body;
+        EXPECT_TRUE(c.stored()) << c.path << " " << c.form.back().second;
+    }
+    auto game = srv->handlePost("pb/fetchproject.php", encode({{"Signature", signature}, {"ProjectId", "37"}, {"Platform", "Google"}}));
+    EXPECT_NE(game.body.find("\"ShowCrossPromo\":true"), std::string::npos) << game.body;
+}
+
+TEST_F(Console, ReadsNoLargeBodyFromStrangers) {
+    auto c = console();
+    const std::string big(1 << 20, 'a');
+    auto signInFlood = c.Post("/studio/signin", "user=" + big, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(signInFlood);
+    EXPECT_EQ(signInFlood->status, 413);
+    httplib::MultipartFormDataItems items = {{"file", big, "a.png", "image/png"}};
+    auto upload = console().Post("/studio/project/creative", items);
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->status, 403);
 }
 
 TEST_F(Console, RotatingASignatureShowsTheNewOneOnceAndStopsTheOld) {
