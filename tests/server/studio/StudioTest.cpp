@@ -1,7 +1,9 @@
+#include "server/studio/ConsoleUserCommand.h"
 #include "server/studio/PasswordHash.h"
 #include "server/studio/SignInLimiter.h"
 
 #include <functional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +313,57 @@ TEST_F(Console, ChecksUploadsByTheirBytesNotTheirNames) {
     auto game = srv->handlePost("pelworthads/scripts/fetchcpadurl.php",
                                 encode({{"Signature", signature}, {"Platform", "Google"}, {"Count", "1"}, {"ProjectId1", "37"}}));
     EXPECT_NE(game.body.find(rows[0].fileLink), std::string::npos) << game.body;
+}
+
+TEST_F(Console, MarksCookiesSecureWhenTheConsoleIsBehindTls) {
+    StudioOptions options;
+    options.port = 0;
+    options.secureCookies = true;
+    StudioConsole tls(*storage, service->store(), dir.path() / "creatives", options);
+    std::string error;
+    ASSERT_GT(tls.bind(&error), 0) << error;
+    tls.start();
+    httplib::Client c("127.0.0.1", tls.port());
+    auto form = c.Get("/studio/signin");
+    ASSERT_TRUE(form);
+    EXPECT_NE(setCookieLine(form, StudioConsole::kSignInCookie).find("; Secure"), std::string::npos);
+    tls.stop();
+}
+
+TEST_F(Console, ConsoleUserCommandTakesThePasswordFromStandardInputOnly) {
+    auto run = [&](std::vector<std::string> args, const std::string& input, std::string* err = nullptr) {
+        std::istringstream in(input);
+        std::ostringstream out, errors;
+        int rc = ConsoleUserCommand::run(dir.path() / "server.db", args, in, out, errors, 1000);
+        if (err) *err = errors.str();
+        return rc;
+    };
+    std::string err;
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int rc;
+        const char* message;
+    } refused[] = {
+        {{"console-user"}, "correct horse battery\n", 2, "needs one NAME"},
+        {{"console-user", "bob", "--password=correct horse battery"}, "", 2, "needs one NAME"},
+        {{"console-user", "bob smith"}, "correct horse battery\n", 2, "1 to 32"},
+        {{"console-user", "bob"}, "", 1, "no password"},
+        {{"console-user", "bob"}, "short\n", 1, "at least 12"},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(run(c.args, c.input, &err), c.rc) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    EXPECT_FALSE(service->store().user("bob"));
+
+    EXPECT_EQ(run({"console-user", "bob"}, "correct horse battery\n"), 0);
+    auto [session, csrf] = signIn("bob", "correct horse battery");
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(run({"console-user", "bob"}, "another long password\r\n"), 0);
+    EXPECT_EQ(console().Get("/studio/projects", {{"Cookie", session}})->status, 303) << "a new password ends the sessions";
+    EXPECT_TRUE(signIn("bob", "another long password").first.size() > 0);
+    EXPECT_TRUE(signIn("bob", "correct horse battery").first.empty());
 }
 
 } // namespace
