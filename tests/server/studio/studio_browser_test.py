@@ -110,7 +110,7 @@ class StudioInBrowser(unittest.TestCase):
         if self.screenshots:
             os.makedirs(self.screenshots, exist_ok=True)
             height = self.browser.execute_script("return document.body.scrollHeight")
-            self.browser.set_window_size(1280, max(700, min(height + 40, 3000)))
+            self.browser.set_window_size(1280, max(700, min(height + 160, 3200)))
             self.browser.save_screenshot(os.path.join(self.screenshots, name + ".png"))
             self.browser.set_window_size(1280, 1000)
 
