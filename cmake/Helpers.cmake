@@ -24,13 +24,15 @@ function(hr_library name)
   target_compile_definitions(${name} PUBLIC HR_ASSETS_DIR="${HR_ASSETS_DIR}")
 endfunction()
 
-# hr_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
+# hr_test(NAME SOURCES ... DEPS ...): a GoogleTest executable registered with CTest. Games a test
+# starts keep their run logs in the build folder, not in the user's state folder.
 function(hr_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
 endfunction()
 
 # hr_fuzz_target(NAME SOURCES ... DEPS ... CORPUS dir [dir ...]): a libFuzzer target.

@@ -4,9 +4,15 @@
 #include "engine/console/ConsoleCall.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
 #include "mediation/AH_PrivacyConsent.h"
 #include "mediation/AdHarbor.h"
 #include "mediation/AdServices.h"
+#include "crosspromo/PelworthAds.h"
+#include "mediation/AHSettings.h"
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,11 +73,104 @@ bool status() {
     return true;
 }
 
+// The cross-promotion kinds by the names scripts use.
+std::optional<AdTypes> promoKind(const std::string& name) {
+    static const std::pair<const char*, AdTypes> kinds[] = {
+        {"icon", AdTypes::ICON},   {"banner", AdTypes::BANNER}, {"interstitial", AdTypes::INTERSTITIAL},
+        {"interstitial-video", AdTypes::INTERSTITIALVIDEO},      {"video", AdTypes::VIDEO},
+        {"native", AdTypes::NATIVE}, {"native-video", AdTypes::NATIVEVIDEO}};
+    for (const auto& [n, k] : kinds)
+        if (name == n) return k;
+    return std::nullopt;
+}
+
+// ad promo on|off|show|hide|wait KIND, ad promo status: the cross-promotion through the controller's
+// own pass-throughs. Switches take effect for the next start of the cross-promotion.
+bool promo(engine::ConsoleCall& call) {
+    AdHarbor* c = AdHarbor::Instance();
+    const std::string& what = call[1];
+    if (what == "status") {
+        PelworthAds* ads = c ? c->_PelworthAds.get() : nullptr;
+        std::string line = "[ad] promo:";
+        if (!ads) line += " not started";
+        else
+            line += std::string(" initialized=") + (ads->isInitialized ? "1" : "0") + " titles=" +
+                    std::to_string(ads->adData.size()) + " ready=" + (ads->isIconAdReady ? "icon," : "") +
+                    (ads->isBannerAdReady ? "banner," : "") + (ads->isInterstitialAdReady ? "interstitial," : "") +
+                    (ads->isInterstitialVideoAdReady ? "interstitial-video," : "") + (ads->isVideoAdReady ? "video," : "") +
+                    (ads->isNativeAdReady ? "native," : "") + (ads->isNativeVideoAdReady ? "native-video," : "");
+        engine::Log::info(line);
+        return true;
+    }
+    std::optional<AdTypes> kind = promoKind(call[2]);
+    if (what == "wait" && kind) {
+        // The creatives come in wall-clock time while headless frames run as fast as they can.
+        const AdTypes k = *kind;
+        float seconds = 30;
+        if (call.size() > 3) {
+            auto v = call.floatArg(3);
+            if (!v || *v <= 0) return call.fail("ad promo wait needs a positive number of seconds");
+            seconds = *v;
+        }
+        call.waitUntil(
+            [k] {
+                engine::HttpClient::current().waitForActivity(10);
+                AdHarbor* h = AdHarbor::Instance();
+                PelworthAds* a = h ? h->_PelworthAds.get() : nullptr;
+                if (!a || !a->isInitialized) return false;
+                switch (k) {
+                case AdTypes::ICON: return a->isIconAdReady;
+                case AdTypes::BANNER: return a->isBannerAdReady;
+                case AdTypes::INTERSTITIAL: return a->isInterstitialAdReady;
+                case AdTypes::INTERSTITIALVIDEO: return a->isInterstitialVideoAdReady;
+                case AdTypes::VIDEO: return a->isVideoAdReady;
+                case AdTypes::NATIVE: return a->isNativeAdReady;
+                default: return a->isNativeVideoAdReady;
+                }
+            },
+            "the cross-promotion " + call[2] + " did not become ready", seconds);
+        return true;
+    }
+    if (!kind) return call.fail("expected icon, banner, interstitial, interstitial-video, video, native or native-video");
+    if (what == "on" || what == "off") {
+        AHSettings& s = AHSettings::Instance();
+        const bool on = what == "on";
+        switch (*kind) {
+        case AdTypes::ICON: s.enableIconAd = on; break;
+        case AdTypes::BANNER: s.enableBannerAd = on; break;
+        case AdTypes::INTERSTITIAL: s.enableInterstitialAd = on; break;
+        case AdTypes::INTERSTITIALVIDEO: s.enableIntersitialVideoAd = on; break;
+        case AdTypes::VIDEO: s.enableVideoAd = on; break;
+        case AdTypes::NATIVE: s.enableNativeAd = on; break;
+        default: s.enableNativeVideoAd = on; break;
+        }
+        return true;
+    }
+    if (!c) return call.fail("no mediation controller; run \"ad start\" first");
+    if (what == "show") {
+        switch (*kind) {
+        case AdTypes::ICON: c->ShowCrosspromoIcon(); return true;
+        case AdTypes::BANNER: c->ShowCrosspromoBanner(); return true;
+        case AdTypes::INTERSTITIAL: return c->ShowCrosspromoInterstitial() || call.fail("cross-promotion interstitial not shown");
+        case AdTypes::INTERSTITIALVIDEO:
+            return c->ShowCrosspromoInterstitialVideo() || call.fail("cross-promotion interstitial video not shown");
+        case AdTypes::VIDEO: c->ShowCrosspromoVideo(); return true;
+        case AdTypes::NATIVE: return c->ShowCrosspromoNativeAd() || call.fail("cross-promotion native ad not shown");
+        default: return c->ShowCrosspromoNativeVideoAd() || call.fail("cross-promotion native video not shown");
+        }
+    }
+    if (what == "hide") {
+        c->DestroyCrossPromo(*kind);
+        return true;
+    }
+    return call.fail("expected on, off, show, hide, wait or status");
+}
+
 } // namespace
 
 void registerAdCommands(engine::Console& console) {
     console.registerCommand(
-        "ad", "ad start|close|click|complete|status | ad show interstitial [forced]|rewarded|banner|mrec | ad fill on|off | ad fail CODE | ad latency SECONDS | ad consent accept|close",
+        "ad", "ad start|close|click|complete|status | ad show interstitial [forced]|rewarded|banner|mrec | ad fill on|off | ad fail CODE | ad latency SECONDS | ad consent accept|close | ad promo on|off|show|hide KIND | ad promo wait KIND [SECONDS] | ad promo status",
         [](engine::ConsoleCall& call) {
             TestAdNetwork& network = AdServices::current().network();
             const std::string& what = call[0];
@@ -82,6 +181,7 @@ void registerAdCommands(engine::Console& console) {
             if (what == "start") return start();
             if (what == "show") return show(call);
             if (what == "consent") return consent(call);
+            if (what == "promo") return promo(call);
             if (what == "fill") {
                 if (call[1] != "on" && call[1] != "off") return call.fail("expected on or off");
                 network.fill = call[1] == "on";

@@ -20,6 +20,43 @@
 
 namespace {
 
+// Cross-promotion's view of this controller: the kind switches, the ad timer, analytics.
+class CrossPromoHost : public PelworthAdsHost {
+public:
+    explicit CrossPromoHost(engine::Handle<AdHarbor> harbor) : harbor_(harbor) {}
+    bool IsAdEnabled(AdTypes adType) override {
+        switch (adType) {
+        case AdTypes::ICON: return AHSettings::EnableIconAd();
+        case AdTypes::BANNER: return AHSettings::EnableBannerAd();
+        case AdTypes::INTERSTITIAL: return AHSettings::EnableInterstitialAd();
+        case AdTypes::INTERSTITIALVIDEO: return AHSettings::EnableIntersitialVideoAd();
+        case AdTypes::VIDEO: return AHSettings::EnableVideoAd();
+        case AdTypes::NATIVE: return AHSettings::EnableNativeAd();
+        case AdTypes::NATIVEVIDEO: return AHSettings::EnableNativeVideoAd();
+        default: return false;
+        }
+    }
+    // The address the controller's own requests go to.
+    std::string ServerBaseURL() override {
+        std::string url = AHSettings::Instance().ServerBaseURL;
+        if (!url.empty() && url.back() != '/') url += '/';
+        return url;
+    }
+    bool CanShowAd() override { return AdHarbor::CanShowAd(); }
+    void ResetAdTimer() override {
+        if (AdHarbor* h = harbor_.get()) h->ResetAdTimer();
+    }
+    void CrossPromoAdDisplayed(AdTypes adType, const std::string& appName) override {
+        if (AdHarbor* h = harbor_.get()) h->CrossPromoAdDisplayed(adType, appName);
+    }
+    void CrossPromoAdClicked(AdTypes adType, const std::string& appName) override {
+        if (AdHarbor* h = harbor_.get()) h->CrossPromoAdClicked(adType, appName);
+    }
+
+private:
+    engine::Handle<AdHarbor> harbor_;
+};
+
 std::string numberText(float value) {
     std::ostringstream out;
     out << value;
@@ -203,6 +240,7 @@ void AdHarbor::StartCrosspromo() {
     SharedUtils::ShowMessage_AH("Initializing Crosspromo!");
     PelworthAds& ads = gameObject().addComponent<PelworthAds>();
     _PelworthAds = ads.handleAs<PelworthAds>();
+    ads.SetHost(std::make_shared<CrossPromoHost>(handleAs<AdHarbor>()));
     crosspromoSubscription_ = PelworthAds::OnAdsInitialized.subscribe([this] { OnCrosspromoInitialized(); }, this);
     ads.Initialize();
 }

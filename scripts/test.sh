@@ -18,6 +18,7 @@ jobs="${HR_JOBS:-8}"
 echo "== g++"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
+scripts/check-deps.py build/dev
 ctest --preset dev
 [ "$quick" -eq 1 ] && exit 0
 
@@ -38,4 +39,4 @@ ctest --preset asan -R '^(fuzz_replay\.|RoutineOwner\.)'
 echo "== threads under ThreadSanitizer"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j"$jobs" --target server_tests engine_sdl_tests hashroom-server
-ctest --preset tsan -R '^(ProductServer|ServerExecutable|Storage|FormParser|AdminTool|Validation|SdlAudioBackend)'
+ctest --preset tsan -R '^(ProductServer|ServerExecutable|ServerCommandLine|Storage|SqliteStorage|PostgresStorageTest|SharedDatabase|FormParser|AdminTool|Validation|SdlAudioBackend)'

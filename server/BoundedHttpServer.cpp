@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,12 +63,15 @@ public:
     bool expired() const { return expired_; }
 
     /// Waits for the first byte of the next request: true when one is there. Gives up after
-    /// `idle`, when `stop` says so (checked every few milliseconds) or when the peer closed.
-    bool waitForRequest(std::chrono::milliseconds idle, const std::function<bool()>& stop) {
+    /// `idle`, when the peer closed, or when `stop` says so once the connection has been quiet
+    /// for `grace`: a client that sends its next request at once never meets a close racing it.
+    bool waitForRequest(std::chrono::milliseconds idle, const std::function<bool()>& stop,
+                        std::chrono::milliseconds grace = std::chrono::milliseconds(0)) {
         if (begin_ < end_) return true;
-        const auto until = Clock::now() + idle;
+        const auto since = Clock::now();
+        const auto until = since + idle;
         for (;;) {
-            if (stop && stop()) return false;
+            if (stop && Clock::now() - since >= grace && stop()) return false;
             int slice = std::min(millisUntil(until), 10);
             if (waitFor(fd_, POLLIN, slice)) return fill(true) > 0;
             if (Clock::now() >= until) return false;
@@ -223,57 +227,79 @@ void BoundedHttpServer::answerBusy(socket_t sock) {
     static constexpr char kBusy[] =
         "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\n"
         "Content-Type: text/plain\r\nContent-Length: 29\r\n\r\nServer busy, try again later.";
+    // Counted before the answer goes out: whoever reads the answer sees the count.
+    if (onRejected_)
+        onRejected_(peerAddress(sock), std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began));
     ssize_t sent = ::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)sent;
-    const std::string remote = onRejected_ ? peerAddress(sock) : std::string();
     ::shutdown(sock, SHUT_WR);
     drain();
     ::close(sock);
-    if (onRejected_)
-        onRejected_(remote, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began));
 }
+
+// A keep-alive connection between two of its requests; it moves between workers when it yields.
+struct BoundedHttpServer::Connection {
+    Connection(int fd, std::chrono::milliseconds writeTimeout) : fd(fd), stream(fd, writeTimeout) {}
+    int fd;
+    DeadlineStream stream;
+    std::size_t served = 0;
+};
 
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
     if (rejecting_ && rejecting_()) {
         answerBusy(sock);
         return true;
     }
-    DeadlineStream stream(sock, limits_.write);
+    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add ~40 ms
+    // to every keep-alive answer.
+    int yes = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    serve(std::make_shared<Connection>(sock, limits_.write));
+    return true;
+}
+
+void BoundedHttpServer::serve(std::shared_ptr<Connection> c) {
+    if (rejecting_ && rejecting_()) { // waited too long in the queue after yielding
+        answerBusy(c->fd);
+        return;
+    }
     const std::function<bool()> giveUp = [this] {
         return svr_sock_ == INVALID_SOCKET || (othersWaiting_ && othersWaiting_());
     };
-    bool ok = true;
     bool linger = false;
-    for (std::size_t left = limits_.keepAliveMax; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+    while (c->served < limits_.keepAliveMax && svr_sock_ != INVALID_SOCKET) {
         // The first request's bound runs from when a worker took the connection; later ones wait
         // the keep-alive time for their first byte, cut short when others are queued.
-        if (left == limits_.keepAliveMax) {
+        if (c->served == 0) {
             const auto deadline = Clock::now() + limits_.request;
-            if (!stream.waitForRequest(limits_.request, nullptr)) break;
-            stream.startRequest(deadline);
+            if (!c->stream.waitForRequest(limits_.request, nullptr)) break;
+            c->stream.startRequest(deadline);
         } else {
-            if (!stream.waitForRequest(limits_.keepAlive, giveUp)) break;
-            stream.startRequest(Clock::now() + limits_.request);
+            if (!c->stream.waitForRequest(limits_.keepAlive, giveUp, std::chrono::milliseconds(100))) break;
+            c->stream.startRequest(Clock::now() + limits_.request);
         }
         tlRequestStart = Clock::now();
         tlCloseAfterAnswer = false;
         bool closed = false;
-        const bool last = left == 1 || (othersWaiting_ && othersWaiting_());
-        ok = process_request(stream, last, closed, nullptr);
-        if (tlCloseAfterAnswer || stream.expired()) {
-            linger = !stream.expired();
+        ++c->served;
+        const bool last = c->served == limits_.keepAliveMax || (othersWaiting_ && othersWaiting_() && !requeue_);
+        const bool ok = process_request(c->stream, last, closed, nullptr);
+        if (tlCloseAfterAnswer || c->stream.expired()) {
+            linger = !c->stream.expired();
             break;
         }
         if (!ok || closed || last) break;
+        // Others wait for a worker: this connection goes to the back of the queue, keeping its
+        // keep-alive, instead of holding the worker for its next request.
+        if (requeue_ && othersWaiting_ && othersWaiting_() && requeue_([this, c] { serve(c); })) return;
     }
     tlCloseAfterAnswer = false;
     if (linger) {
-        lingeringClose(sock, std::chrono::milliseconds(250));
+        lingeringClose(c->fd, std::chrono::milliseconds(250));
     } else {
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
+        ::shutdown(c->fd, SHUT_RDWR);
+        ::close(c->fd);
     }
-    return ok;
 }
 
 } // namespace server

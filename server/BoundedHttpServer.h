@@ -3,7 +3,8 @@
 // - a whole request (head and body) must arrive within one time bound; the library's read
 //   time-out restarts with every byte, so a client sending a byte a second held a worker forever.
 //   A request that runs out of time is dropped without an answer and its connection closed.
-// - an idle keep-alive connection gives its worker up as soon as another connection waits.
+// - a keep-alive connection yields its worker between requests while others wait: it goes to the
+//   back of the queue, or closes when idle.
 // - a connection whose request was refused mid-body (413) is closed after the answer: its unread
 //   bytes must never be read as the next request.
 // - its own listening socket: SO_REUSEADDR only (the library's default SO_REUSEPORT lets a second
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace server {
@@ -36,6 +38,9 @@ public:
     void setOthersWaiting(std::function<bool()> waiting) { othersWaiting_ = std::move(waiting); }
     /// True on the thread that must answer 503 without waiting for the request.
     void setRejecting(std::function<bool()> rejecting) { rejecting_ = std::move(rejecting); }
+    /// Puts a connection's next turn at the back of the worker queue; false when it cannot (full,
+    /// stopping), and the connection is then closed after its answer instead.
+    void setRequeue(std::function<bool(std::function<void()>)> requeue) { requeue_ = std::move(requeue); }
     /// Called once per connection answered 503 by the overflow lane, with the client's address
     /// and the time the answer took.
     using RejectedCallback = std::function<void(const std::string& remoteAddr, std::chrono::microseconds took)>;
@@ -51,12 +56,15 @@ public:
     static std::chrono::steady_clock::time_point requestStart();
 
 private:
+    struct Connection;
     bool process_and_close_socket(socket_t sock) override;
+    void serve(std::shared_ptr<Connection> connection);
     void answerBusy(socket_t sock);
 
     Limits limits_;
     std::function<bool()> othersWaiting_;
     std::function<bool()> rejecting_;
+    std::function<bool(std::function<void()>)> requeue_;
     RejectedCallback onRejected_;
 };
 

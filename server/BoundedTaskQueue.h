@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -19,11 +20,17 @@ namespace server {
 
 class BoundedTaskQueue : public httplib::TaskQueue {
 public:
-    BoundedTaskQueue(std::size_t workers, std::size_t capacity, std::size_t rejectCapacity = 256);
+    /// A connection that waited longer than `maxWait` for a worker is answered 503 by that worker
+    /// instead of served: its client has most likely given up, and the ones behind it have not.
+    BoundedTaskQueue(std::size_t workers, std::size_t capacity, std::size_t rejectCapacity = 256,
+                     std::chrono::milliseconds maxWait = std::chrono::milliseconds::max());
     ~BoundedTaskQueue() override;
 
     void enqueue(std::function<void()> fn) override;
     void shutdown() override;
+    /// Queues a job behind the waiting ones if there is room and the queue is not stopping;
+    /// never to the overflow lane.
+    bool requeue(std::function<void()> fn);
 
     /// True on the thread that is answering overflow connections.
     static bool rejecting();
@@ -40,8 +47,13 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable space_;
-    std::deque<std::function<void()>> jobs_;
-    std::deque<std::function<void()>> rejects_;
+    struct Job {
+        std::function<void()> fn;
+        std::chrono::steady_clock::time_point queued;
+    };
+    std::chrono::steady_clock::duration maxWait_;
+    std::deque<Job> jobs_;
+    std::deque<Job> rejects_;
     std::vector<std::thread> threads_;
     std::atomic<std::size_t> rejected_{0};
     std::size_t idle_ = 0; // workers waiting for a job

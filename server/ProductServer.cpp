@@ -189,8 +189,9 @@ bool ProductServer::isRunning() const { return http_.is_running(); }
 void ProductServer::installRoutes() {
     const std::size_t workers = options_.workers;
     const std::size_t queue = options_.queue;
-    http_.new_task_queue = [this, workers, queue] {
-        auto* q = new BoundedTaskQueue(workers, queue, kRejectLane);
+    const auto maxWait = options_.requestTimeout;
+    http_.new_task_queue = [this, workers, queue, maxWait] {
+        auto* q = new BoundedTaskQueue(workers, queue, kRejectLane, maxWait);
         queue_ = q;
         return q;
     };
@@ -200,10 +201,11 @@ void ProductServer::installRoutes() {
         return q && q->waiting() > 0;
     });
     http_.setRejecting([] { return BoundedTaskQueue::rejecting(); });
+    http_.setRequeue([this](std::function<void()> next) {
+        BoundedTaskQueue* q = queue_.load();
+        return q && q->requeue(std::move(next));
+    });
     http_.set_payload_max_length(options_.maxBodyBytes);
-    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs add ~40 ms
-    // to every keep-alive answer.
-    http_.set_tcp_nodelay(true);
 
     if (options_.accessLog)
         log_ = options_.accessLogFile.empty()

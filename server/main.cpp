@@ -369,13 +369,14 @@ int run(const std::vector<std::string>& args) {
         }
         if (j < rest.size()) throw UsageError("serve takes no argument \"" + rest[j] + "\"");
     } else if (command == "admin") {
-        const bool adminHelp = help || rest.empty() || rest[0] == "--help" ||
-                               std::find(rest.begin(), rest.end(), "--help") != rest.end();
+        const bool adminHelp = help || std::find(rest.begin(), rest.end(), "--help") != rest.end();
         if (adminHelp) {
             std::cout << "usage: hashroom-server [GLOBAL OPTIONS] admin SUBCOMMAND ...\n" << server::AdminTool::usage()
                       << server::studio::ConsoleUserCommand::usage();
             return 0;
         }
+        if (rest.empty())
+            throw UsageError("admin needs a subcommand; subcommands: " + server::AdminTool::subcommandList());
         if (!server::AdminTool::isSubcommand(rest[0]) && rest[0] != server::studio::ConsoleUserCommand::kName)
             throw UsageError("unknown admin subcommand \"" + rest[0] + "\"; subcommands: " +
                              server::AdminTool::subcommandList());
@@ -389,6 +390,8 @@ int run(const std::vector<std::string>& args) {
             return 0;
         }
         if (rest.size() != 1) throw UsageError(command + " needs one FILE argument");
+        if (command == "seed" && !std::ifstream(rest[0]))
+            throw std::runtime_error("cannot read the data file \"" + rest[0] + "\"; nothing was written");
     }
 
     if (configFile.empty())

@@ -46,23 +46,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Every line also goes, with its time, to a file a player or a studio can find; the console
-    // (stdout, which scripts read) keeps the plain "[level] text" lines.
-    std::unique_ptr<engine::LogFile> logFile;
-    const std::filesystem::path logDir = options->logDir.empty() ? engine::LogFile::defaultFolder()
-                                                                 : std::filesystem::path(options->logDir);
-    if (!logDir.empty()) logFile = std::make_unique<engine::LogFile>(logDir / engine::LogFile::kFileName);
-
     // Headless runs are read by scripts and CI: every log line goes to stdout.
     engine::Log::setStream(stdout);
-    if (!options->headless) {
-        std::string reason;
-        if (!engine::DesktopWindow::displayAvailable(&reason)) {
-            engine::Log::warning("no display found; running headless");
-            engine::Log::info("desktop: " + reason);
-            options->headless = true;
-        }
-    }
 
     if (!options->dataDir.empty()) engine::DataFolder::setPath(options->dataDir);
     // One game per data folder: a second one would overwrite the first one's progress.
@@ -71,6 +56,23 @@ int main(int argc, char** argv) {
     if (!folderLock) {
         engine::Log::error("hashroom: " + lockError + "; nothing was loaded or saved");
         return 3;
+    }
+
+    // Every line also goes, with its time, to a file a player or a studio can find; the console
+    // (stdout, which scripts read) keeps the plain "[level] text" lines. Opened once the folder
+    // is ours: a second game refused above must not push the running one's log aside.
+    std::unique_ptr<engine::LogFile> logFile;
+    const std::filesystem::path logDir = options->logDir.empty() ? engine::LogFile::defaultFolder()
+                                                                 : std::filesystem::path(options->logDir);
+    if (!logDir.empty()) logFile = std::make_unique<engine::LogFile>(logDir / engine::LogFile::kFileName);
+
+    if (!options->headless) {
+        std::string reason;
+        if (!engine::DesktopWindow::displayAvailable(&reason)) {
+            engine::Log::warning("no display found; running headless");
+            engine::Log::info("desktop: " + reason);
+            options->headless = true;
+        }
     }
 
     engine::Engine::Options engineOptions;

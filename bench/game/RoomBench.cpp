@@ -179,13 +179,15 @@ int countingSync(int fd) {
     return ::fsync(fd);
 }
 
-// Six complete rigs mining, a few loose parts: a small save file, written on every coin tick.
-void buildMiningSave() {
+// Six complete rigs mining (or, with `mining` false, switched off), a few loose parts: a small
+// save file, written on every coin tick.
+void buildMiningSave(bool mining = true) {
     buildSave(kDayComponents, 6, 0);
     for (auto& rig : SaveData::Instance->Rigs) {
         rig->isRackAttached = rig->isMbAttached = rig->isCPUAttached = rig->isRAMAttached = true;
         rig->isSSDAttached = rig->isPSUAttached = rig->isGPUAttached = true;
-        rig->isOsInstall = rig->isMining = true;
+        rig->isOsInstall = true;
+        rig->isMining = mining;
     }
 }
 
@@ -193,13 +195,16 @@ int daySaves = 0;
 std::size_t dayFileBytes = 0;
 
 // One game day (DayLength seconds of frames at 60 a second) of six mining rigs, from the rebuild
-// on. Against the floor: the day's count of hashes and atomic replaces of the same bytes.
+// on. Against the floor: the day's count of hashes and atomic replaces of the same bytes. Arg 0:
+// the same day with the rigs switched off, so no coin ticks: what the day's frames cost alone.
 void BM_Day(benchmark::State& state) {
     static Quiet quiet;
+    const bool mining = state.range(0) > 0;
     engine::setFileSyncFunction(countingSync);
+    int saves = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        buildMiningSave();
+        buildMiningSave(mining);
         auto engine = std::make_unique<engine::Engine>();
         engine::Random::seed(1);
         GamePlayScene::Register(engine->scenes());
@@ -213,14 +218,16 @@ void BM_Day(benchmark::State& state) {
         state.ResumeTiming();
         engine->runFor(day);
         state.PauseTiming();
-        daySaves = syncs / 2;
-        dayFileBytes = PB_SaveSystem::ToJson(*SaveData::Instance).size();
+        saves = syncs / 2;
+        if (mining) {
+            daySaves = saves;
+            dayFileBytes = PB_SaveSystem::ToJson(*SaveData::Instance).size();
+        }
         engine.reset();
         state.ResumeTiming();
     }
     engine::setFileSyncFunction(nullptr);
-    state.counters["saves"] = daySaves;
-    state.counters["fileKB"] = static_cast<double>(dayFileBytes) / 1024.0;
+    state.counters["saves"] = saves;
 }
 
 // One save's floor: the hash of the hash text and the atomic replace of the file's bytes.
@@ -246,7 +253,9 @@ std::unique_ptr<engine::Engine> settledRoom(int racks, int loose) {
     engine::Random::seed(1);
     GamePlayScene::Register(engine->scenes());
     engine->scenes().loadScene(GamePlayScene::kName);
-    engine->runFor(8.0);
+    // HR_SETTLE_SECONDS: a longer wait for the biggest piles.
+    const char* settle = std::getenv("HR_SETTLE_SECONDS");
+    engine->runFor(settle ? std::atof(settle) : 8.0);
     return engine;
 }
 
@@ -297,7 +306,7 @@ void BM_FrameWalking(benchmark::State& state) {
 
 BENCHMARK(BM_ParseSave)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildRoom)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Day)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Day)->Arg(6)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaySaveFloor)->Arg(6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->Args({0, 50})->Args({50, 500})->Args({0, 10000})->Unit(benchmark::kMicrosecond);
@@ -325,5 +334,13 @@ int main(int argc, char** argv) {
     // The day in ms, the floor in us per save.
     std::printf("  day: %d saves of %.1f KB\n", daySaves, static_cast<double>(dayFileBytes) / 1024.0);
     ratio("day / its saves' floor", "BM_Day", 6, "BM_DaySaveFloor", 6, daySaves / 1000.0);
+    // The saves' own share: the mining day less the same day's frames with the rigs off.
+    auto day = t["BM_Day"].find(6), idle = t["BM_Day"].find(0), floor = t["BM_DaySaveFloor"].find(6);
+    if (day != t["BM_Day"].end() && idle != t["BM_Day"].end() && floor != t["BM_DaySaveFloor"].end() && daySaves > 0) {
+        const double extra = bench::median(day->second) - bench::median(idle->second);
+        const double floors = bench::median(floor->second) * daySaves / 1000.0;
+        std::printf("  %-44s %12.3f / %12.3f = %.2f\n", "(day - day with rigs off) / saves' floor", extra, floors,
+                    extra / floors);
+    }
     return 0;
 }

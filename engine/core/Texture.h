@@ -14,6 +14,8 @@ struct Texture {
     int height = 0;
     std::vector<uint8_t> rgba;
     std::string name;
+    /// Bumped by whoever rewrites `rgba` in place (a playing video), so renderers upload it again.
+    uint64_t revision = 0;
 
     /// Decodes PNG or JPEG bytes; nullptr when they are not an image.
     static std::shared_ptr<Texture> decode(std::string_view bytes, std::string name = {});

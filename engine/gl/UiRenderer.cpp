@@ -55,7 +55,7 @@ Color fade(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 } // namespace
 
 UiRenderer::~UiRenderer() {
-    for (auto& [w, id] : textures_) glDeleteTextures(1, &id);
+    for (Uploaded& u : textures_) glDeleteTextures(1, &u.id);
     if (atlas_) glDeleteTextures(1, &atlas_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -87,22 +87,34 @@ bool UiRenderer::init(const std::filesystem::path& fontFile) {
 }
 
 GLuint UiRenderer::textureFor(const std::shared_ptr<Texture>& tex) {
-    std::erase_if(textures_, [](auto& e) {
-        if (!e.first.expired()) return false;
-        glDeleteTextures(1, &e.second);
+    std::erase_if(textures_, [](Uploaded& u) {
+        if (!u.texture.expired()) return false;
+        glDeleteTextures(1, &u.id);
         return true;
     });
-    for (auto& [w, id] : textures_)
-        if (w.lock() == tex) return id;
     if (tex->width <= 0 || tex->height <= 0 || tex->rgba.size() < static_cast<std::size_t>(tex->width * tex->height * 4)) return 0;
+    Uploaded* found = nullptr;
+    for (Uploaded& u : textures_)
+        if (u.texture.lock() == tex) found = &u;
+    if (found && found->revision == tex->revision) return found->id;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (found) {
+        // A video frame written over the same pixels: refresh in place unless the size changed.
+        glBindTexture(GL_TEXTURE_2D, found->id);
+        if (found->width == tex->width && found->height == tex->height)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->width, tex->height, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
+        *found = {tex, found->id, tex->revision, tex->width, tex->height};
+        return found->id;
+    }
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    textures_.emplace_back(tex, id);
+    textures_.push_back({tex, id, tex->revision, tex->width, tex->height});
     return id;
 }
 

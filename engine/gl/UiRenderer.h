@@ -56,7 +56,13 @@ private:
     FontAtlas font_;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
-    std::vector<std::pair<std::weak_ptr<Texture>, GLuint>> textures_;
+    struct Uploaded {
+        std::weak_ptr<Texture> texture;
+        GLuint id = 0;
+        uint64_t revision = 0;
+        int width = 0, height = 0;
+    };
+    std::vector<Uploaded> textures_;
     std::vector<std::pair<Rect, Color>> overlayRects_;
     struct OverlayLine {
         std::string text;

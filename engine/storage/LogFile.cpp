@@ -40,14 +40,14 @@ LogFile::~LogFile() { Log::setTee(std::move(previousTee_)); }
 
 void LogFile::write(LogLevel level, std::string_view text) {
     if (previousTee_) previousTee_(level, text);
-    if (writing_) return; // a line logged while writing one (the warning below)
-    writing_ = true;
     std::string error;
-    if (!file_.appendLine(timestamped(level, text), &error) && !warned_) {
-        warned_ = true; // once: a full disk must not double every line
-        Log::warning("log file: " + error + "; lines go to the console only");
+    bool tell = false;
+    {
+        std::lock_guard lock(mutex_); // a line may come from another thread
+        if (!file_.appendLine(timestamped(level, text), &error) && !warned_) tell = warned_ = true;
     }
-    writing_ = false;
+    // Once, outside the lock (the warning comes back here): a full disk must not double every line.
+    if (tell) Log::warning("log file: " + error + "; lines go to the console only");
 }
 
 } // namespace engine

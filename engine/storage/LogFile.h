@@ -8,6 +8,7 @@
 #include "engine/storage/RotatingFile.h"
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,7 @@ private:
 
     RotatingFile file_;
     Log::Sink previousTee_;
-    bool writing_ = false;
+    std::mutex mutex_;
     bool warned_ = false;
 };
 

@@ -4,4 +4,6 @@ namespace engine {
 
 VideoBackend::~VideoBackend() = default;
 
+std::shared_ptr<AudioClip> VideoBackend::audioTrack(const std::string&) { return nullptr; }
+
 } // namespace engine

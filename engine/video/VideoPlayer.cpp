@@ -48,6 +48,8 @@ void VideoPlayer::play() {
         return;
     }
     if (playing_) {
+        if (paused_)
+            if (AudioSource* a = audio_.get()) a->unPause();
         paused_ = false;
         return;
     }
@@ -57,11 +59,13 @@ void VideoPlayer::play() {
 void VideoPlayer::pause() {
     playRequested_ = false;
     if (playing_) paused_ = true;
+    if (AudioSource* a = audio_.get()) a->pause();
 }
 
 void VideoPlayer::stop() {
     preparing_ = prepared_ = playRequested_ = playing_ = paused_ = false;
     time_ = 0;
+    if (AudioSource* a = audio_.get()) a->stop();
 }
 
 void VideoPlayer::setTime(double seconds) {
@@ -77,6 +81,10 @@ void VideoPlayer::beginPlayback() {
     playing_ = true;
     paused_ = false;
     if (time_ >= length_) time_ = 0;  // replay after the end
+    if (AudioSource* a = audio_.get(); a && a->clip()) {
+        a->setTime(static_cast<float>(time_));
+        a->play();
+    }
     started.raise(*this);
 }
 
@@ -95,6 +103,7 @@ void VideoPlayer::finishPrepare() {
     width_ = media.width;
     height_ = media.height;
     time_ = std::min(time_, length_);
+    if (AudioSource* a = audio_.get()) a->setClip(system_ ? system_->backend().audioTrack(url_) : nullptr);
     Handle<Component> self = handle();
     prepareCompleted.raise(*this);
     // A handler may have destroyed us, stopped us or started playback itself.

@@ -5,6 +5,7 @@
 // loopPointReached; a looping video then starts over, others stop at the end. Time moves with
 // the real frame time unless the player is set to game time.
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Texture.h"
@@ -58,6 +59,9 @@ public:
     /// Picture size (0 until prepared).
     int width() const { return width_; }
     int height() const { return height_; }
+    /// Source the video's sound plays on (its mixer group decides the volume); empty: silent.
+    void setAudioOutput(Handle<AudioSource> source) { audio_ = source; }
+    Handle<AudioSource> audioOutput() const { return audio_; }
     /// Texture the frames are drawn into; may be empty.
     std::shared_ptr<Texture> targetTexture() const { return target_; }
     void setTargetTexture(std::shared_ptr<Texture> texture) { target_ = std::move(texture); }
@@ -100,6 +104,7 @@ private:
     int height_ = 0;
     VideoTimeUpdateMode timeMode_ = VideoTimeUpdateMode::UnscaledGameTime;
     std::shared_ptr<Texture> target_;
+    Handle<AudioSource> audio_;
     VideoSystem* system_ = nullptr;
 };
 

@@ -2,12 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/time/Time.h"
-#include "engine/video/HeadlessVideoBackend.h"
+#include "engine/video/FfmpegVideoBackend.h"
 #include "engine/video/VideoPlayer.h"
 
 namespace engine {
 
-VideoSystem::VideoSystem() : backend_(std::make_unique<HeadlessVideoBackend>()), hookName_(Engine::uniqueHookName("engine.video")) {
+VideoSystem::VideoSystem() : backend_(std::make_unique<FfmpegVideoBackend>()), hookName_(Engine::uniqueHookName("engine.video")) {
     if (Engine::exists())
         Engine::get().addHook(Engine::Phase::PreUpdate, hookName_,
                               [this] { update(Time::deltaTime(), Time::unscaledDeltaTime()); });

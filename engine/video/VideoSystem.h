@@ -1,5 +1,5 @@
 #pragma once
-// The engine's video service: the backend (headless by default) and the live video players.
+// The engine's video service: the backend (FFmpeg by default) and the live video players.
 // Made on first use through Engine::service<VideoSystem>(). Once a frame, before update, it
 // finishes pending preparations and moves playing videos on.
 

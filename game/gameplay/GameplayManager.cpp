@@ -42,17 +42,30 @@ void GameplayManager::onDestroy() { PB_SaveSystem::OnSaveFailed.unsubscribeAll(t
 
 void GameplayManager::SaveFailed() {
     if (inRetry_) return; // our own retry: the player has been told already
-    if (UIManager* ui = UIManager::Instance()) ui->NotificationMsg(saveFailedMessage);
+    if (!noticePending_) {
+        noticePending_ = true;
+        startRoutine(ShowSaveFailed());
+    }
     if (!retryingSave_) {
         retryingSave_ = true;
         startRoutine(RetrySave());
     }
 }
 
+engine::Routine GameplayManager::ShowSaveFailed() {
+    // The action that saved may still put up its own message this frame; the notice goes last.
+    co_await engine::EndOfFrame{};
+    noticePending_ = false;
+    if (UIManager* ui = UIManager::Instance()) ui->NotificationMsg(saveFailedMessage);
+}
+
 engine::Routine GameplayManager::RetrySave() {
     // Every save writes the whole record, so one that succeeds later catches up on all of them.
+    // The wait doubles up to a minute: a disk that stays full must not fill the log instead.
+    float wait = saveRetrySeconds > 0 ? saveRetrySeconds : 5.0f;
     while (true) {
-        co_await engine::WaitRealSeconds{saveRetrySeconds > 0 ? saveRetrySeconds : 5.0f};
+        co_await engine::WaitRealSeconds{wait};
+        wait = std::min(wait * 2, std::max(kLongestSaveRetry, saveRetrySeconds));
         inRetry_ = true;
         const bool saved = PB_SaveSystem::TrySaveProgress();
         inRetry_ = false;

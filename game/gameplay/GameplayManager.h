@@ -33,7 +33,8 @@ public:
     /// HUD texts when a save fails and when a retry has written it after all (from the content file).
     std::string saveFailedMessage = "Progress could not be saved.";
     std::string saveRetriedMessage = "Progress saved.";
-    float saveRetrySeconds = 5;  ///< real time between retries of a failed save
+    float saveRetrySeconds = 5;  ///< real time before the first retry of a failed save; then doubled
+    static constexpr float kLongestSaveRetry = 60;  ///< up to this
 
     void NextTutorial();
     void TutorialDone();
@@ -61,9 +62,11 @@ protected:
 
 private:
     void SaveFailed();
+    engine::Routine ShowSaveFailed();
     engine::Routine RetrySave();
 
     bool roomLoaded_ = false;
     bool retryingSave_ = false;
     bool inRetry_ = false;
+    bool noticePending_ = false;
 };

@@ -244,7 +244,10 @@ TEST_F(AdHarborTest, CrossPromotionRequestsBeforeReadinessOnlyRetryItsStart) {
     ah.ShowCrosspromoVideo();
     EXPECT_EQ(PelworthAds::OnVideoAdReady.count(), 1u);
     PelworthAds::OnVideoAdReady.raise();
-    EXPECT_EQ(PelworthAds::OnVideoAdReady.count(), 0u);
+    // The controller's wait is over; the cross-promotion, still without a video, waits on its own.
+    EXPECT_EQ(PelworthAds::OnVideoAdReady.count(), 1u);
+    PelworthAds::OnVideoAdReady.raise();
+    EXPECT_EQ(PelworthAds::OnVideoAdReady.count(), 1u) << "one waiting show, not one more per raise";
 
     PelworthAds::OnAdsInitialized.raise();
     EXPECT_TRUE(ah.IsCrosspromoInitialized);

@@ -421,6 +421,27 @@ TEST_F(ProductServerTest, SlowClientsAreCutOffAtTheRequestBoundAndOthersGetAnswe
     EXPECT_EQ(cutOff.load(), 2) << "both slow clients were disconnected";
 }
 
+TEST_F(ProductServerTest, AConnectionQueuedLongerThanTheRequestBoundGets503) {
+    ServerOptions options;
+    options.workers = 1;
+    options.queue = 4;
+    options.requestTimeout = std::chrono::milliseconds(400);
+    start(options);
+    int first = idleConnection(srv->port());  // holds the worker for one bound
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int second = idleConnection(srv->port()); // queued, then holds it for another
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto begin = std::chrono::steady_clock::now();
+    auto res = get("/healthz");               // queued behind both: waits past the bound
+    const auto took = std::chrono::steady_clock::now() - begin;
+    ::close(first);
+    ::close(second);
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 503);
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_EQ(get("/healthz")->status, 200) << "a fresh one is served";
+}
+
 TEST_F(ProductServerTest, AnIdleKeepAliveConnectionGivesItsWorkerUpWhenOthersWait) {
     ServerOptions options;
     options.workers = 1;
@@ -532,6 +553,11 @@ TEST_F(ProductServerTest, AccessLogLinesHoldTheRequestsFieldsAndNeverTheBody) {
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         ASSERT_EQ(lines.size(), 3u);
+        // A line is written once its answer is out, so the client's next request may log first.
+        auto rank = [](const std::string& line) {
+            return line.find("/pb/fetchproject.php") != std::string::npos ? 0 : line.find("/healthz") != std::string::npos ? 1 : 2;
+        };
+        std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
         const std::string all = lines[0] + lines[1] + lines[2];
         EXPECT_EQ(all.find(signature), std::string::npos) << "no body, no query";
         if (format == AccessLog::Format::Json) {
@@ -591,10 +617,10 @@ TEST_F(ProductServerTest, MetricsCountAKnownMixOf200And413And503) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     for (int i = 0; i < 4; ++i) ASSERT_EQ(get("/healthz")->status, 503);
-    for (int fd : held) ::close(fd);
 
     httplib::Client admin("127.0.0.1", srv->adminPort());
-    auto res = admin.Get("/metrics");
+    auto res = admin.Get("/metrics"); // while one connection is queued
+    for (int fd : held) ::close(fd);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     const std::string& m = res->body;
@@ -602,9 +628,10 @@ TEST_F(ProductServerTest, MetricsCountAKnownMixOf200And413And503) {
                              "hashroom_requests_total{path=\"/pb/fetchproject.php\",status=\"413\"} 2\n",
                              "hashroom_requests_total{path=\"-\",status=\"503\"} 4\n", "hashroom_body_too_large_total 2\n",
                              "hashroom_overflow_rejected_total 4\n", "hashroom_request_duration_seconds_count 9\n",
-                             "hashroom_request_duration_seconds_bucket{le=\"+Inf\"} 9\n", "hashroom_queue_depth 0\n",
+                             "hashroom_request_duration_seconds_bucket{le=\"+Inf\"} 9\n", "hashroom_queue_depth 1\n",
                              "hashroom_database_errors_total 0\n", "# TYPE hashroom_request_duration_seconds histogram\n"})
         EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
+    for (int i = 0; i < 100 && get("/healthz")->status != 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(get("/metrics")->status, 404) << "not on the public port";
 }
 

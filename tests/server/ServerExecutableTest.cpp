@@ -100,6 +100,8 @@ TEST(ServerCommandLine, HelpVersionAndUsageErrors) {
         {{"serve", "extra"}, 2, false, "serve takes no argument \"extra\""},
         {{"admin", "frob"}, 2, false, "unknown admin subcommand \"frob\"; subcommands: create-account"},
         {{"seed"}, 2, false, "seed needs one FILE argument"},
+        {{"admin"}, 2, false, "admin needs a subcommand; subcommands: create-account, rotate-signature"},
+        {{"seed", "missing.json"}, 1, false, "cannot read the data file \"missing.json\"; nothing was written"},
     };
     for (const Case& c : cases) {
         std::string joined;

@@ -281,6 +281,8 @@ TEST_F(AppHashroom, SecondGameOnTheSameDataFolderExitsWithoutTouchingTheSave) {
         auto held = engine::DataFolderLock::acquire(folder / "data", &error);
         ASSERT_TRUE(held) << error;
         engine::writeFileAtomic(save, "{\"held\": true}");
+        const std::string runningLog = engine::readFile(folder / "logs" / "hashroom.log").value_or("");
+        ASSERT_FALSE(runningLog.empty());
         RunResult second = runGame(args);
         EXPECT_EQ(second.status, 3);
         ASSERT_EQ(second.lines.size(), 1u) << ::testing::PrintToString(second.lines);
@@ -289,6 +291,9 @@ TEST_F(AppHashroom, SecondGameOnTheSameDataFolderExitsWithoutTouchingTheSave) {
                   std::string::npos)
             << second.lines[0];
         EXPECT_EQ(engine::readFile(save).value_or(""), "{\"held\": true}") << "the save is untouched";
+        EXPECT_EQ(engine::readFile(folder / "logs" / "hashroom.log").value_or(""), runningLog)
+            << "the running game's log stays where it is";
+        EXPECT_FALSE(fs::exists(folder / "logs" / "hashroom.log.1"));
         engine::writeFileAtomic(save, written);
     }
     // The lock goes with its holder, also a killed one: the next game starts normally.

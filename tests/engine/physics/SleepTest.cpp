@@ -86,4 +86,25 @@ TEST_F(PhysicsSleep, MovingASleepingBodyOrItsParentFromCodeIsTakenOver) {
     EXPECT_EQ(Physics::raycast({10, 20, 0}, {0, -1, 0}, 30)->gameObject, crateB);
 }
 
+// A kinematic body that stands still costs the resting room nothing; moved from code it is
+// seen by rays at once and pushes the sleeping crate in its way.
+TEST_F(PhysicsSleep, AKinematicBodyMovedFromCodePushesWhatSleeps) {
+    Handle<GameObject> paddle = makeBox("Paddle", {-12, 1.0f, 0}, {0.5f, 1, 1});
+    paddle->addComponent<Rigidbody>().setIsKinematic(true);
+    settle();
+    engine.runFor(1.0);
+    EXPECT_TRUE(sleeping(crateA)) << "a still kinematic body wakes nothing";
+
+    paddle->transform().setPosition({-11.5f, 1.0f, 0});
+    auto hit = Physics::raycast({-11.5f, 5, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject, paddle) << "seen where it was moved, before any step";
+    for (int i = 0; i < 60; ++i) {
+        paddle->transform().setPosition(paddle->transform().position() + Vec3{0.02f, 0, 0});
+        engine.step(1.0 / 60);
+    }
+    EXPECT_GT(crateA->transform().position().x, -9.9f) << "pushed along";
+    EXPECT_TRUE(sleeping(crateB));
+}
+
 } // namespace

@@ -159,4 +159,20 @@ TEST_F(PB_IntervalAdTest, ConfigurationProblemsLeaveItUnconfigured) {
     }
 }
 
+// The raw answer goes to the log, but a huge one is no huge line.
+TEST_F(PB_IntervalAdTest, AHugeAnswerIsLoggedCutToTheLineLimit) {
+    hrtest::ScriptedServer huge;
+    huge.answer("adconfig", std::string(60 * 1024, 'x'));  // within the request's size limit
+    PBSettings& s = PBSettings::Instance();
+    s.ProjectID = 37;
+    s.UserSignature = server.signature();
+    PB_IntervalAd* ad = create();
+    ad->adConfigURL = huge.baseUrl() + "adconfig";
+    engine.runFor(5.1);
+    stepUntil([&] { return log.contains("Playbase: Interval Ad config from server is not a JSON object"); });
+    ASSERT_TRUE(log.contains(std::string(64, 'x')));
+    EXPECT_TRUE(log.contains(std::to_string(60 * 1024 - engine::Log::kMaxLineBytes) + " more bytes)"));
+    for (const auto& line : log.lines()) EXPECT_LE(line.text.size(), engine::Log::kMaxLineBytes + 40);
+}
+
 } // namespace

@@ -65,26 +65,39 @@ TEST_F(GameRoom, AFailedSaveTellsThePlayerInsteadOfThePurchaseAndIsRetriedUntilI
     std::ofstream(data.path()) << "not a folder";
     hud.clear();
 
-    ASSERT_TRUE(run("buy \"Entry GPU\""));
+    runAll({"buy \"Entry GPU\"", "frames 1"});
     EXPECT_EQ(hud, std::vector<std::string>{content->saveFailedMessage});
     EXPECT_EQ(save().Components.size(), 1u) << "the purchase stands in play";
     EXPECT_TRUE(gm().IsRetryingSave());
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Progress could not be saved"));
 
-    // Still failing: the retries do not repeat the notice; a new action that fails does.
-    engine.runFor(content->saveRetrySeconds * 2 + 0.1);
+    // Still failing: the retries (after 5 s, 10 s more, ...) do not repeat the notice; a new
+    // action that fails does.
+    const std::size_t errors = log.count(engine::LogLevel::Error);
+    engine.runFor(content->saveRetrySeconds * 3 + 0.1);
     EXPECT_EQ(hud.size(), 1u);
-    ASSERT_TRUE(run("buy \"128GB SSD\""));
+    EXPECT_EQ(log.count(engine::LogLevel::Error), errors + 2) << "two retries in three waits: they back off";
+    runAll({"buy \"128GB SSD\"", "frames 1"});
     EXPECT_EQ(hud.size(), 2u);
     EXPECT_EQ(hud.back(), content->saveFailedMessage);
+    // An action with a message of its own: the notice comes after it, so it is what stays up.
+    save().Dollars += 1000;
+    runAll({"buy \"Open Frame Rack\"", "goto \"Box #2\"", "aim \"Box #2\"", "press BoxOpenBtn", "wait 0.5"});
+    pick("Open Frame Rack #2");
+    hud.clear();
+    runAll({"goto SaleZone", "press UsedComponentSaleBtn", "frames 1"});
+    ASSERT_EQ(hud.size(), 2u);
+    EXPECT_EQ(hud[0].rfind(" Component is sold at the price of", 0), 0u) << hud[0];
+    EXPECT_EQ(hud[1], content->saveFailedMessage);
+    EXPECT_EQ(UIManager::Instance()->notifyTxt->text(), content->saveFailedMessage);
 
     fs::remove(data.path());
     fs::create_directories(data.path());
-    engine.runFor(content->saveRetrySeconds + 0.1);
+    engine.runFor(GameplayManager::kLongestSaveRetry + 0.1);
     EXPECT_EQ(hud.back(), content->saveRetriedMessage);
     EXPECT_FALSE(gm().IsRetryingSave());
     const nlohmann::json written = readSave();
-    ASSERT_EQ(written["Components"].size(), 2u);
+    ASSERT_EQ(written["Components"].size(), 2u) << "the rack sold meanwhile is gone";
     EXPECT_EQ(written["Components"][1]["ComponentName"], "128GB SSD");
     EXPECT_FLOAT_EQ(written["Dollars"].get<float>(), save().Dollars);
 
