@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "engine/core/Resources.h"
+#include "engine/time/Time.h"
+#include "framework/core/PBSettings.h"
 #include "framework/core/SharedUtils.h"
 #include "mediation/AHSettings.h"
 #include "mediation/AdServices.h"
@@ -18,30 +20,50 @@ void AH_GameAnalytics::InitializeAnalytics() {
         GAPrefab = engine::Resources::instantiate(kTemplatePath, gameObject().handle());
     const AHSettings& s = AHSettings::Instance();
     sdk().initialize(s.GASettingsPlatforms, s.GABuildFromPlayerSettings);
+    // The same events also go to the studio's server, when there is a project to send them for.
+    if (!uploader_ && PBSettings::GetProjectID() >= 0 && !PBSettings::GetSignature().empty()) {
+        AnalyticsUploader::Config config;
+        config.baseUrl = PBSettings::GetServerBaseURL();
+        config.signature = PBSettings::GetSignature();
+        config.projectId = PBSettings::GetProjectID();
+        config.platform = std::string(EnumName(PBSettings::GetPlatform()));
+        uploader_ = std::make_unique<AnalyticsUploader>([]() -> AnalyticsSdk& { return sdk(); }, config,
+                                                        &AnalyticsUploader::storedConsent);
+    }
+}
+
+AnalyticsSdk& AH_GameAnalytics::events() { return uploader_ ? static_cast<AnalyticsSdk&>(*uploader_) : sdk(); }
+
+void AH_GameAnalytics::update() {
+    if (uploader_) uploader_->poll(engine::Time::realtimeSinceStartup());
+}
+
+void AH_GameAnalytics::onApplicationPause(bool paused) {
+    if (paused && uploader_) uploader_->flushSoon();
 }
 
 void AH_GameAnalytics::SceneLoadEvent(const std::string& name) {
-    sdk().addProgressionEvent(GAProgressionStatus::Start, {name});
+    events().addProgressionEvent(GAProgressionStatus::Start, {name});
     SharedUtils::ShowMessage_AH("GameAnalytics: Scene Started -> Scene Name : " + name);
 }
 
 void AH_GameAnalytics::SceneLoadEvent(const std::string& name, int index) {
-    sdk().addProgressionEvent(GAProgressionStatus::Start, {name, std::to_string(index)});
+    events().addProgressionEvent(GAProgressionStatus::Start, {name, std::to_string(index)});
     SharedUtils::ShowMessage_AH("GameAnalytics: Scene Started -> Scene Name : " + name + " | Level : " + std::to_string(index));
 }
 
 void AH_GameAnalytics::LevelStartEvent(const std::string& level) {
-    sdk().addProgressionEvent(GAProgressionStatus::Start, {level});
+    events().addProgressionEvent(GAProgressionStatus::Start, {level});
     SharedUtils::ShowMessage_AH("GameAnalytics: Level Start -> Level : " + level);
 }
 
 void AH_GameAnalytics::LevelFailedEvent(const std::string& level) {
-    sdk().addProgressionEvent(GAProgressionStatus::Fail, {level});
+    events().addProgressionEvent(GAProgressionStatus::Fail, {level});
     SharedUtils::ShowMessage_AH("GameAnalytics: Level Fail -> Level : " + level);
 }
 
 void AH_GameAnalytics::LevelWinEvent(const std::string& level) {
-    sdk().addProgressionEvent(GAProgressionStatus::Complete, {level});
+    events().addProgressionEvent(GAProgressionStatus::Complete, {level});
     SharedUtils::ShowMessage_AH("GameAnalytics: Level Win -> Level : " + level);
 }
 
@@ -68,7 +90,7 @@ void AH_GameAnalytics::crossPromoEvent(GAAdAction action, AdTypes type, const st
     case AdTypes::VIDEO: kind = GAAdType::Video; break;
     default: break; // rewarded cross-promotion ads are not reported
     }
-    if (kind) sdk().addAdEvent(action, *kind, network, app);
+    if (kind) events().addAdEvent(action, *kind, network, app);
     const char* middle = action == GAAdAction::Clicked ? "] : Clicked -> Application Name : "
                                                        : "] : Displayed -> Application Name : ";
     SharedUtils::ShowMessage_AH("GameAnalytics: PelworthAds [" + typeName + middle + app +
@@ -76,5 +98,5 @@ void AH_GameAnalytics::crossPromoEvent(GAAdAction action, AdTypes type, const st
 }
 
 void AH_GameAnalytics::MediationAdEvent(GAAdAction action, GAAdType type, const std::string& network) {
-    sdk().addAdEvent(action, type, network, type == GAAdType::RewardedVideo ? "rewarded" : "interstitial");
+    events().addAdEvent(action, type, network, type == GAAdType::RewardedVideo ? "rewarded" : "interstitial");
 }

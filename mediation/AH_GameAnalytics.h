@@ -2,12 +2,14 @@
 // The analytics adapter: progression events for scenes and levels, ad events for the
 // cross-promotion views and the mediation ads, all sent to the analytics SDK.
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "framework/core/SharedEnums.h"
 #include "mediation/AnalyticsSdk.h"
+#include "mediation/AnalyticsUploader.h"
 
 class AH_GameAnalytics : public engine::Component {
 public:
@@ -29,6 +31,14 @@ public:
     /// Impression-level revenue from the mediation SDK; nothing calls it.
     void StartILRD() {}
 
+    /// Sends the queued events to the product server when due; never waits.
+    void update() override;
+    void onApplicationPause(bool paused) override;
+    /// The server upload beside the local file, or nullptr without a project to send for.
+    AnalyticsUploader* uploader() { return uploader_.get(); }
+
 private:
+    AnalyticsSdk& events();
+    std::unique_ptr<AnalyticsUploader> uploader_;
     void crossPromoEvent(GAAdAction action, AdTypes type, const std::string& app);
 };

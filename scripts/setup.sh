@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev wrk
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg imagemagick
   postgresql libpq-dev clang-format
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

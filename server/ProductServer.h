@@ -79,6 +79,8 @@ public:
     /// The admin listener's port, or -1.
     int adminPort() const { return adminPort_; }
     ServerMetrics& metrics() { return metrics_; }
+    /// The game-facing HTTP server, for adding routes before listen().
+    httplib::Server& gameRoutes() { return http_; }
     /// Connections answered 503 so far.
     std::size_t rejectedCount() const;
 

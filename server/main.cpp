@@ -9,6 +9,9 @@
 #include "server/PostgresStorage.h"
 #include "server/ProductServer.h"
 #include "server/SqliteStorage.h"
+#include "server/studio/ConsoleUserCommand.h"
+#include "server/studio/PasswordHash.h"
+#include "server/studio/StudioService.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -210,7 +213,8 @@ std::string commandList() {
     return out;
 }
 
-int serve(server::Storage& storage, const server::ServerOptions& options, const std::string& portFile) {
+int serve(server::Storage& storage, const server::ServerOptions& options, const std::string& portFile,
+          server::studio::StudioService* studio) {
     // SIGINT and SIGTERM are taken by one thread that stops the server; block them everywhere
     // else before any server thread starts.
     sigset_t signals;
@@ -225,6 +229,15 @@ int serve(server::Storage& storage, const server::ServerOptions& options, const 
     if (port < 0) {
         std::fprintf(stderr, "hashroom-server: %s\n", srv.bindError().c_str());
         return 1;
+    }
+    if (studio) {
+        std::string error;
+        studio->mountGameRoutes(srv.gameRoutes());
+        if (!studio->start(&error)) {
+            std::fprintf(stderr, "hashroom-server: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "hashroom-server: studio console on port %d\n", studio->consolePort());
     }
     if (!portFile.empty()) {
         std::string tmp = portFile + ".tmp";
@@ -286,6 +299,7 @@ int run(const std::vector<std::string>& args) {
 
     server::ServerOptions options;
     std::string portFile;
+    server::studio::StudioOptions studioOptions;
     const OptionTable serveTable = {
         {"host", "H", "address to listen on (default 127.0.0.1)", [&](const std::string& v) { options.host = v; }},
         {"port", "N", "port to listen on, 0 for any free one (default 8080)",
@@ -322,6 +336,20 @@ int run(const std::vector<std::string>& args) {
                  options.adminHost = options.adminHost.substr(1, options.adminHost.size() - 2);
              options.adminPort = static_cast<int>(parseNumber("admin-listen", v.substr(colon + 1), 0, 65535));
          }},
+        {"studio", "on|off", "the studio web console and the game's analytics endpoint (default off)",
+         [&](const std::string& v) { studioOptions.enabled = parseSwitch("--studio", v); }},
+        {"studio-listen", "HOST:PORT", "where the studio console listens (default 127.0.0.1:8090)",
+         [&](const std::string& v) {
+             auto colon = v.rfind(':');
+             if (colon == std::string::npos || colon == 0)
+                 throw UsageError("--studio-listen needs HOST:PORT, such as 127.0.0.1:8090 (not \"" + v + "\")");
+             studioOptions.host = v.substr(0, colon);
+             if (studioOptions.host.size() > 2 && studioOptions.host.front() == '[' && studioOptions.host.back() == ']')
+                 studioOptions.host = studioOptions.host.substr(1, studioOptions.host.size() - 2);
+             studioOptions.port = static_cast<int>(parseNumber("studio-listen", v.substr(colon + 1), 0, 65535));
+         }},
+        {"studio-secure-cookies", nullptr, "mark console cookies Secure: set when a TLS proxy serves the console",
+         [&](const std::string& v) { studioOptions.secureCookies = parseSwitch("--studio-secure-cookies", v); }},
     };
 
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
@@ -343,12 +371,13 @@ int run(const std::vector<std::string>& args) {
     } else if (command == "admin") {
         const bool adminHelp = help || std::find(rest.begin(), rest.end(), "--help") != rest.end();
         if (adminHelp) {
-            std::cout << "usage: hashroom-server [GLOBAL OPTIONS] admin SUBCOMMAND ...\n" << server::AdminTool::usage();
+            std::cout << "usage: hashroom-server [GLOBAL OPTIONS] admin SUBCOMMAND ...\n" << server::AdminTool::usage()
+                      << server::studio::ConsoleUserCommand::usage();
             return 0;
         }
         if (rest.empty())
             throw UsageError("admin needs a subcommand; subcommands: " + server::AdminTool::subcommandList());
-        if (!server::AdminTool::isSubcommand(rest[0]))
+        if (!server::AdminTool::isSubcommand(rest[0]) && rest[0] != server::studio::ConsoleUserCommand::kName)
             throw UsageError("unknown admin subcommand \"" + rest[0] + "\"; subcommands: " +
                              server::AdminTool::subcommandList());
     } else if (command == "seed" || command == "backup") {
@@ -395,7 +424,16 @@ int run(const std::vector<std::string>& args) {
     else opened = std::make_unique<server::SqliteStorage>(sqliteFile);
     server::Storage& storage = *opened;
     options.creativeDir = dataDir / "creatives";
-    if (command == "serve") return serve(storage, options, portFile);
+    std::unique_ptr<server::studio::StudioService> studio;
+    if ((command == "serve" && studioOptions.enabled) || (command == "admin" && rest[0] == server::studio::ConsoleUserCommand::kName)) {
+        if (postgres) throw UsageError("the studio console keeps its tables in a SQLite database; it is not available with --database postgresql://");
+        if (command == "admin")
+            return server::studio::ConsoleUserCommand::run(sqliteFile, rest, std::cin, std::cout, std::cerr,
+                                                           server::studio::PasswordHash::kIterations);
+        studio = std::make_unique<server::studio::StudioService>(storage, sqliteFile, options.creativeDir, studioOptions,
+                                                                 options.maxBodyBytes);
+    }
+    if (command == "serve") return serve(storage, options, portFile, studio.get());
     server::AdminTool admin(storage, options.creativeDir, std::cout, std::cerr);
     if (command == "admin") return admin.run(rest);
     if (command == "seed") return admin.seed(rest[0]);
