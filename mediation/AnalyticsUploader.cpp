@@ -6,58 +6,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
+#include "engine/time/UtcStamp.h"
 
 namespace {
-
-std::string utcStamp() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t seconds = system_clock::to_time_t(now);
-    auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
-    return text;
-}
 
 std::string randomToken(std::mt19937& random) {
     static const char* hex = "0123456789abcdef";
     std::string out;
     for (int i = 0; i < 32; ++i) out.push_back(hex[random() & 15]);
     return out;
-}
-
-const char* statusName(GAProgressionStatus s) {
-    switch (s) {
-    case GAProgressionStatus::Start: return "Start";
-    case GAProgressionStatus::Complete: return "Complete";
-    case GAProgressionStatus::Fail: return "Fail";
-    }
-    return "Undefined";
-}
-
-const char* actionName(GAAdAction a) {
-    switch (a) {
-    case GAAdAction::Clicked: return "Clicked";
-    case GAAdAction::Show: return "Show";
-    case GAAdAction::FailedShow: return "FailedShow";
-    case GAAdAction::RewardReceived: return "RewardReceived";
-    }
-    return "Undefined";
-}
-
-const char* typeName(GAAdType t) {
-    switch (t) {
-    case GAAdType::Video: return "Video";
-    case GAAdType::RewardedVideo: return "RewardedVideo";
-    case GAAdType::Playable: return "Playable";
-    case GAAdType::Interstitial: return "Interstitial";
-    case GAAdType::OfferWall: return "OfferWall";
-    case GAAdType::Banner: return "Banner";
-    }
-    return "Undefined";
 }
 
 constexpr const char* kRefusal = "Sorry, invalid request.";
@@ -92,14 +49,14 @@ void AnalyticsUploader::initialize(const std::vector<GAPlatformKeys>& platforms,
 
 void AnalyticsUploader::addProgressionEvent(GAProgressionStatus status, const std::vector<std::string>& levels) {
     inner_().addProgressionEvent(status, levels);
-    nlohmann::json params = {{"status", statusName(status)}};
+    nlohmann::json params = {{"status", analyticsName(status)}};
     for (std::size_t i = 0; i < levels.size() && i < 3; ++i) params["progression0" + std::to_string(i + 1)] = levels[i];
     queue("progression", std::move(params));
 }
 
 void AnalyticsUploader::addAdEvent(GAAdAction action, GAAdType type, const std::string& sdkName, const std::string& placement) {
     inner_().addAdEvent(action, type, sdkName, placement);
-    queue("ad", {{"action", actionName(action)}, {"adType", typeName(type)}, {"adSdkName", sdkName}, {"adPlacement", placement}});
+    queue("ad", {{"action", analyticsName(action)}, {"adType", analyticsName(type)}, {"adSdkName", sdkName}, {"adPlacement", placement}});
 }
 
 void AnalyticsUploader::queue(const std::string& event, nlohmann::json params) {
@@ -108,7 +65,7 @@ void AnalyticsUploader::queue(const std::string& event, nlohmann::json params) {
         queue_.pop_front();
         ++dropped_;
     }
-    nlohmann::json line = {{"time", utcStamp()}, {"event", event}, {"params", std::move(params)}};
+    nlohmann::json line = {{"time", engine::utcStamp()}, {"event", event}, {"params", std::move(params)}};
     queue_.push_back(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 

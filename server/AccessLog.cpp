@@ -1,5 +1,7 @@
 #include "server/AccessLog.h"
 
+#include "engine/time/UtcStamp.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -10,18 +12,6 @@
 namespace server {
 
 namespace {
-
-std::string isoTime(std::chrono::system_clock::time_point t) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    char out[48];
-    std::snprintf(out, sizeof out, "%s.%03dZ", text, static_cast<int>(ms % 1000));
-    return out;
-}
 
 // Paths come from clients: control bytes and spaces would break the line's fields.
 std::string printable(const std::string& text) {
@@ -61,13 +51,13 @@ void AccessLog::open() {
 std::string AccessLog::format(const Entry& e, Format format) {
     const double ms = static_cast<double>(e.latency.count()) / 1000.0;
     if (format == Format::Json) {
-        nlohmann::json j{{"time", isoTime(e.time)}, {"client", e.client}, {"method", e.method}, {"path", e.path},
+        nlohmann::json j{{"time", engine::utcStamp(e.time)}, {"client", e.client}, {"method", e.method}, {"path", e.path},
                          {"status", e.status}, {"bytes", e.bytes}, {"latency_ms", ms}};
         return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     char latency[32];
     std::snprintf(latency, sizeof latency, "%.3fms", ms);
-    return isoTime(e.time) + " " + printable(e.client) + " " + printable(e.method) + " " + printable(e.path) + " " +
+    return engine::utcStamp(e.time) + " " + printable(e.client) + " " + printable(e.method) + " " + printable(e.path) + " " +
            std::to_string(e.status) + " " + std::to_string(e.bytes) + " " + latency;
 }
 

@@ -1,10 +1,9 @@
 #include "engine/storage/LogFile.h"
 
 #include "engine/storage/DataFolder.h"
+#include "engine/time/UtcStamp.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 
 namespace engine {
 
@@ -17,16 +16,7 @@ std::filesystem::path LogFile::defaultFolder() {
 }
 
 std::string LogFile::timestamped(LogLevel level, std::string_view text) {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
-    std::string line = stamp;
+    std::string line = utcStamp();
     line.append(" [").append(logLevelName(level)).append("] ").append(text);
     return line;
 }
