@@ -124,7 +124,24 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("rows") && j["rows"].is_array())
         for (const auto& v : j["rows"])
             if (v.is_string()) rows_[v.get<std::string>()] = true;
+    if (j.contains("hiddenWhile") && j["hiddenWhile"].is_object())
+        for (const auto& [key, v] : j["hiddenWhile"].items()) {
+            if (!v.is_array()) continue;
+            for (const auto& name : v)
+                if (name.is_string()) hiddenWhile_[key].push_back(name.get<std::string>());
+        }
     return true;
+}
+
+bool UiLayout::hiddenByScreen(const GameObject& o) const {
+    if (hiddenNow_.empty()) return false;
+    const GameObject* parent = o.parentPtr();
+    for (const std::string& key : hiddenNow_)
+        if (key == o.name() || (parent && key.size() == parent->name().size() + 1 + o.name().size() &&
+                                key.compare(0, parent->name().size(), parent->name()) == 0 &&
+                                key[parent->name().size()] == '/' && key.compare(parent->name().size() + 1, std::string::npos, o.name()) == 0))
+            return true;
+    return false;
 }
 
 bool UiLayout::isUiRoot(const GameObject& o) {
@@ -150,6 +167,11 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
     std::vector<std::pair<int, GameObject*>> roots;
     std::vector<Scene*> list = scenes.loadedScenes();
     list.push_back(&scenes.survivorsScene());
+    hiddenNow_.clear();
+    for (const auto& [screen, names] : hiddenWhile_) {
+        Handle<GameObject> h = scenes.findByName(screen);
+        if (h && h->activeInHierarchy()) hiddenNow_.insert(hiddenNow_.end(), names.begin(), names.end());
+    }
     int order = 0;
     for (Scene* s : list) {
         ++order;  // later scenes draw over earlier ones at the same sort order
@@ -160,6 +182,7 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
     const Rect screen{0, 0, canvas_.x, canvas_.y};
     for (std::size_t i = 0; i < roots.size(); ++i) {
         GameObject& root = *roots[i].second;
+        if (hiddenByScreen(root)) continue;
         Rect r = screen;
         if (const UiPlacement* p = placementFor(root)) r = placeInParent(*p, screen);
         elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root)});
@@ -216,7 +239,7 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     std::vector<std::pair<GameObject*, Rect>> placed;
     for (std::size_t i = 0; i < parent.childCount(); ++i) {
         GameObject* c = parent.childPtr(i);
-        if (!c || !c->activeInHierarchy() || folded(*c)) continue;
+        if (!c || !c->activeInHierarchy() || folded(*c) || hiddenByScreen(*c)) continue;
         if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;  // world objects under UI
         if (const auto* rt = c->getComponent<RectTransform>()) {
             UiPlacement p{rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(), rt->sizeDelta()};

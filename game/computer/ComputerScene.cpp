@@ -165,6 +165,10 @@ void buildExchange(const GameContent& c, Computer& pc, Handle<GameObject> deskto
     graph.HorizontalContainer = makeRect("HorizontalContainer", window, {c.graphWidth, 20});
     for (int i = 0; i < 5; ++i) {
         Handle<engine::RectTransform> label = makeRect("DateLabel", graph.HorizontalContainer->gameObject().handle(), {80, 20});
+        // Spread along the axis, first date at the left end.
+        const float at = static_cast<float>(i) / 4.0f;
+        label->setAnchors({at, 0.5f}, {at, 0.5f});
+        label->setPivot({at, 0.5f});
         label->gameObject().addComponent<engine::Text>();
         graph.HorizontalSide.push_back(label);
     }

@@ -177,3 +177,44 @@ TEST(UiLayout, SheetPlacesPlainElementsAndABrokenSheetIsReportedNotFatal) {
     EXPECT_FLOAT_EQ(layout.panelColor(*hud)->a, 0.5f);
     std::filesystem::remove_all(dir);
 }
+
+TEST(UiLayout, AScreenThatCoversTheWindowTakesTheOverlayItNamesOffWithIt) {
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_hidden_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {}, "hiddenWhile": {"Desktop": ["HUD/cashTxt", "Controls"]}})";
+
+    Handle<GameObject> desktop = GameObject::create("Desktop");
+    desktop->addComponent<Canvas>();
+    GameObject::create("Browser", desktop)->addComponent<Button>();
+    Handle<GameObject> hud = GameObject::create("HUD");
+    hud->addComponent<CanvasGroup>();
+    GameObject::create("cashTxt", hud)->addComponent<Text>("5000");
+    GameObject::create("coinTxt", hud)->addComponent<Text>("12");
+    Handle<GameObject> controls = GameObject::create("Controls");
+    controls->addComponent<CanvasGroup>();
+    GameObject::create("Joystick", controls)->addComponent<Image>();
+    // A cashTxt elsewhere is not the HUD's.
+    Handle<GameObject> bank = GameObject::create("Bank");
+    bank->addComponent<CanvasGroup>();
+    GameObject::create("cashTxt", bank)->addComponent<Text>("5000");
+
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    layout.build(engine.scenes(), kWide);
+    auto count = [&](const char* name) {
+        int n = 0;
+        for (const UiElement& e : layout.elements()) n += e.object && e.object->name() == name;
+        return n;
+    };
+    EXPECT_EQ(count("cashTxt"), 1);
+    EXPECT_EQ(count("coinTxt"), 1);
+    EXPECT_EQ(count("Joystick"), 0);
+    EXPECT_EQ(count("Browser"), 1);
+
+    desktop->setActive(false);
+    layout.build(engine.scenes(), kWide);
+    EXPECT_EQ(count("cashTxt"), 2);
+    EXPECT_EQ(count("Joystick"), 1);
+    std::filesystem::remove_all(dir);
+}
