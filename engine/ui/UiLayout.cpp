@@ -124,6 +124,9 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("rows") && j["rows"].is_array())
         for (const auto& v : j["rows"])
             if (v.is_string()) rows_[v.get<std::string>()] = true;
+    if (j.contains("heights") && j["heights"].is_object())
+        for (const auto& [key, v] : j["heights"].items())
+            if (v.is_number() && v.get<float>() > 0) heights_[key] = v.get<float>();
     if (j.contains("hiddenWhile") && j["hiddenWhile"].is_object())
         for (const auto& [key, v] : j["hiddenWhile"].items()) {
             if (!v.is_array()) continue;
@@ -200,6 +203,7 @@ const UiPlacement* UiLayout::placementFor(const GameObject& o) const {
 }
 
 float UiLayout::intrinsicHeight(const GameObject& o) const {
+    if (auto it = heights_.find(o.name()); it != heights_.end()) return it->second;
     if (o.getComponent<Selectable>()) return kButtonHeight;
     if (const Text* t = o.getComponent<Text>(); t && o.childCount() == 0) {
         const float size = static_cast<float>(t->fontSize());

@@ -42,7 +42,8 @@ public:
     static constexpr float kReferenceHeight = 720;
 
     /// Reads the layout sheet (JSON: {"placements": {"Name": {anchorMin, anchorMax, pivot,
-    /// position, size}}, "world": ["Name", ...], "hiddenWhile": {"Screen": ["Parent/Name", ...]}});
+    /// position, size}}, "world": ["Name", ...], "hiddenWhile": {"Screen": ["Parent/Name", ...]},
+    /// "heights": {"Name": units}});
     /// a missing or broken sheet logs and leaves
     /// every element to the flow.
     bool loadSheet(const std::filesystem::path& file);
@@ -83,6 +84,7 @@ private:
     std::map<std::string, Color, std::less<>> tints_;
     std::map<std::string, float, std::less<>> columns_;  // holders whose flow is a left column this wide
     std::map<std::string, bool, std::less<>> rows_;      // holders whose children stand side by side
+    std::map<std::string, float, std::less<>> heights_;  // flowed elements given their own height
     // While the key object is shown, these ("Parent/Name" or "Name") are not laid out: a
     // screen that covers the window takes the room's overlay off with it.
     std::map<std::string, std::vector<std::string>, std::less<>> hiddenWhile_;

@@ -52,7 +52,10 @@ void addClose(Handle<GameObject> window) { engine::Widgets::closeButton("CloseWi
 Handle<engine::InputField> makeField(const std::string& name, Handle<GameObject> parent) {
     Handle<GameObject> go = make(name, parent);
     auto& field = go->addComponent<engine::InputField>();
-    field.setTextComponent(Handle<engine::Text>(&make("Text", go)->addComponent<engine::Text>()));
+    Handle<GameObject> label = make("Text", go);
+    field.setTextComponent(Handle<engine::Text>(&label->addComponent<engine::Text>()));
+    // The field draws what is typed itself; its label only carries the text for readers.
+    label->setActive(false);
     return Handle<engine::InputField>(&field);
 }
 
@@ -135,9 +138,9 @@ void buildExchange(const GameContent& c, Computer& pc, Handle<GameObject> deskto
     pc.Exchange = window;
     auto& exchange = pc.gameObject().addComponent<CryptoExchangeManager>();
     exchange.flacuateValues = c.flacuateValues;
-    exchange.coinRate = makeText("coinRate", window);
+    exchange.coinRate = ButtonCaptions::CaptionedValue("coinRate", window);
     exchange.arrow = makeRect("arrow", window, {20, 20});
-    exchange.totalWalletCoins = makeText("totalWalletCoins", window);
+    exchange.totalWalletCoins = ButtonCaptions::CaptionedValue("totalWalletCoins", window);
     Handle<GameObject> sell = make("SellPanel", window);
     pc.SellPanel = sell;
     exchange.inputValue = makeField("inputValue", sell);
@@ -182,9 +185,9 @@ void buildBillAndLoan(const GameContent& c, Computer& pc, Handle<GameObject> des
     pc.BillWin = bill;
     Handle<GameObject> info = make("billInfoTab", bill);
     pc.billInfoTab = info;
-    pc.unitPrice = makeText("unitPrice", info);
-    pc.consumedElectricity = makeText("consumedElectricity", info);
-    pc.payAbleBill = makeText("payAbleBill", info);
+    pc.unitPrice = ButtonCaptions::CaptionedValue("unitPrice", info);
+    pc.consumedElectricity = ButtonCaptions::CaptionedValue("consumedElectricity", info);
+    pc.payAbleBill = ButtonCaptions::CaptionedValue("payAbleBill", info);
     makeButton("PayBills", info, [](Computer& computer) {
         if (auto* e = computer.gameObject().getComponent<ElectricityManager>()) e->PayBills();
     });
@@ -201,7 +204,7 @@ void buildBillAndLoan(const GameContent& c, Computer& pc, Handle<GameObject> des
     pc.LoanWin = loanWin;
     Handle<GameObject> offer = make("LoanOfferWin", loanWin, false);
     pc.LoanOfferWin = offer;
-    pc.loanValue = makeText("loanValue", offer);
+    pc.loanValue = ButtonCaptions::CaptionedValue("loanValue", offer);
     makeButton("ShowRewardVideo", offer, [](Computer& computer) {
         if (auto* l = computer.gameObject().getComponent<LoanManager>()) l->ShowRewardVideo();
     });

@@ -220,8 +220,8 @@ Handle<GameObject> buildHud(const GameContent& c, GameplayManager& gm) {
     ui.notifyTxt = engine::Widgets::text("notifyTxt", notifyPanel);
     notifyPanel->setActive(false);
     ui.notifyPanel = notifyPanel;
-    ui.cashTxt = engine::Widgets::text("cashTxt", hud);
-    ui.coinTxt = engine::Widgets::text("coinTxt", hud);
+    ui.cashTxt = ButtonCaptions::CaptionedValue("cashTxt", hud, true);
+    ui.coinTxt = ButtonCaptions::CaptionedValue("coinTxt", hud, true);
     ui.BillNotify = engine::Widgets::panel("BillNotify", hud, false);
     Handle<engine::Button> useComp = hiddenButton("useCompBtn", hud, [] {
         if (Computer* computer = Computer::Instance()) computer->OpenComputer();

@@ -7,6 +7,7 @@
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiLayoutCheck.h"
+#include "framework/screens/FrameworkScenes.h"
 
 #include <functional>
 
@@ -33,9 +34,10 @@ protected:
         std::vector<std::string> out;
         for (const WindowSize& s : kSizes) {
             layout.build(engine.scenes(), static_cast<float>(s.width) / static_cast<float>(s.height));
-            for (const engine::LayoutFault& f : engine::checkLayout(layout, font))
+            for (const engine::LayoutFault& f : engine::checkLayout(layout, font)) {
                 out.push_back(screen + " at " + std::to_string(s.width) + "x" + std::to_string(s.height) + ": " + f.element +
                               " " + f.what);
+            }
         }
         return out;
     }
@@ -68,12 +70,29 @@ std::string joined(const std::vector<std::string>& lines) {
 } // namespace
 
 TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
+    FrameworkScenes::RegisterTemplates();
     enterRoom();
     struct Step {
         const char* screen;
         std::vector<std::string> clicks;  // how the player gets there from the previous screen
     };
     std::vector<std::string> all = faults("room");
+    auto walk = [&](const std::vector<std::string>& clicks, const char* screen) {
+        for (const auto& c : clicks)
+            if (auto r = click(c); !r) {
+                ADD_FAILURE() << r.message() << " on the way to the " << screen;
+                return false;
+            }
+        for (auto& f : faults(screen)) all.push_back(f);
+        return true;
+    };
+    ASSERT_TRUE(walk({"PauseBtn"}, "pause menu"));
+    ASSERT_TRUE(walk({"ResumeBtn"}, "room after the pause"));
+    const std::string rack = buildStarterRig();
+    runAll({"aim \"" + rack + "\"", "frames 1"});
+    ASSERT_TRUE(walk({}, "room aiming at a rig"));
+    ASSERT_TRUE(walk({"EditBtn"}, "rig edit panel"));
+    ASSERT_TRUE(walk({"CloseEditBtn"}, "room after the edit panel"));
     runAll({"goto Computer", "aim Computer"});
     ASSERT_TRUE(click("useCompBtn"));
     engine.runFor(pc().computerCamSpeed + 0.2);
@@ -84,6 +103,7 @@ TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
         {"mining manager", {"CloseWindow", "OpenMinngManager"}},
         {"exchange", {"CloseWindow", "OpenExchange"}},
         {"bill", {"CloseWindow", "OpenBill"}},
+        {"loan", {"CheckLoan"}},
     };
     for (const Step& step : steps) {
         bool reached = true;
