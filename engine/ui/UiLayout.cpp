@@ -124,6 +124,9 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("rows") && j["rows"].is_array())
         for (const auto& v : j["rows"])
             if (v.is_string()) rows_[v.get<std::string>()] = true;
+    if (j.contains("scrolls") && j["scrolls"].is_array())
+        for (const auto& v : j["scrolls"])
+            if (v.is_string()) scrolls_[v.get<std::string>()] = true;
     if (j.contains("heights") && j["heights"].is_object())
         for (const auto& [key, v] : j["heights"].items())
             if (v.is_number() && v.get<float>() > 0) heights_[key] = v.get<float>();
@@ -166,6 +169,7 @@ void UiLayout::addRoot(GameObject& o, std::vector<std::pair<int, GameObject*>>& 
 
 void UiLayout::build(SceneManager& scenes, float aspect) {
     elements_.clear();
+    scrollAreas_.clear();
     canvas_ = {kReferenceHeight * std::max(0.1f, aspect), kReferenceHeight};
     std::vector<std::pair<int, GameObject*>> roots;
     std::vector<Scene*> list = scenes.loadedScenes();
@@ -268,7 +272,9 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
                                                      : std::max(0.0f, std::min(pr.width - 2 * kPad, kMaxFlowWidth));
         // A column hugs the left edge; the plain flow is centred.
         const float left = column != columns_.end() ? pr.x + kPad : pr.x + (pr.width - width) / 2;
-        float top = pr.y + pr.height - kPad;
+        const bool scrolls = scrolls_.count(parent.name()) > 0;
+        const float turned = scrolls ? scrolled_[parent.name()] : 0;
+        float top = pr.y + pr.height - kPad + turned;
         for (GameObject* c : flow) {
             float h = intrinsicHeight(*c);
             if (h <= 0) {
@@ -288,6 +294,15 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             all.emplace_back(c, Rect{left + (width - w) / 2, top - h, w, h});
             top -= h + kGap;
         }
+        if (scrolls) {
+            const float content = (pr.y + pr.height - kPad + turned) - top + kPad;
+            scrollAreas_.push_back({parent.name(), pr, content});
+            // What the turn leaves outside the holder is not shown (nor clicked).
+            std::erase_if(all, [&](const auto& entry) {
+                const Rect& r = entry.second;
+                return r.height > 0 && (r.y < pr.y - 0.5f || r.y + r.height > pr.y + pr.height + 0.5f);
+            });
+        }
     }
     all.insert(all.end(), placed.begin(), placed.end());
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
@@ -303,6 +318,21 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
         elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c)});
         layoutChildren(*c, r, rootIndex);
     }
+}
+
+bool UiLayout::scroll(Vec2 p, float lines) {
+    constexpr float kLine = 40;
+    for (auto it = scrollAreas_.rbegin(); it != scrollAreas_.rend(); ++it) {
+        const Rect& r = it->rect;
+        if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
+        const float most = std::max(0.0f, it->content - r.height);
+        float& turned = scrolled_[it->name];
+        const float next = std::clamp(turned + lines * kLine, 0.0f, most);
+        if (next == turned) return false;
+        turned = next;
+        return true;
+    }
+    return false;
 }
 
 std::optional<Rect> UiLayout::rectOf(std::string_view name) const {

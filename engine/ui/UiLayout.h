@@ -43,7 +43,7 @@ public:
 
     /// Reads the layout sheet (JSON: {"placements": {"Name": {anchorMin, anchorMax, pivot,
     /// position, size}}, "world": ["Name", ...], "hiddenWhile": {"Screen": ["Parent/Name", ...]},
-    /// "heights": {"Name": units}});
+    /// "heights": {"Name": units}, "scrolls": ["Name", ...]});
     /// a missing or broken sheet logs and leaves
     /// every element to the flow.
     bool loadSheet(const std::filesystem::path& file);
@@ -69,6 +69,11 @@ public:
     /// point is on plain UI or on nothing. `overUi` tells whether any UI caught the point.
     GameObject* hitTest(Vec2 point, bool* overUi = nullptr) const;
 
+    /// Scrolls the list under `point` (a holder the sheet names in "scrolls") by `lines` (positive
+    /// shows what lies further down), kept between its top and its end; true when it moved. The
+    /// next `build` lays it out there: a wheel over a list turns it.
+    bool scroll(Vec2 point, float lines);
+
     /// True for an object that roots a screen-space UI tree (see the file comment).
     static bool isUiRoot(const GameObject& object);
 
@@ -85,6 +90,15 @@ private:
     std::map<std::string, float, std::less<>> columns_;  // holders whose flow is a left column this wide
     std::map<std::string, bool, std::less<>> rows_;      // holders whose children stand side by side
     std::map<std::string, float, std::less<>> heights_;  // flowed elements given their own height
+    // Lists taller than their holder: how far each is turned, and where each stood last build.
+    std::map<std::string, bool, std::less<>> scrolls_;
+    std::map<std::string, float, std::less<>> scrolled_;
+    struct ScrollArea {
+        std::string name;
+        Rect rect;
+        float content = 0;
+    };
+    std::vector<ScrollArea> scrollAreas_;
     // While the key object is shown, these ("Parent/Name" or "Name") are not laid out: a
     // screen that covers the window takes the room's overlay off with it.
     std::map<std::string, std::vector<std::string>, std::less<>> hiddenWhile_;

@@ -218,3 +218,54 @@ TEST(UiLayout, AScreenThatCoversTheWindowTakesTheOverlayItNamesOffWithIt) {
     EXPECT_EQ(count("Joystick"), 1);
     std::filesystem::remove_all(dir);
 }
+
+TEST(UiLayout, AListTallerThanItsHolderShowsWhatFitsAndTheWheelTurnsItToItsEnd) {
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_scroll_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {"Rows": {"anchorMin": [0.5, 0.5], "size": [300, 200]}},
+        "scrolls": ["Rows"]})";
+    Handle<GameObject> canvas = GameObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    Handle<GameObject> rows = GameObject::create("Rows", canvas);
+    for (int i = 0; i < 12; ++i) {
+        Handle<GameObject> b = GameObject::create("Row" + std::to_string(i), rows);
+        b->addComponent<Button>();
+    }
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    layout.build(engine.scenes(), kWide);
+    const Rect box = *layout.rectOf("Rows");
+    auto shown = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 12; ++i)
+            if (auto r = layout.rectOf("Row" + std::to_string(i))) {
+                EXPECT_GE(r->y, box.y - 0.5f);
+                EXPECT_LE(r->y + r->height, box.y + box.height + 0.5f);
+                out.push_back(i);
+            }
+        return out;
+    };
+    // 34-unit rows 4 apart in 200 units: the first five, nothing drawn past the holder.
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(layout.scroll(box.center(), -1)) << "already at the top";
+    EXPECT_FALSE(layout.scroll({box.x - 10, box.y + 10}, 1)) << "the wheel outside the list";
+
+    EXPECT_TRUE(layout.scroll(box.center(), 2));
+    layout.build(engine.scenes(), kWide);
+    std::vector<int> now = shown();
+    ASSERT_FALSE(now.empty());
+    EXPECT_GT(now.front(), 0);
+
+    // Far down: stops with the last row inside and clickable.
+    for (int i = 0; i < 20; ++i) layout.scroll(box.center(), 3);
+    layout.build(engine.scenes(), kWide);
+    EXPECT_FALSE(layout.scroll(box.center(), 1));
+    now = shown();
+    ASSERT_FALSE(now.empty());
+    EXPECT_EQ(now.back(), 11);
+    GameObject* hit = layout.hitTest(layout.rectOf("Row11")->center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "Row11");
+    std::filesystem::remove_all(dir);
+}
