@@ -1,6 +1,11 @@
 #include "engine/ui/UiLayoutCheck.h"
 
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -103,6 +108,28 @@ int wrappedLines(const FontMetrics& font, std::string_view s, float px, float wi
     return lines;
 }
 
+bool saysSomething(const GameObject& o) {
+    if (const Text* t = o.getComponent<Text>(); t && !t->text().empty()) return true;
+    if (const Image* img = o.getComponent<Image>(); img && img->sprite() && !o.getComponent<Selectable>()) return true;
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (const GameObject* c = o.childPtr(i); c && c->activeInHierarchy() && saysSomething(*c)) return true;
+    return false;
+}
+
+// A value control (slider, list, field, toggle) is told apart by the label just before it.
+bool captionedBefore(const GameObject& o) {
+    const GameObject* parent = o.parentPtr();
+    if (!parent) return false;
+    const GameObject* before = nullptr;
+    for (std::size_t i = 0; i < parent->childCount(); ++i) {
+        const GameObject* c = parent->childPtr(i);
+        if (c == &o) break;
+        if (c && c->activeInHierarchy()) before = c;
+    }
+    const Text* t = before ? before->getComponent<Text>() : nullptr;
+    return t && !t->text().empty() && !before->getComponent<Selectable>();
+}
+
 // Whether an opaque element drawn after element `idx` (and not of its family) covers `p`.
 bool hiddenAt(const UiLayout& layout, std::size_t idx, Vec2 p) {
     const auto& els = layout.elements();
@@ -145,6 +172,10 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
                 fault(o, fmt("runs past the window: (%.0f, %.0f) to (%.0f, %.0f)", r.x, r.y, r.x + r.width, r.y + r.height) +
                              fmt(" in %.0f x %.0f", canvas.x, canvas.y));
             if (r.width < 1 || r.height < 1) fault(o, fmt("has no face to click (%.0f x %.0f)", r.width, r.height));
+            const bool valueControl = o.getComponent<Slider>() || o.getComponent<Dropdown>() || o.getComponent<InputField>() ||
+                                      o.getComponent<Toggle>();
+            if (valueControl && !captionedBefore(o)) fault(o, "has no label before it saying what it sets");
+            else if (!valueControl && o.getComponent<Button>() && !saysSomething(o)) fault(o, "has no caption");
             // Five points of its face must reach it; a modal over the whole window excuses it.
             const Vec2 points[] = {r.center(), {r.x + r.width * 0.25f, r.y + r.height * 0.5f}, {r.x + r.width * 0.75f, r.y + r.height * 0.5f},
                                    {r.x + r.width * 0.5f, r.y + r.height * 0.2f}, {r.x + r.width * 0.5f, r.y + r.height * 0.8f}};

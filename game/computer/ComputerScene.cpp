@@ -143,9 +143,16 @@ void buildExchange(const GameContent& c, Computer& pc, Handle<GameObject> deskto
     exchange.totalWalletCoins = ButtonCaptions::CaptionedValue("totalWalletCoins", window);
     Handle<GameObject> sell = make("SellPanel", window);
     pc.SellPanel = sell;
+    // Each field after the words saying what it holds.
+    auto caption = [&](const std::string& field) {
+        const auto& values = ButtonCaptions::SharedValues();
+        if (auto found = values.find(field); found != values.end()) makeText(field + "Caption", sell, found->second);
+    };
+    caption("inputValue");
     exchange.inputValue = makeField("inputValue", sell);
     // A sign would let a "sale" of negative coins buy coins and drive dollars below zero.
     exchange.inputValue->setContentType(engine::InputField::ContentType::UnsignedDecimalNumber);
+    caption("DollarValue");
     exchange.DollarValue = makeField("DollarValue", sell);
     exchange.DollarValue->setInteractable(false);
     exchange.sellBtn = makeButton("ExchangeCurrancy", sell, nullptr);

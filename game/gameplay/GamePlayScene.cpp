@@ -192,7 +192,10 @@ void buildRigPanels(const GameContent& c, UIManager& ui, Handle<GameObject> hud)
         Handle<GameObject> row = make("EditRow", parent);
         make("Icon", row)->addComponent<engine::Image>();
         make("Name", row)->addComponent<engine::Text>();
-        make("RemoveBtn", row)->addComponent<engine::Button>();
+        Handle<GameObject> remove = make("RemoveBtn", row);
+        remove->addComponent<engine::Button>();
+        engine::Widgets::text("Label", remove);
+        ButtonCaptions::Apply(*row, ButtonCaptions::Shared());
         return row;
     });
     ui.cpuIcon = c.cpuIcon;

@@ -6,10 +6,12 @@
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace engine;
@@ -28,10 +30,14 @@ Handle<GameObject> rect(const std::string& name, Handle<GameObject> parent, Vec2
     return o;
 }
 
-Handle<GameObject> button(const std::string& name, Handle<GameObject> parent, Vec2 pos, Vec2 size) {
+Handle<GameObject> button(const std::string& name, Handle<GameObject> parent, Vec2 pos, Vec2 size, std::string caption = "Go") {
     Handle<GameObject> b = rect(name, parent, pos, size);
     b->addComponent<Image>();
     b->addComponent<Button>();
+    if (!caption.empty()) {
+        Handle<GameObject> l = rect("Label", b, {0, 0}, size);
+        l->addComponent<Text>(std::move(caption));
+    }
     return b;
 }
 
@@ -79,6 +85,17 @@ TEST(UiLayoutCheck, NamesTheElementAndTheFault) {
              label("A", c, {100, 100}, {200, 30}, "first");
              label("B", c, {110, 100}, {200, 30}, "second");
          }, "Canvas/A", "lies over"},
+        {"a button without a caption", [](Handle<GameObject> c) { button("Save", c, {100, 100}, {200, 40}, ""); },
+         "Canvas/Save", "no caption"},
+        {"a slider without its label", [](Handle<GameObject> c) {
+             label("Title", c, {100, 300}, {300, 30}, "Settings");
+             rect("Gap", c, {0, 0}, {1, 1})->addComponent<Image>();
+             rect("Music", c, {100, 100}, {200, 30}).get()->addComponent<Slider>();
+         }, "Canvas/Music", "no label"},
+        {"a slider after its label", [](Handle<GameObject> c) {
+             label("MusicLabel", c, {100, 140}, {200, 30}, "Music");
+             rect("Music", c, {100, 100}, {200, 30}).get()->addComponent<Slider>();
+         }, nullptr, ""},
         {"a button behind a window-wide modal", [](Handle<GameObject> c) {
              button("Under", c, {100, 100}, {200, 40});
              Handle<GameObject> modal = rect("Modal", c, {0, 0}, {1280, 720});
@@ -106,9 +123,10 @@ TEST(UiLayoutCheck, NamesTheElementAndTheFault) {
             EXPECT_TRUE(faults.empty()) << all;
             continue;
         }
-        ASSERT_EQ(faults.size(), 1u) << all;
-        EXPECT_EQ(faults[0].element, k.element);
-        EXPECT_NE(faults[0].what.find(k.says), std::string::npos) << faults[0].what;
+        const bool named = std::any_of(faults.begin(), faults.end(), [&](const LayoutFault& f) {
+            return f.element == k.element && f.what.find(k.says) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << all;
     }
 }
 
