@@ -116,6 +116,13 @@ bool saysSomething(const GameObject& o) {
     return false;
 }
 
+bool holdsControl(const GameObject& o) {
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (const GameObject* c = o.childPtr(i); c && c->activeInHierarchy() && (c->getComponent<Selectable>() || holdsControl(*c)))
+            return true;
+    return false;
+}
+
 // A value control (slider, list, field, toggle) is told apart by the label just before it.
 bool captionedBefore(const GameObject& o) {
     const GameObject* parent = o.parentPtr();
@@ -214,6 +221,12 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
                     fault(o, fmt("covered at (%.0f, %.0f) by ", where.x, where.y) +
                                  (coverer ? elementName(*coverer->object.get()) : std::string("nothing that clicks")));
             }
+        }
+
+        // A coloured plate with nothing on it tells the player nothing.
+        if (layout.panelColor(o) && !o.getComponent<Selectable>() && !saysSomething(o) && !hiddenAt(layout, idx, r.center()) &&
+            (r.width < canvas.x - 0.5f || r.height < canvas.y - 0.5f) && r.width >= 1 && r.height >= 1) {
+            if (!holdsControl(o)) fault(o, "is a coloured plate with nothing on it");
         }
 
         const Text* t = o.getComponent<Text>();

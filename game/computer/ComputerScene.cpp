@@ -38,6 +38,14 @@ Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent
     return engine::Widgets::text(name, parent, std::move(text));
 }
 
+// A bill reminder on the computer, with its words.
+Handle<GameObject> billReminder(const std::string& name, Handle<GameObject> parent) {
+    Handle<GameObject> o = make(name, parent, false);
+    const auto& values = ButtonCaptions::SharedValues();
+    if (auto found = values.find("BillNotify"); found != values.end()) makeText("BillReminderTxt", o, found->second);
+    return o;
+}
+
 // A button that calls `press` on the scene's computer.
 Handle<engine::Button> makeButton(const std::string& name, Handle<GameObject> parent, std::function<void(Computer&)> press) {
     if (!press) return engine::Widgets::button(name, parent);
@@ -94,7 +102,7 @@ Handle<GameObject> graphDot(Handle<GameObject> parent) {
 void buildStore(const GameContent& c, Computer& pc, Handle<GameObject> browser) {
     Handle<GameObject> store = make("OnlineStore", browser, false);
     pc.OnlineStore = store;
-    pc.WebBillNotificaiton.push_back(make("WebBillNotificaiton", store, false));
+    pc.WebBillNotificaiton.push_back(billReminder("WebBillNotificaiton", store));
     Handle<GameObject> tabs = make("Tabs", store);
     for (std::size_t t = 0; t < kComponentTypeNames.size(); ++t) {
         Handle<GameObject> tab = make(kComponentTypeNames[t], tabs);
@@ -247,7 +255,7 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     pc.Date = makeText("Date", desktop);
     pc.Time = makeText("Time", desktop);
     pc.courser = make("courser", desktop);
-    pc.DesktopBillNotificaiton = make("DesktopBillNotificaiton", desktop, false);
+    pc.DesktopBillNotificaiton = billReminder("DesktopBillNotificaiton", desktop);
     makeButton("OpenWebBrowser", desktop, [](Computer& computer) { computer.OpenWebBrowser(); });
     makeButton("OpenMinngManager", desktop, [](Computer& computer) { computer.OpenMinngManager(); });
     makeButton("OpenExchange", desktop, [](Computer& computer) { computer.OpenExchange(); });
@@ -260,7 +268,7 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     Handle<GameObject> home = make("WebBrowserHome", browser);
     pc.WebBrowserHome = home;
     makeButton("OpenOnlineStore", home, [](Computer& computer) { computer.OpenOnlineStore(); });
-    pc.WebBillNotificaiton.push_back(make("WebBillNotificaiton", home, false));
+    pc.WebBillNotificaiton.push_back(billReminder("WebBillNotificaiton", home));
     makeButton("OpenBill", home, [](Computer& computer) { computer.OpenBill(); });
     buildStore(c, pc, browser);
     addClose(browser);

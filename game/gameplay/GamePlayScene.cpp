@@ -226,6 +226,7 @@ Handle<GameObject> buildHud(const GameContent& c, GameplayManager& gm) {
     ui.cashTxt = ButtonCaptions::CaptionedValue("cashTxt", hud, true);
     ui.coinTxt = ButtonCaptions::CaptionedValue("coinTxt", hud, true);
     ui.BillNotify = engine::Widgets::panel("BillNotify", hud, false);
+    engine::Widgets::text("BillNotifyTxt", ui.BillNotify, ButtonCaptions::SharedValues().count("BillNotify") ? ButtonCaptions::SharedValues().at("BillNotify") : "");
     Handle<engine::Button> useComp = hiddenButton("useCompBtn", hud, [] {
         if (Computer* computer = Computer::Instance()) computer->OpenComputer();
     });

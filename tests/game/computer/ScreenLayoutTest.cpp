@@ -89,6 +89,8 @@ TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
     ASSERT_TRUE(walk({"PauseBtn"}, "pause menu"));
     ASSERT_TRUE(walk({"ResumeBtn"}, "room after the pause"));
     const std::string rack = buildStarterRig();
+    power().CalculateBill();  // the day ends with the rigs' bill due
+    ASSERT_TRUE(walk({}, "room with the bill due"));
     runAll({"aim \"" + rack + "\"", "frames 1"});
     ASSERT_TRUE(walk({}, "room aiming at a rig"));
     ASSERT_TRUE(walk({"EditBtn"}, "rig edit panel"));
