@@ -11,6 +11,9 @@
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
 #include "framework/screens/FrameworkScenes.h"
+#include "framework/manager/GameManager.h"
+#include "framework/screens/PB_PauseMenu.h"
+#include "tests/framework/levels/LevelsWorld.h"
 #include "tests/framework/manager/FrameworkWorld.h"
 
 #include <string>
@@ -108,5 +111,34 @@ TEST(ScreenLayout, EveryFrameworkScreenTakesItsClicksFitsAndReads) {
     world.load("PlayerSelection");
     world.engine().runFor(0.5);
     add("player selection");
+    EXPECT_TRUE(all.empty()) << joined(all);
+}
+
+TEST(ScreenLayout, EveryLevelPanelTakesItsClicksFitsAndReads) {
+    hr_test::LevelsWorld world;
+    engine::UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(std::string(HR_SOURCE_DIR) + "/assets/desktop/ui_layout.json"));
+    engine::FontMetrics font;
+    ASSERT_TRUE(font.load(kFont));
+    std::vector<std::string> all;
+    auto add = [&](const std::string& screen) {
+        for (const auto& s : kSizes) {
+            layout.build(world.scenes(), static_cast<float>(s[0]) / static_cast<float>(s[1]));
+            for (const engine::LayoutFault& f : engine::checkLayout(layout, font))
+                all.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " + f.what);
+        }
+    };
+    world.play(1);
+    world.engine().runFor(0.5);
+    add("level running");
+    PB_PauseMenu::Create(world.scenes().findByName("HUD"));
+    ASSERT_TRUE(world.scenes().findByName("PauseBtn")->getComponent<engine::Button>()->press());
+    ASSERT_TRUE(world.shown("PauseMenu"));
+    add("level pause menu");
+    ASSERT_TRUE(world.scenes().findByName("ResumeBtn")->getComponent<engine::Button>()->press());
+    for (int i = 0; i < 3; ++i) GameManager::Instance().ObjectiveComplete();
+    world.engine().runFor(2.2);
+    ASSERT_TRUE(world.shown("LevelComplete"));
+    add("level complete");
     EXPECT_TRUE(all.empty()) << joined(all);
 }
