@@ -127,6 +127,9 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("scrolls") && j["scrolls"].is_array())
         for (const auto& v : j["scrolls"])
             if (v.is_string()) scrolls_[v.get<std::string>()] = true;
+    if (j.contains("designedHeights") && j["designedHeights"].is_object())
+        for (const auto& [key, v] : j["designedHeights"].items())
+            if (v.is_number() && v.get<float>() > 0) designedHeights_[key] = v.get<float>();
     if (j.contains("heights") && j["heights"].is_object())
         for (const auto& [key, v] : j["heights"].items())
             if (v.is_number() && v.get<float>() > 0) heights_[key] = v.get<float>();
@@ -193,6 +196,19 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
         Rect r = screen;
         if (const UiPlacement* p = placementFor(root)) r = placeInParent(*p, screen);
         elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root)});
+        // A screen made for another canvas height is laid out at that height, then scaled.
+        const auto designedAt = designedHeights_.find(root.name());
+        const float designed = designedAt != designedHeights_.end() ? designedAt->second : 0;
+        if (designed > 0 && std::fabs(designed - canvas_.y) > 0.5f) {
+            const float k = canvas_.y / designed;
+            const std::size_t first = elements_.size();
+            layoutChildren(root, Rect{r.x / k, r.y / k, r.width / k, r.height / k}, static_cast<int>(i));
+            for (std::size_t e = first; e < elements_.size(); ++e) {
+                Rect& er = elements_[e].rect;
+                er = Rect{er.x * k, er.y * k, er.width * k, er.height * k};
+            }
+            continue;
+        }
         layoutChildren(root, r, static_cast<int>(i));
     }
 }

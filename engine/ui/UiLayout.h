@@ -43,7 +43,7 @@ public:
 
     /// Reads the layout sheet (JSON: {"placements": {"Name": {anchorMin, anchorMax, pivot,
     /// position, size}}, "world": ["Name", ...], "hiddenWhile": {"Screen": ["Parent/Name", ...]},
-    /// "heights": {"Name": units}, "scrolls": ["Name", ...]});
+    /// "heights": {"Name": units}, "scrolls": ["Name", ...], "designedHeights": {"Root": units}});
     /// a missing or broken sheet logs and leaves
     /// every element to the flow.
     bool loadSheet(const std::filesystem::path& file);
@@ -90,6 +90,7 @@ private:
     std::map<std::string, float, std::less<>> columns_;  // holders whose flow is a left column this wide
     std::map<std::string, bool, std::less<>> rows_;      // holders whose children stand side by side
     std::map<std::string, float, std::less<>> heights_;  // flowed elements given their own height
+    std::map<std::string, float, std::less<>> designedHeights_;  // roots built for another canvas height
     // Lists taller than their holder: how far each is turned, and where each stood last build.
     std::map<std::string, bool, std::less<>> scrolls_;
     std::map<std::string, float, std::less<>> scrolled_;

@@ -269,3 +269,24 @@ TEST(UiLayout, AListTallerThanItsHolderShowsWhatFitsAndTheWheelTurnsItToItsEnd) 
     EXPECT_EQ(hit->name(), "Row11");
     std::filesystem::remove_all(dir);
 }
+
+TEST(UiLayout, AScreenBuiltForATallerCanvasIsScaledIntoTheWindow) {
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_designed_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {}, "designedHeights": {"Dialog": 1080}})";
+    for (const char* name : {"Dialog", "Plain"}) {
+        Handle<GameObject> root = GameObject::create(name);
+        root->addComponent<Canvas>();
+        // 300 units above the middle on a 1080-unit canvas.
+        rectChild(std::string(name) + "Btn", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {360, 90})
+            ->addComponent<Button>();
+    }
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    layout.build(engine.scenes(), kWide);
+    // Two thirds of everything: 1920 x 1080 onto 1280 x 720.
+    expectRect(layout, "DialogBtn", {640 - 120, 360 + 200 - 30, 240, 60});
+    expectRect(layout, "PlainBtn", {640 - 180, 360 + 300 - 45, 360, 90});
+    std::filesystem::remove_all(dir);
+}

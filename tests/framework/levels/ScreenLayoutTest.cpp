@@ -3,6 +3,7 @@
 // element.
 #include <gtest/gtest.h>
 
+#include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/UiLayout.h"
@@ -13,6 +14,7 @@
 #include "framework/screens/FrameworkScenes.h"
 #include "framework/manager/GameManager.h"
 #include "framework/screens/PB_PauseMenu.h"
+#include "mediation/ConsentDialogueTemplate.h"
 #include "tests/framework/levels/LevelsWorld.h"
 #include "tests/framework/manager/FrameworkWorld.h"
 
@@ -105,6 +107,12 @@ TEST(ScreenLayout, EveryFrameworkScreenTakesItsClicksFitsAndReads) {
         if (!reached) break;
         add(step.screen);
     }
+    // The privacy dialogue over the menu.
+    ConsentDialogueTemplate::Register();
+    engine::Resources::instantiate(ConsentDialogueTemplate::LandscapePath);
+    world.engine().runFor(0.2);
+    add("privacy dialogue");
+    if (auto d = world.scenes().findByName("Consent-Dialogue")) engine::GameObject::destroyImmediate(d);
     world.load("LevelSelection");
     world.engine().runFor(0.5);
     add("level selection");
