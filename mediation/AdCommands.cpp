@@ -10,6 +10,7 @@
 #include "mediation/AdServices.h"
 #include "crosspromo/PelworthAds.h"
 #include "mediation/AHSettings.h"
+#include "mediation/TestAdOverlay.h"
 
 #include <optional>
 #include <utility>
@@ -170,7 +171,7 @@ bool promo(engine::ConsoleCall& call) {
 
 void registerAdCommands(engine::Console& console) {
     console.registerCommand(
-        "ad", "ad start|close|click|complete|status | ad show interstitial [forced]|rewarded|banner|mrec | ad fill on|off | ad fail CODE | ad latency SECONDS | ad consent accept|close | ad promo on|off|show|hide KIND | ad promo wait KIND [SECONDS] | ad promo status",
+        "ad", "ad start|close|click|complete|status | ad show interstitial [forced]|rewarded|banner|mrec | ad fill on|off | ad fail CODE | ad latency SECONDS | ad consent accept|close | ad promo on|off|show|hide KIND | ad promo wait KIND [SECONDS] | ad promo status | ad overlay on|off",
         [](engine::ConsoleCall& call) {
             TestAdNetwork& network = AdServices::current().network();
             const std::string& what = call[0];
@@ -191,6 +192,13 @@ void registerAdCommands(engine::Console& console) {
                 std::optional<int> code = call.intArg(1);
                 if (!code) return call.fail("expected an error code (0 ends the failures)");
                 network.failCode = *code;
+                return true;
+            }
+            if (what == "overlay") {
+                // The drawn test ads: on puts them on screen, off takes them away.
+                if (call[1] == "on") return (TestAdOverlay::Create(), true);
+                if (call[1] != "off") return call.fail("expected on or off");
+                if (TestAdOverlay* o = TestAdOverlay::Find()) engine::GameObject::destroy(o->gameObject().handle());
                 return true;
             }
             if (what == "latency") {

@@ -4,6 +4,7 @@
 #include "engine/time/Time.h"
 #include "mediation/JsonlAnalytics.h"
 #include "mediation/TestAdMobSdk.h"
+#include "mediation/TestAdOverlay.h"
 #include "mediation/TestMediationSdk.h"
 
 namespace {
@@ -28,7 +29,11 @@ AdServices& AdServices::current() {
     // Looked up each frame rather than captured, since the service may be replaced.
     if (!engine.hasHook(kHookName))
         engine.addHook(engine::Engine::Phase::PreUpdate, kHookName, [&engine] {
-            if (AdServices* ads = engine.findService<AdServices>()) ads->network().tick(engine::Time::realtimeSinceStartup());
+            if (AdServices* ads = engine.findService<AdServices>()) {
+                ads->network().tick(engine::Time::realtimeSinceStartup());
+                // In a window the test network's ads are drawn and closed by the player's hand.
+                if (TestAdOverlay::DrawInWindow && !engine.headless() && ads->testMediation() && !TestAdOverlay::Find()) TestAdOverlay::Create();
+            }
         });
     return engine.service<AdServices>();
 }

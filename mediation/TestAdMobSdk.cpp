@@ -33,6 +33,7 @@ uint64_t TestAdMobSdk::load(AdMobFormat format, const std::string& unitId, AdMob
     bool isView = format == AdMobFormat::Banner || format == AdMobFormat::Mrec;
     uint64_t id = ++nextId_;
     ads_[id] = Ad{format, std::move(events)};
+    ads_[id].position = position;
     network_.after(network_.latency, [this, id, unitId, isView, done = std::move(done)] {
         auto it = ads_.find(id);
         if (it == ads_.end()) return; // destroyed before it loaded
@@ -110,4 +111,10 @@ void TestAdMobSdk::destroy(uint64_t ad) { ads_.erase(ad); }
 bool TestAdMobSdk::isVisible(uint64_t ad) const {
     auto it = ads_.find(ad);
     return it != ads_.end() && it->second.visible;
+}
+
+std::optional<AdMobPosition> TestAdMobSdk::visibleAt(AdMobFormat format) const {
+    for (const auto& [id, ad] : ads_)
+        if (ad.format == format && ad.visible) return ad.position;
+    return std::nullopt;
 }

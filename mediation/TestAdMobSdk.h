@@ -3,6 +3,7 @@
 // when shown. It keeps the requests it got for tests to read.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ public:
     /// True while the view `ad` exists and is visible.
     bool isVisible(uint64_t ad) const;
     bool exists(uint64_t ad) const { return ads_.count(ad) != 0; }
+    /// Where a visible view of `format` stands, if one is visible.
+    std::optional<AdMobPosition> visibleAt(AdMobFormat format) const;
 
 private:
     struct Ad {
@@ -50,6 +53,7 @@ private:
         bool loaded = false;
         bool visible = false;
         bool used = false;
+        AdMobPosition position = AdMobPosition::Bottom;
     };
     std::string kindOf(AdMobFormat format) const;
 

@@ -221,7 +221,7 @@ void InputRouter::apply(const InputEvent& e) {
         // A notch is a row and its gap; positive notches go back up the list.
         if (!surface_.pointerCaptured()) {
             buildLayout();
-            layout_.scrollAt(toCanvas(pointer_), -e.wheel * 40);
+            layout_.scroll(toCanvas(pointer_), static_cast<float>(-e.wheel));
         }
         break;
     case T::FocusLost:

@@ -124,7 +124,33 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("rows") && j["rows"].is_array())
         for (const auto& v : j["rows"])
             if (v.is_string()) rows_[v.get<std::string>()] = true;
+    if (j.contains("scrolls") && j["scrolls"].is_array())
+        for (const auto& v : j["scrolls"])
+            if (v.is_string()) scrolls_[v.get<std::string>()] = true;
+    if (j.contains("designedHeights") && j["designedHeights"].is_object())
+        for (const auto& [key, v] : j["designedHeights"].items())
+            if (v.is_number() && v.get<float>() > 0) designedHeights_[key] = v.get<float>();
+    if (j.contains("heights") && j["heights"].is_object())
+        for (const auto& [key, v] : j["heights"].items())
+            if (v.is_number() && v.get<float>() > 0) heights_[key] = v.get<float>();
+    if (j.contains("hiddenWhile") && j["hiddenWhile"].is_object())
+        for (const auto& [key, v] : j["hiddenWhile"].items()) {
+            if (!v.is_array()) continue;
+            for (const auto& name : v)
+                if (name.is_string()) hiddenWhile_[key].push_back(name.get<std::string>());
+        }
     return true;
+}
+
+bool UiLayout::hiddenByScreen(const GameObject& o) const {
+    if (hiddenNow_.empty()) return false;
+    const GameObject* parent = o.parentPtr();
+    for (const std::string& key : hiddenNow_)
+        if (key == o.name() || (parent && key.size() == parent->name().size() + 1 + o.name().size() &&
+                                key.compare(0, parent->name().size(), parent->name()) == 0 &&
+                                key[parent->name().size()] == '/' && key.compare(parent->name().size() + 1, std::string::npos, o.name()) == 0))
+            return true;
+    return false;
 }
 
 bool UiLayout::isUiRoot(const GameObject& o) {
@@ -146,10 +172,16 @@ void UiLayout::addRoot(GameObject& o, std::vector<std::pair<int, GameObject*>>& 
 
 void UiLayout::build(SceneManager& scenes, float aspect) {
     elements_.clear();
+    scrollAreas_.clear();
     canvas_ = {kReferenceHeight * std::max(0.1f, aspect), kReferenceHeight};
     std::vector<std::pair<int, GameObject*>> roots;
     std::vector<Scene*> list = scenes.loadedScenes();
     list.push_back(&scenes.survivorsScene());
+    hiddenNow_.clear();
+    for (const auto& [screen, names] : hiddenWhile_) {
+        Handle<GameObject> h = scenes.findByName(screen);
+        if (h && h->activeInHierarchy()) hiddenNow_.insert(hiddenNow_.end(), names.begin(), names.end());
+    }
     int order = 0;
     for (Scene* s : list) {
         ++order;  // later scenes draw over earlier ones at the same sort order
@@ -160,9 +192,23 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
     const Rect screen{0, 0, canvas_.x, canvas_.y};
     for (std::size_t i = 0; i < roots.size(); ++i) {
         GameObject& root = *roots[i].second;
+        if (hiddenByScreen(root)) continue;
         Rect r = screen;
         if (const UiPlacement* p = placementFor(root)) r = placeInParent(*p, screen);
         elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root)});
+        // A screen made for another canvas height is laid out at that height, then scaled.
+        const auto designedAt = designedHeights_.find(root.name());
+        const float designed = designedAt != designedHeights_.end() ? designedAt->second : 0;
+        if (designed > 0 && std::fabs(designed - canvas_.y) > 0.5f) {
+            const float k = canvas_.y / designed;
+            const std::size_t first = elements_.size();
+            layoutChildren(root, Rect{r.x / k, r.y / k, r.width / k, r.height / k}, static_cast<int>(i));
+            for (std::size_t e = first; e < elements_.size(); ++e) {
+                Rect& er = elements_[e].rect;
+                er = Rect{er.x * k, er.y * k, er.width * k, er.height * k};
+            }
+            continue;
+        }
         layoutChildren(root, r, static_cast<int>(i));
     }
 }
@@ -177,6 +223,7 @@ const UiPlacement* UiLayout::placementFor(const GameObject& o) const {
 }
 
 float UiLayout::intrinsicHeight(const GameObject& o) const {
+    if (auto it = heights_.find(o.name()); it != heights_.end()) return it->second;
     if (o.getComponent<Selectable>()) return kButtonHeight;
     if (const Text* t = o.getComponent<Text>(); t && o.childCount() == 0) {
         const float size = static_cast<float>(t->fontSize());
@@ -216,7 +263,7 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     std::vector<std::pair<GameObject*, Rect>> placed;
     for (std::size_t i = 0; i < parent.childCount(); ++i) {
         GameObject* c = parent.childPtr(i);
-        if (!c || !c->activeInHierarchy() || folded(*c)) continue;
+        if (!c || !c->activeInHierarchy() || folded(*c) || hiddenByScreen(*c)) continue;
         if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;  // world objects under UI
         if (const auto* rt = c->getComponent<RectTransform>()) {
             UiPlacement p{rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(), rt->sizeDelta()};
@@ -241,7 +288,9 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
                                                      : std::max(0.0f, std::min(pr.width - 2 * kPad, kMaxFlowWidth));
         // A column hugs the left edge; the plain flow is centred.
         const float left = column != columns_.end() ? pr.x + kPad : pr.x + (pr.width - width) / 2;
-        float top = pr.y + pr.height - kPad;
+        const bool scrolls = scrolls_.count(parent.name()) > 0;
+        const float turned = scrolls ? scrolled_[parent.name()] : 0;
+        float top = pr.y + pr.height - kPad + turned;
         for (GameObject* c : flow) {
             float h = intrinsicHeight(*c);
             if (h <= 0) {
@@ -261,20 +310,14 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             all.emplace_back(c, Rect{left + (width - w) / 2, top - h, w, h});
             top -= h + kGap;
         }
-        // A flow longer than its holder scrolls: rows move up by the holder's offset, and a row
-        // not wholly inside is left out (not drawn, not clicked).
-        const float overflow = std::max(0.0f, pr.y + kPad - (top + kGap));
-        if (overflow > 0.5f && !flow.empty()) {
-            overflow_[parent.id()] = overflow;
-            const float offset = std::clamp(scroll_[parent.id()], 0.0f, overflow);
-            scroll_[parent.id()] = offset;
-            std::erase_if(all, [&](auto& entry) {
-                if (std::find(flow.begin(), flow.end(), entry.first) == flow.end()) return false;
-                entry.second.y += offset;
-                return entry.second.y < pr.y - 0.5f || entry.second.y + entry.second.height > pr.y + pr.height + 0.5f;
+        if (scrolls) {
+            const float content = (pr.y + pr.height - kPad + turned) - top + kPad;
+            scrollAreas_.push_back({parent.name(), pr, content});
+            // What the turn leaves outside the holder is not shown (nor clicked).
+            std::erase_if(all, [&](const auto& entry) {
+                const Rect& r = entry.second;
+                return r.height > 0 && (r.y < pr.y - 0.5f || r.y + r.height > pr.y + pr.height + 0.5f);
             });
-        } else {
-            overflow_.erase(parent.id());
         }
     }
     all.insert(all.end(), placed.begin(), placed.end());
@@ -293,21 +336,17 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     }
 }
 
-bool UiLayout::scrollAt(Vec2 p, float units) {
-    // The topmost element under the point, then up its parents to the first list that overflows.
-    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
-        GameObject* o = it->object.get();
+bool UiLayout::scroll(Vec2 p, float lines) {
+    constexpr float kLine = 40;
+    for (auto it = scrollAreas_.rbegin(); it != scrollAreas_.rend(); ++it) {
         const Rect& r = it->rect;
-        if (!o || !o->activeInHierarchy() || p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
-        for (GameObject* up = o; up; up = up->parentPtr()) {
-            auto over = overflow_.find(up->id());
-            if (over == overflow_.end()) continue;
-            float& offset = scroll_[up->id()];
-            const float before = offset;
-            offset = std::clamp(offset + units, 0.0f, over->second);
-            return offset != before;
-        }
-        return false;
+        if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
+        const float most = std::max(0.0f, it->content - r.height);
+        float& turned = scrolled_[it->name];
+        const float next = std::clamp(turned + lines * kLine, 0.0f, most);
+        if (next == turned) return false;
+        turned = next;
+        return true;
     }
     return false;
 }

@@ -44,7 +44,9 @@ public:
     static constexpr float kReferenceHeight = 720;
 
     /// Reads the layout sheet (JSON: {"placements": {"Name": {anchorMin, anchorMax, pivot,
-    /// position, size}}, "world": ["Name", ...]}); a missing or broken sheet logs and leaves
+    /// position, size}}, "world": ["Name", ...], "hiddenWhile": {"Screen": ["Parent/Name", ...]},
+    /// "heights": {"Name": units}, "scrolls": ["Name", ...], "designedHeights": {"Root": units}});
+    /// a missing or broken sheet logs and leaves
     /// every element to the flow.
     bool loadSheet(const std::filesystem::path& file);
     void setPlacement(std::string key, UiPlacement placement) { placements_[std::move(key)] = placement; }
@@ -61,10 +63,6 @@ public:
     /// Tint the sheet gives pictures by object or sprite name ("tints"), if any.
     std::optional<Color> tintFor(const GameObject& object, const std::string& spriteName) const;
 
-    /// Scrolls the list under `point` (the nearest holder whose flow overflows it) by `units`
-    /// (positive: on down the list); takes effect at the next build. False when nothing moved.
-    bool scrollAt(Vec2 point, float units);
-
     /// Canvas rect of the first laid-out element named `name`, or none.
     std::optional<Rect> rectOf(std::string_view name) const;
 
@@ -72,6 +70,11 @@ public:
     /// rays decides; its nearest selectable (itself or above) is returned, or nullptr when the
     /// point is on plain UI or on nothing. `overUi` tells whether any UI caught the point.
     GameObject* hitTest(Vec2 point, bool* overUi = nullptr) const;
+
+    /// Scrolls the list under `point` (a holder the sheet names in "scrolls") by `lines` (positive
+    /// shows what lies further down), kept between its top and its end; true when it moved. The
+    /// next `build` lays it out there: a wheel over a list turns it.
+    bool scroll(Vec2 point, float lines);
 
     /// True for an object that roots a screen-space UI tree (see the file comment).
     static bool isUiRoot(const GameObject& object);
@@ -88,9 +91,23 @@ private:
     std::map<std::string, Color, std::less<>> tints_;
     std::map<std::string, float, std::less<>> columns_;  // holders whose flow is a left column this wide
     std::map<std::string, bool, std::less<>> rows_;      // holders whose children stand side by side
+    std::map<std::string, float, std::less<>> heights_;  // flowed elements given their own height
+    std::map<std::string, float, std::less<>> designedHeights_;  // roots built for another canvas height
+    // Lists taller than their holder: how far each is turned, and where each stood last build.
+    std::map<std::string, bool, std::less<>> scrolls_;
+    std::map<std::string, float, std::less<>> scrolled_;
+    struct ScrollArea {
+        std::string name;
+        Rect rect;
+        float content = 0;
+    };
+    std::vector<ScrollArea> scrollAreas_;
+    // While the key object is shown, these ("Parent/Name" or "Name") are not laid out: a
+    // screen that covers the window takes the room's overlay off with it.
+    std::map<std::string, std::vector<std::string>, std::less<>> hiddenWhile_;
+    std::vector<std::string> hiddenNow_;
+    bool hiddenByScreen(const GameObject& object) const;
     std::vector<UiElement> elements_;
-    std::unordered_map<ObjectId, float> overflow_;  // holders whose flow runs past them: by how much
-    std::unordered_map<ObjectId, float> scroll_;    // how far each has been scrolled
     Vec2 canvas_{1280, 720};
 };
 

@@ -1,6 +1,7 @@
 #include "framework/audio/PB_GameSettings.h"
 
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -15,12 +16,16 @@
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
 struct Ranges {
     float volumeMin = engine::AudioMixer::kSilenceDb;
     float volumeMax = engine::AudioMixer::kMaxDb;
     float touchMin = 0.1f, touchMax = 3.0f, touchDefault = 1.0f;
+    std::map<std::string, std::string> labels;
 };
 
 Ranges loadRanges() {
@@ -34,6 +39,9 @@ Ranges loadRanges() {
     number("touchpadMin", r.touchMin);
     number("touchpadMax", r.touchMax);
     number("touchpadDefault", r.touchDefault);
+    if (j->contains("labels") && (*j)["labels"].is_object())
+        for (const auto& [k, v] : (*j)["labels"].items())
+            if (v.is_string()) r.labels[k] = v.get<std::string>();
     return r;
 }
 
@@ -62,7 +70,13 @@ void PB_GameSettings::BuildPanel() {
     SettingsPanel = engine::GameObject::create("SettingsPanel", gameObject().handle());
     engine::GameObject::create("SettingsTitle", SettingsPanel)->addComponent<engine::Text>("Settings");
 
+    // What each control sets, just before it; the words come with the ranges.
+    auto caption = [&](const char* name) {
+        auto it = r.labels.find(name);
+        if (it != r.labels.end()) engine::GameObject::create(std::string(name) + "Label", SettingsPanel)->addComponent<engine::Text>(it->second);
+    };
     auto slider = [&](const char* name, float min, float max) {
+        caption(name);
         auto& s = control<engine::Slider>(SettingsPanel, name);
         s.setMinValue(min);
         s.setMaxValue(max);
@@ -74,14 +88,20 @@ void PB_GameSettings::BuildPanel() {
     SFXSlider->onValueChanged.subscribe([this](float) { SetSFXVolume(); }, this);
     TouchpadSlider = slider("TouchpadSlider", r.touchMin, r.touchMax);
 
+    caption("GraphicsDropdown");
     auto& dropdown = control<engine::Dropdown>(SettingsPanel, "GraphicsDropdown");
     dropdown.addOptions(engine::Application::qualityNames());
     GraphicsDropdown = engine::Handle<engine::Dropdown>(&dropdown);
     dropdown.onValueChanged.subscribe([this](int) { SetGraphicsQuality(); }, this);
 
-    control<engine::Button>(SettingsPanel, "SaveSettingsBtn").onClick.subscribe([this] { SaveSettings(); }, this);
-    control<engine::Button>(SettingsPanel, "DiscardSettingsBtn")
-        .onClick.subscribe([this] { DiscardSettings(); }, this);
+    auto button = [&](const char* name) -> engine::Button& {
+        auto& b = control<engine::Button>(SettingsPanel, name);
+        auto it = r.labels.find(name);
+        engine::GameObject::create("Label", b.gameObject().handle())->addComponent<engine::Text>(it != r.labels.end() ? it->second : name);
+        return b;
+    };
+    button("SaveSettingsBtn").onClick.subscribe([this] { SaveSettings(); }, this);
+    button("DiscardSettingsBtn").onClick.subscribe([this] { DiscardSettings(); }, this);
 }
 
 float PB_GameSettings::TouchpadSensitivity() {

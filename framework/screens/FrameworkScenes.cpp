@@ -141,6 +141,8 @@ void FrameworkScenes::BuildMainMenu(engine::Scene&) {
     Handle<GameObject> exitNo = button(ui.ExitScreen, "ExitNoBtn", texts);
     Handle<GameObject> infoPanel = GameObject::create("infoPanel", root);
     label(infoPanel, "InfoText", texts.info);
+    // The panel lies over the menu's buttons: it carries its own way out.
+    Handle<GameObject> infoClose = button(infoPanel, "InfoCloseBtn", texts);
 
     PB_MainMenu::Options options{settings.MenuNextScene, settings.EnableLoadingScreen, settings.EnableSurvivalMode,
                                  settings.SurvivalModeScene};
@@ -159,6 +161,7 @@ void FrameworkScenes::BuildMainMenu(engine::Scene&) {
     bind(privacy, m, &PB_MainMenu::PrivacyDialogue);
     bind(ui.Reset, m, &PB_MainMenu::ResetGame);
     bind(info, m, &PB_MainMenu::OpenInfo);
+    bind(infoClose, m, &PB_MainMenu::OpenInfo);
     bind(exit, m, &PB_MainMenu::OpenExitScreen);
     bind(exitYes, m, &PB_MainMenu::ExitGame);
     bind(exitNo, m, &PB_MainMenu::CloseExitScreen);

@@ -125,6 +125,8 @@ void PB_MainMenu::LoadNextScene() {
 
 void PB_MainMenu::OpenSettingsScreen() {
     ButtonPressed();
+    // One panel at a time: the settings do not open over the info text.
+    if (infoOpened) OpenInfo();
     if (PB_GameSettings* settings = PB_GameSettings::Instance()) settings->OpenSettings(false);
     else SharedUtils::ShowWarning_PB("PB_GameSettings is not present: OpenSettingsScreen()");
 }

@@ -12,6 +12,7 @@
 #include "framework/audio/PB_GameSettings.h"
 #include "framework/core/PBSettings.h"
 #include "framework/core/SharedUtils.h"
+#include "framework/levels/PB_GameController.h"
 #include "framework/manager/FadeSystem.h"
 #include "framework/manager/GameManager.h"
 
@@ -63,15 +64,33 @@ Handle<GameObject> PB_PauseMenu::Create(Handle<GameObject> parent) {
     button(menu.PauseMenu, "PauseSettingsBtn", labels, self, &PB_PauseMenu::OpenSettings);
     button(menu.PauseMenu, "PauseMainMenuBtn", labels, self, &PB_PauseMenu::GoToMainMenu);
     button(menu.PauseMenu, "PauseQuitBtn", labels, self, &PB_PauseMenu::Quit);
+    // Shown only while a level is played.
+    menu.RestartBtn = button(menu.PauseMenu, "PauseRestartBtn", labels, self, &PB_PauseMenu::Restart);
+    menu.HomeBtn = button(menu.PauseMenu, "PauseHomeBtn", labels, self, &PB_PauseMenu::Home);
+    menu.RestartBtn->setActive(false);
+    menu.HomeBtn->setActive(false);
     menu.PauseMenu->setActive(false);
     return obj;
+}
+
+PB_GameController* PB_PauseMenu::LevelController() {
+    PB_GameController* level = PB_GameController::Find();
+    return level && !level->IsSurvivalMode() ? level : nullptr;
 }
 
 void PB_PauseMenu::Pause() {
     if (paused_) return;
     paused_ = true;
     GameManager::Instance().PauseTimer();
+    PB_GameController* level = LevelController();
+    if (level) {
+        // The level's own pause (its ads, music, state) shows this menu: one pause menu.
+        if (!level->Interface.PauseScreen) level->Interface.PauseScreen = PauseMenu;
+        level->PauseGame();
+    }
     engine::Time::setTimeScale(PBSettings::GetPauseTimeScale());
+    if (RestartBtn) RestartBtn->setActive(level != nullptr);
+    if (HomeBtn) HomeBtn->setActive(level != nullptr);
     if (PauseMenu) PauseMenu->setActive(true);
     if (PauseBtn) PauseBtn->setActive(false);
 }
@@ -80,9 +99,24 @@ void PB_PauseMenu::Resume() {
     if (!paused_) return;
     paused_ = false;
     GameManager::Instance().ResumeTimer();
+    if (PB_GameController* level = LevelController()) level->ResumeGame();
     engine::Time::setTimeScale(PBSettings::GetDefaultTimeScale());
     if (PauseMenu) PauseMenu->setActive(false);
     if (PauseBtn) PauseBtn->setActive(true);
+}
+
+void PB_PauseMenu::Restart() {
+    PB_GameController* level = LevelController();
+    if (!level) return;
+    Resume();
+    level->LoadCurrentLevel();
+}
+
+void PB_PauseMenu::Home() {
+    PB_GameController* level = LevelController();
+    if (!level) return;
+    Resume();
+    level->LoadPreviousLevel();
 }
 
 void PB_PauseMenu::OpenSettings() {

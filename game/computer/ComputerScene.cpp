@@ -38,6 +38,14 @@ Handle<engine::Text> makeText(const std::string& name, Handle<GameObject> parent
     return engine::Widgets::text(name, parent, std::move(text));
 }
 
+// A bill reminder on the computer, with its words.
+Handle<GameObject> billReminder(const std::string& name, Handle<GameObject> parent) {
+    Handle<GameObject> o = make(name, parent, false);
+    const auto& values = ButtonCaptions::SharedValues();
+    if (auto found = values.find("BillNotify"); found != values.end()) makeText("BillReminderTxt", o, found->second);
+    return o;
+}
+
 // A button that calls `press` on the scene's computer.
 Handle<engine::Button> makeButton(const std::string& name, Handle<GameObject> parent, std::function<void(Computer&)> press) {
     if (!press) return engine::Widgets::button(name, parent);
@@ -52,7 +60,10 @@ void addClose(Handle<GameObject> window) { engine::Widgets::closeButton("CloseWi
 Handle<engine::InputField> makeField(const std::string& name, Handle<GameObject> parent) {
     Handle<GameObject> go = make(name, parent);
     auto& field = go->addComponent<engine::InputField>();
-    field.setTextComponent(Handle<engine::Text>(&make("Text", go)->addComponent<engine::Text>()));
+    Handle<GameObject> label = make("Text", go);
+    field.setTextComponent(Handle<engine::Text>(&label->addComponent<engine::Text>()));
+    // The field draws what is typed itself; its label only carries the text for readers.
+    label->setActive(false);
     return Handle<engine::InputField>(&field);
 }
 
@@ -91,7 +102,7 @@ Handle<GameObject> graphDot(Handle<GameObject> parent) {
 void buildStore(const GameContent& c, Computer& pc, Handle<GameObject> browser) {
     Handle<GameObject> store = make("OnlineStore", browser, false);
     pc.OnlineStore = store;
-    pc.WebBillNotificaiton.push_back(make("WebBillNotificaiton", store, false));
+    pc.WebBillNotificaiton.push_back(billReminder("WebBillNotificaiton", store));
     Handle<GameObject> tabs = make("Tabs", store);
     for (std::size_t t = 0; t < kComponentTypeNames.size(); ++t) {
         Handle<GameObject> tab = make(kComponentTypeNames[t], tabs);
@@ -135,14 +146,21 @@ void buildExchange(const GameContent& c, Computer& pc, Handle<GameObject> deskto
     pc.Exchange = window;
     auto& exchange = pc.gameObject().addComponent<CryptoExchangeManager>();
     exchange.flacuateValues = c.flacuateValues;
-    exchange.coinRate = makeText("coinRate", window);
+    exchange.coinRate = ButtonCaptions::CaptionedValue("coinRate", window);
     exchange.arrow = makeRect("arrow", window, {20, 20});
-    exchange.totalWalletCoins = makeText("totalWalletCoins", window);
+    exchange.totalWalletCoins = ButtonCaptions::CaptionedValue("totalWalletCoins", window);
     Handle<GameObject> sell = make("SellPanel", window);
     pc.SellPanel = sell;
+    // Each field after the words saying what it holds.
+    auto caption = [&](const std::string& field) {
+        const auto& values = ButtonCaptions::SharedValues();
+        if (auto found = values.find(field); found != values.end()) makeText(field + "Caption", sell, found->second);
+    };
+    caption("inputValue");
     exchange.inputValue = makeField("inputValue", sell);
     // A sign would let a "sale" of negative coins buy coins and drive dollars below zero.
     exchange.inputValue->setContentType(engine::InputField::ContentType::UnsignedDecimalNumber);
+    caption("DollarValue");
     exchange.DollarValue = makeField("DollarValue", sell);
     exchange.DollarValue->setInteractable(false);
     exchange.sellBtn = makeButton("ExchangeCurrancy", sell, nullptr);
@@ -165,6 +183,10 @@ void buildExchange(const GameContent& c, Computer& pc, Handle<GameObject> deskto
     graph.HorizontalContainer = makeRect("HorizontalContainer", window, {c.graphWidth, 20});
     for (int i = 0; i < 5; ++i) {
         Handle<engine::RectTransform> label = makeRect("DateLabel", graph.HorizontalContainer->gameObject().handle(), {80, 20});
+        // Spread along the axis, first date at the left end.
+        const float at = static_cast<float>(i) / 4.0f;
+        label->setAnchors({at, 0.5f}, {at, 0.5f});
+        label->setPivot({at, 0.5f});
         label->gameObject().addComponent<engine::Text>();
         graph.HorizontalSide.push_back(label);
     }
@@ -178,9 +200,9 @@ void buildBillAndLoan(const GameContent& c, Computer& pc, Handle<GameObject> des
     pc.BillWin = bill;
     Handle<GameObject> info = make("billInfoTab", bill);
     pc.billInfoTab = info;
-    pc.unitPrice = makeText("unitPrice", info);
-    pc.consumedElectricity = makeText("consumedElectricity", info);
-    pc.payAbleBill = makeText("payAbleBill", info);
+    pc.unitPrice = ButtonCaptions::CaptionedValue("unitPrice", info);
+    pc.consumedElectricity = ButtonCaptions::CaptionedValue("consumedElectricity", info);
+    pc.payAbleBill = ButtonCaptions::CaptionedValue("payAbleBill", info);
     makeButton("PayBills", info, [](Computer& computer) {
         if (auto* e = computer.gameObject().getComponent<ElectricityManager>()) e->PayBills();
     });
@@ -197,7 +219,7 @@ void buildBillAndLoan(const GameContent& c, Computer& pc, Handle<GameObject> des
     pc.LoanWin = loanWin;
     Handle<GameObject> offer = make("LoanOfferWin", loanWin, false);
     pc.LoanOfferWin = offer;
-    pc.loanValue = makeText("loanValue", offer);
+    pc.loanValue = ButtonCaptions::CaptionedValue("loanValue", offer);
     makeButton("ShowRewardVideo", offer, [](Computer& computer) {
         if (auto* l = computer.gameObject().getComponent<LoanManager>()) l->ShowRewardVideo();
     });
@@ -233,7 +255,7 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     pc.Date = makeText("Date", desktop);
     pc.Time = makeText("Time", desktop);
     pc.courser = make("courser", desktop);
-    pc.DesktopBillNotificaiton = make("DesktopBillNotificaiton", desktop, false);
+    pc.DesktopBillNotificaiton = billReminder("DesktopBillNotificaiton", desktop);
     makeButton("OpenWebBrowser", desktop, [](Computer& computer) { computer.OpenWebBrowser(); });
     makeButton("OpenMinngManager", desktop, [](Computer& computer) { computer.OpenMinngManager(); });
     makeButton("OpenExchange", desktop, [](Computer& computer) { computer.OpenExchange(); });
@@ -246,7 +268,7 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     Handle<GameObject> home = make("WebBrowserHome", browser);
     pc.WebBrowserHome = home;
     makeButton("OpenOnlineStore", home, [](Computer& computer) { computer.OpenOnlineStore(); });
-    pc.WebBillNotificaiton.push_back(make("WebBillNotificaiton", home, false));
+    pc.WebBillNotificaiton.push_back(billReminder("WebBillNotificaiton", home));
     makeButton("OpenBill", home, [](Computer& computer) { computer.OpenBill(); });
     buildStore(c, pc, browser);
     addClose(browser);

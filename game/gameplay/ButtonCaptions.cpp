@@ -6,6 +6,7 @@
 #include "engine/storage/DataFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
 
 std::map<std::string, std::string> ButtonCaptions::Load(const std::string& path) {
     std::map<std::string, std::string> captions;
@@ -44,4 +45,30 @@ void ButtonCaptions::Apply(engine::GameObject& root, const std::map<std::string,
                 if (auto* label = child->getComponent<engine::Text>()) label->setText(found->second);
         }
     });
+}
+
+const std::map<std::string, std::string>& ButtonCaptions::SharedValues() {
+    static const std::map<std::string, std::string> values = [] {
+        std::map<std::string, std::string> out;
+        const std::string path = "game/Captions";
+        std::optional<nlohmann::json> json = engine::DataFile::load(path, "ButtonCaptions", "values show without captions");
+        if (!json || !json->contains("Values") || !(*json)["Values"].is_object()) return out;
+        for (const auto& [name, caption] : (*json)["Values"].items()) {
+            if (caption.is_string()) out[name] = caption.get<std::string>();
+            else engine::Log::warning("value captions \"" + path + "\": \"" + name + "\" is not text");
+        }
+        return out;
+    }();
+    return values;
+}
+
+engine::Handle<engine::Text> ButtonCaptions::CaptionedValue(const std::string& name, engine::Handle<engine::GameObject> parent,
+                                                            bool captionAfter) {
+    engine::Handle<engine::GameObject> row = engine::Widgets::panel(name + "Row", parent);
+    const auto& values = SharedValues();
+    auto found = values.find(name);
+    if (found != values.end() && !captionAfter) engine::Widgets::text("Caption", row, found->second);
+    engine::Handle<engine::Text> value = engine::Widgets::text(name, row);
+    if (found != values.end() && captionAfter) engine::Widgets::text("Caption", row, found->second);
+    return value;
 }

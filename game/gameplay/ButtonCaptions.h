@@ -10,6 +10,11 @@ class GameObject;
 class Scene;
 }
 
+namespace engine {
+class Text;
+template <class T> class Handle;
+}
+
 class ButtonCaptions {
 public:
     /// Button name -> caption from the asset's "Captions" object; empty (logged) when unreadable.
@@ -20,4 +25,12 @@ public:
     static void Apply(engine::Scene& scene, const std::map<std::string, std::string>& captions);
     /// The same for `root` and everything below it.
     static void Apply(engine::GameObject& root, const std::map<std::string, std::string>& captions);
+
+    /// Value name -> what the value is, from the asset's "Values" object (read once per process).
+    static const std::map<std::string, std::string>& SharedValues();
+    /// A value label `name` under a row "<name>Row" with a "Caption" label saying what the value
+    /// is, before it or (`captionAfter`, "5000 Cash") after it; without a caption for it, the
+    /// row holds the value alone.
+    static engine::Handle<engine::Text> CaptionedValue(const std::string& name, engine::Handle<engine::GameObject> parent,
+                                                       bool captionAfter = false);
 };

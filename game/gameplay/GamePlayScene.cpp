@@ -192,7 +192,10 @@ void buildRigPanels(const GameContent& c, UIManager& ui, Handle<GameObject> hud)
         Handle<GameObject> row = make("EditRow", parent);
         make("Icon", row)->addComponent<engine::Image>();
         make("Name", row)->addComponent<engine::Text>();
-        make("RemoveBtn", row)->addComponent<engine::Button>();
+        Handle<GameObject> remove = make("RemoveBtn", row);
+        remove->addComponent<engine::Button>();
+        engine::Widgets::text("Label", remove);
+        ButtonCaptions::Apply(*row, ButtonCaptions::Shared());
         return row;
     });
     ui.cpuIcon = c.cpuIcon;
@@ -220,9 +223,10 @@ Handle<GameObject> buildHud(const GameContent& c, GameplayManager& gm) {
     ui.notifyTxt = engine::Widgets::text("notifyTxt", notifyPanel);
     notifyPanel->setActive(false);
     ui.notifyPanel = notifyPanel;
-    ui.cashTxt = engine::Widgets::text("cashTxt", hud);
-    ui.coinTxt = engine::Widgets::text("coinTxt", hud);
+    ui.cashTxt = ButtonCaptions::CaptionedValue("cashTxt", hud, true);
+    ui.coinTxt = ButtonCaptions::CaptionedValue("coinTxt", hud, true);
     ui.BillNotify = engine::Widgets::panel("BillNotify", hud, false);
+    engine::Widgets::text("BillNotifyTxt", ui.BillNotify, ButtonCaptions::SharedValues().count("BillNotify") ? ButtonCaptions::SharedValues().at("BillNotify") : "");
     Handle<engine::Button> useComp = hiddenButton("useCompBtn", hud, [] {
         if (Computer* computer = Computer::Instance()) computer->OpenComputer();
     });

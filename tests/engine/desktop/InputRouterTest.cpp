@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         sheet_ = std::filesystem::temp_directory_path() / ("hr_hands_sheet_" + std::to_string(::getpid()) + ".json");
         std::ofstream(sheet_) << R"({"placements": {}, "useButtons": ["BoxOpenBtn", "PickBtn"], "backButtons": ["CloseBtn"],
-            "modalPanels": ["Panel"], "pauseButtons": ["PauseBtn"], "body": "Player", "head": "PlayerCam"})";
+            "modalPanels": ["Panel"], "scrolls": ["List"], "pauseButtons": ["PauseBtn"], "body": "Player", "head": "PlayerCam"})";
         GameObject::create("Floor")->addComponent<BoxCollider>(Vec3{40, 1, 40}, Vec3{0, -0.5f, 0});
         body = GameObject::create("Player");
         body->transform().setPosition({0, 1, 0});

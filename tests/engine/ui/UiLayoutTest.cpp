@@ -178,38 +178,115 @@ TEST(UiLayout, SheetPlacesPlainElementsAndABrokenSheetIsReportedNotFatal) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(UiLayout, AListLongerThanItsHolderScrollsAndLeavesOutTheRowsNotInside) {
+TEST(UiLayout, AScreenThatCoversTheWindowTakesTheOverlayItNamesOffWithIt) {
     Engine engine;
-    Handle<GameObject> canvas = GameObject::create("Canvas");
-    canvas->addComponent<Canvas>();
-    // 100 units high: two rows of a six-row list show at a time.
-    Handle<GameObject> list = rectChild("List", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
-    for (int i = 0; i < 6; ++i) {
-        Handle<GameObject> row = GameObject::create("Row" + std::to_string(i), list);
-        row->addComponent<Button>();
-        GameObject::create("Label", row)->addComponent<Text>("row " + std::to_string(i));
-    }
-    Handle<GameObject> other = rectChild("Other", canvas, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 50});
-    other->addComponent<Image>();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_hidden_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {}, "hiddenWhile": {"Desktop": ["HUD/cashTxt", "Controls"]}})";
+
+    Handle<GameObject> desktop = GameObject::create("Desktop");
+    desktop->addComponent<Canvas>();
+    GameObject::create("Browser", desktop)->addComponent<Button>();
+    Handle<GameObject> hud = GameObject::create("HUD");
+    hud->addComponent<CanvasGroup>();
+    GameObject::create("cashTxt", hud)->addComponent<Text>("5000");
+    GameObject::create("coinTxt", hud)->addComponent<Text>("12");
+    Handle<GameObject> controls = GameObject::create("Controls");
+    controls->addComponent<CanvasGroup>();
+    GameObject::create("Joystick", controls)->addComponent<Image>();
+    // A cashTxt elsewhere is not the HUD's.
+    Handle<GameObject> bank = GameObject::create("Bank");
+    bank->addComponent<CanvasGroup>();
+    GameObject::create("cashTxt", bank)->addComponent<Text>("5000");
 
     UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
     layout.build(engine.scenes(), kWide);
-    EXPECT_TRUE(layout.rectOf("Row0"));
-    EXPECT_TRUE(layout.rectOf("Row1"));
-    EXPECT_FALSE(layout.rectOf("Row2")) << "a row past the holder's edge is left out";
-    const Rect first = *layout.rectOf("Row0");
-    const Vec2 inside = first.center();
-    EXPECT_EQ(layout.hitTest(inside), list->find("Row0").get());
+    auto count = [&](const char* name) {
+        int n = 0;
+        for (const UiElement& e : layout.elements()) n += e.object && e.object->name() == name;
+        return n;
+    };
+    EXPECT_EQ(count("cashTxt"), 1);
+    EXPECT_EQ(count("coinTxt"), 1);
+    EXPECT_EQ(count("Joystick"), 0);
+    EXPECT_EQ(count("Browser"), 1);
 
-    EXPECT_FALSE(layout.scrollAt({50, 25}, 40)) << "nothing to scroll over a plain picture";
-    ASSERT_TRUE(layout.scrollAt(inside, 1000));
+    desktop->setActive(false);
     layout.build(engine.scenes(), kWide);
-    EXPECT_FALSE(layout.rectOf("Row0"));
-    EXPECT_TRUE(layout.rectOf("Row5")) << "scrolled to the end";
-    EXPECT_FALSE(layout.scrollAt(inside, 1000)) << "the end holds";
-    EXPECT_NE(layout.hitTest(inside), list->find("Row0").get());
+    EXPECT_EQ(count("cashTxt"), 2);
+    EXPECT_EQ(count("Joystick"), 1);
+    std::filesystem::remove_all(dir);
+}
 
-    ASSERT_TRUE(layout.scrollAt(inside, -1000));
+TEST(UiLayout, AListTallerThanItsHolderShowsWhatFitsAndTheWheelTurnsItToItsEnd) {
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_scroll_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {"Rows": {"anchorMin": [0.5, 0.5], "size": [300, 200]}},
+        "scrolls": ["Rows"]})";
+    Handle<GameObject> canvas = GameObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    Handle<GameObject> rows = GameObject::create("Rows", canvas);
+    for (int i = 0; i < 12; ++i) {
+        Handle<GameObject> b = GameObject::create("Row" + std::to_string(i), rows);
+        b->addComponent<Button>();
+    }
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
     layout.build(engine.scenes(), kWide);
-    EXPECT_EQ(layout.rectOf("Row0")->y, first.y) << "back at the top, where it started";
+    const Rect box = *layout.rectOf("Rows");
+    auto shown = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 12; ++i)
+            if (auto r = layout.rectOf("Row" + std::to_string(i))) {
+                EXPECT_GE(r->y, box.y - 0.5f);
+                EXPECT_LE(r->y + r->height, box.y + box.height + 0.5f);
+                out.push_back(i);
+            }
+        return out;
+    };
+    // 34-unit rows 4 apart in 200 units: the first five, nothing drawn past the holder.
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(layout.scroll(box.center(), -1)) << "already at the top";
+    EXPECT_FALSE(layout.scroll({box.x - 10, box.y + 10}, 1)) << "the wheel outside the list";
+
+    EXPECT_TRUE(layout.scroll(box.center(), 2));
+    layout.build(engine.scenes(), kWide);
+    std::vector<int> now = shown();
+    ASSERT_FALSE(now.empty());
+    EXPECT_GT(now.front(), 0);
+
+    // Far down: stops with the last row inside and clickable.
+    for (int i = 0; i < 20; ++i) layout.scroll(box.center(), 3);
+    layout.build(engine.scenes(), kWide);
+    EXPECT_FALSE(layout.scroll(box.center(), 1));
+    now = shown();
+    ASSERT_FALSE(now.empty());
+    EXPECT_EQ(now.back(), 11);
+    GameObject* hit = layout.hitTest(layout.rectOf("Row11")->center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "Row11");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(UiLayout, AScreenBuiltForATallerCanvasIsScaledIntoTheWindow) {
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_designed_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {}, "designedHeights": {"Dialog": 1080}})";
+    for (const char* name : {"Dialog", "Plain"}) {
+        Handle<GameObject> root = GameObject::create(name);
+        root->addComponent<Canvas>();
+        // 300 units above the middle on a 1080-unit canvas.
+        rectChild(std::string(name) + "Btn", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {360, 90})
+            ->addComponent<Button>();
+    }
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    layout.build(engine.scenes(), kWide);
+    // Two thirds of everything: 1920 x 1080 onto 1280 x 720.
+    expectRect(layout, "DialogBtn", {640 - 120, 360 + 200 - 30, 240, 60});
+    expectRect(layout, "PlainBtn", {640 - 180, 360 + 300 - 45, 360, 90});
+    std::filesystem::remove_all(dir);
 }

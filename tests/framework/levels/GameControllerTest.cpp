@@ -12,6 +12,7 @@
 #include "framework/core/PBSettings.h"
 #include "framework/manager/GameManager.h"
 #include "framework/save/SaveData.h"
+#include "framework/screens/PB_PauseMenu.h"
 #include "tests/framework/levels/LevelsWorld.h"
 
 namespace {
@@ -208,4 +209,64 @@ TEST(GameController, ALevelReachedThroughTheLoadingScreenKeepsItsMusicAndTheMenu
     ASSERT_TRUE(world.engine().runUntil([&] { return world.inScene("MainMenu"); }, 10));
     world.engine().runFor(1);
     EXPECT_EQ(sfx->BGAudioSource->clip(), sfx->MenusMusic);
+}
+
+TEST(GameController, TheRoomsPauseMenuPausesThroughTheLevelAndOffersRestartAndHome) {
+    auto press = [](hr_test::LevelsWorld& w, const char* name) {
+        engine::GameObject* o = w.scenes().findByName(name).get();
+        return o && o->getComponent<engine::Button>()->press();
+    };
+    auto count = [](hr_test::LevelsWorld& w, const char* name) {
+        int n = 0;
+        w.scenes().forEachObject([&](engine::GameObject& o) {
+            n += o.name() == name;
+            return true;
+        }, true);
+        return n;
+    };
+    {
+        hr_test::LevelsWorld world;
+        world.play(1);
+        PB_PauseMenu::Create(world.scenes().findByName("HUD"));
+        ASSERT_TRUE(press(world, "PauseBtn"));
+        EXPECT_EQ(GameManager::Instance().CurrentGameState, GameState::GamePaused);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), PBSettings::GetPauseTimeScale());
+        EXPECT_TRUE(world.shown("PauseMenu"));
+        EXPECT_TRUE(world.shown("PauseRestartBtn"));
+        EXPECT_TRUE(world.shown("PauseHomeBtn"));
+        EXPECT_EQ(PB_GameController::Find()->Interface.PauseScreen.get(), world.scenes().findByName("PauseMenu").get());
+        EXPECT_EQ(count(world, "PauseMenu"), 1);
+
+        ASSERT_TRUE(press(world, "ResumeBtn"));
+        EXPECT_EQ(GameManager::Instance().CurrentGameState, GameState::GameResumed);
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), PBSettings::GetDefaultTimeScale());
+        EXPECT_FALSE(world.shown("PauseMenu"));
+
+        // Restart plays the same level again, at normal speed.
+        world.echoed.clear();
+        ASSERT_TRUE(press(world, "PauseBtn"));
+        ASSERT_TRUE(press(world, "PauseRestartBtn"));
+        EXPECT_TRUE(world.engine().runUntil([&] { return world.echoedLine("Level 1 \"First steps\" started"); }, 5));
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), PBSettings::GetDefaultTimeScale());
+
+        // Home goes back to where the level was chosen from.
+        PB_PauseMenu::Create(world.scenes().findByName("HUD"));
+        ASSERT_TRUE(press(world, "PauseBtn"));
+        ASSERT_TRUE(press(world, "PauseHomeBtn"));
+        EXPECT_TRUE(world.engine().runUntil([&] { return PB_GameController::Find() == nullptr; }, 5));
+    }
+    {
+        // The free room keeps the plain menu.
+        hr_test::LevelsWorld world;
+        GameManager::Instance().CurrentGameMode = GameMode::SurvivalMode;
+        GameManager::Instance().SessionStartScene = Scenes::MainMenu;
+        world.load("GamePlay");
+        PB_PauseMenu::Create(world.scenes().findByName("HUD"));
+        ASSERT_TRUE(press(world, "PauseBtn"));
+        EXPECT_TRUE(world.shown("PauseMenu"));
+        EXPECT_FALSE(world.shown("PauseRestartBtn"));
+        EXPECT_FALSE(world.shown("PauseHomeBtn"));
+        ASSERT_TRUE(press(world, "ResumeBtn"));
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), PBSettings::GetDefaultTimeScale());
+    }
 }

@@ -159,6 +159,14 @@ TEST_F(MainMenu, StoreShareInfoAndExitScreen) {
     EXPECT_TRUE(world.scenes().findByName("infoPanel"));
     ASSERT_TRUE(press(world.scenes(), "InfoBtn"));
     EXPECT_FALSE(world.scenes().findByName("infoPanel"));
+    // The panel closes from inside too, and the settings never open on top of it.
+    ASSERT_TRUE(press(world.scenes(), "InfoBtn"));
+    ASSERT_TRUE(press(world.scenes(), "InfoCloseBtn"));
+    EXPECT_FALSE(world.scenes().findByName("infoPanel"));
+    ASSERT_TRUE(press(world.scenes(), "InfoBtn"));
+    ASSERT_TRUE(press(world.scenes(), "SettingsBtn"));
+    EXPECT_FALSE(world.scenes().findByName("infoPanel"));
+    EXPECT_FALSE(menu->infoOpened);
 
     ASSERT_TRUE(press(world.scenes(), "ExitBtn"));
     EXPECT_TRUE(world.scenes().findByName("ExitScreen"));

@@ -1,0 +1,148 @@
+#include "engine/ui/UiLayoutCheck.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+Handle<GameObject> rect(const std::string& name, Handle<GameObject> parent, Vec2 pos, Vec2 size) {
+    Handle<GameObject> o = GameObject::create(name, parent);
+    auto& rt = o->addComponent<RectTransform>();
+    rt.setAnchors({0, 0}, {0, 0});
+    rt.setPivot({0, 0});
+    rt.setAnchoredPosition(pos);
+    rt.setSizeDelta(size);
+    return o;
+}
+
+Handle<GameObject> button(const std::string& name, Handle<GameObject> parent, Vec2 pos, Vec2 size, std::string caption = "Go") {
+    Handle<GameObject> b = rect(name, parent, pos, size);
+    b->addComponent<Image>();
+    b->addComponent<Button>();
+    if (!caption.empty()) {
+        Handle<GameObject> l = rect("Label", b, {0, 0}, size);
+        l->addComponent<Text>(std::move(caption));
+    }
+    return b;
+}
+
+Handle<GameObject> label(const std::string& name, Handle<GameObject> parent, Vec2 pos, Vec2 size, std::string text,
+                         Color color = {0.1f, 0.1f, 0.1f, 1}) {
+    Handle<GameObject> o = rect(name, parent, pos, size);
+    o->addComponent<Text>(std::move(text)).setColor(color);
+    return o;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(Handle<GameObject> canvas)> build;
+    const char* element;  // the one element the check must name, or nullptr for a clean screen
+    const char* says;     // part of what it must say
+};
+
+} // namespace
+
+TEST(UiLayoutCheck, NamesTheElementAndTheFault) {
+    FontMetrics font;
+    ASSERT_TRUE(font.load(kFont));
+    const Case cases[] = {
+        {"a clean screen", [](Handle<GameObject> c) {
+             button("Ok", c, {100, 100}, {200, 40});
+             label("Title", c, {100, 300}, {300, 30}, "Hello");
+         }, nullptr, ""},
+        {"a label over most of a button", [](Handle<GameObject> c) {
+             button("Browser", c, {6, 680}, {240, 34});
+             label("Cash", c, {16, 676}, {280, 30}, "$ 100");
+         }, "Canvas/Browser", "covered at"},
+        {"a button past the window's bottom", [](Handle<GameObject> c) { button("Done", c, {100, -60}, {200, 40}); },
+         "Canvas/Done", "runs past the window"},
+        {"a word wider than its label", [](Handle<GameObject> c) { label("Rate", c, {100, 100}, {30, 30}, "1234567.89"); },
+         "Canvas/Rate", "a word"},
+        {"more lines than the label is high", [](Handle<GameObject> c) {
+             label("Page", c, {100, 100}, {120, 24}, "one two three four five six seven eight");
+         }, "Canvas/Page", "lines need"},
+        {"grey on grey", [](Handle<GameObject> c) {
+             Handle<GameObject> back = rect("Back", c, {0, 0}, {400, 400});
+             back->addComponent<Image>().setColor({0.5f, 0.5f, 0.5f, 1});
+             label("Hint", back, {10, 10}, {200, 30}, "Faint", {0.45f, 0.45f, 0.45f, 1});
+         }, "Back/Hint", "contrast"},
+        {"two labels on one spot", [](Handle<GameObject> c) {
+             label("A", c, {100, 100}, {200, 30}, "first");
+             label("B", c, {110, 100}, {200, 30}, "second");
+         }, "Canvas/A", "lies over"},
+        {"a button without a caption", [](Handle<GameObject> c) { button("Save", c, {100, 100}, {200, 40}, ""); },
+         "Canvas/Save", "no caption"},
+        {"a slider without its label", [](Handle<GameObject> c) {
+             label("Title", c, {100, 300}, {300, 30}, "Settings");
+             rect("Gap", c, {0, 0}, {1, 1})->addComponent<Image>();
+             rect("Music", c, {100, 100}, {200, 30}).get()->addComponent<Slider>();
+         }, "Canvas/Music", "no label"},
+        {"a slider after its label", [](Handle<GameObject> c) {
+             label("MusicLabel", c, {100, 140}, {200, 30}, "Music");
+             rect("Music", c, {100, 100}, {200, 30}).get()->addComponent<Slider>();
+         }, nullptr, ""},
+        {"a button behind a window-wide modal", [](Handle<GameObject> c) {
+             button("Under", c, {100, 100}, {200, 40});
+             Handle<GameObject> modal = rect("Modal", c, {0, 0}, {1280, 720});
+             modal->addComponent<Image>().setColor({0.9f, 0.9f, 0.9f, 1});
+             button("Close", modal, {500, 300}, {200, 40});
+         }, nullptr, ""},
+        {"a button wholly under an opaque window", [](Handle<GameObject> c) {
+             button("Icon", c, {100, 100}, {200, 40});
+             Handle<GameObject> win = rect("Window", c, {50, 50}, {600, 400});
+             win->addComponent<Image>().setColor({1, 1, 1, 1});
+         }, nullptr, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Engine engine;
+        Handle<GameObject> canvas = GameObject::create("Canvas");
+        canvas->addComponent<Canvas>();
+        k.build(canvas);
+        UiLayout layout;
+        layout.build(engine.scenes(), 16.0f / 9.0f);
+        const auto faults = checkLayout(layout, font);
+        std::string all;
+        for (const auto& f : faults) all += f.element + " " + f.what + "\n";
+        if (!k.element) {
+            EXPECT_TRUE(faults.empty()) << all;
+            continue;
+        }
+        const bool named = std::any_of(faults.begin(), faults.end(), [&](const LayoutFault& f) {
+            return f.element == k.element && f.what.find(k.says) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << all;
+    }
+}
+
+TEST(UiLayoutCheck, MeasuresWithTheFontAndRatesContrastLikeWcag) {
+    FontMetrics font;
+    EXPECT_FALSE(font.load("/nonexistent/font.ttf"));
+    EXPECT_FALSE(font.loaded());
+    EXPECT_EQ(font.measure("abc", 20), 0);
+    ASSERT_TRUE(font.load(kFont));
+    // Twice the size, twice the width; a longer text is wider; a broken UTF-8 byte still counts.
+    EXPECT_NEAR(font.measure("Mining", 40), 2 * font.measure("Mining", 20), 0.01);
+    EXPECT_GT(font.measure("Mining manager", 20), font.measure("Mining", 20));
+    EXPECT_GT(font.measure("a\xff", 20), font.measure("a", 20));
+
+    EXPECT_NEAR(contrastRatio({0, 0, 0, 1}, {1, 1, 1, 1}), 21, 0.01);
+    EXPECT_NEAR(contrastRatio({1, 1, 1, 1}, {1, 1, 1, 1}), 1, 0.01);
+    // Pure green on white fails the body-text bar.
+    EXPECT_LT(contrastRatio({0, 1, 0, 1}, {1, 1, 1, 1}), 4.5f);
+}

@@ -1,0 +1,152 @@
+// The framework's screens as the player meets them at three window sizes: splash, menu,
+// settings, info, store, level and character selection. A fault names the screen and the
+// element.
+#include <gtest/gtest.h>
+
+#include "engine/core/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiLayoutCheck.h"
+#include "framework/levels/LevelScenes.h"
+#include "framework/save/PB_SaveSystem.h"
+#include "framework/save/SaveData.h"
+#include "framework/screens/FrameworkScenes.h"
+#include "framework/manager/GameManager.h"
+#include "framework/screens/PB_PauseMenu.h"
+#include "mediation/ConsentDialogueTemplate.h"
+#include "tests/framework/levels/LevelsWorld.h"
+#include "tests/framework/manager/FrameworkWorld.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kSizes[][2] = {{960, 540}, {1280, 720}, {1920, 1080}};
+
+class Screens : public hr_test::FrameworkWorld {
+public:
+    Screens() {
+        FrameworkScenes::Register(scenes());
+        LevelScenes::Register(scenes());
+        scenes().registerScene("GamePlay", [](engine::Scene&) {});
+        EXPECT_TRUE(layout.loadSheet(std::string(HR_SOURCE_DIR) + "/assets/desktop/ui_layout.json"));
+        EXPECT_TRUE(font.load(kFont));
+    }
+    std::vector<std::string> faults(const std::string& screen) {
+        std::vector<std::string> out;
+        for (const auto& s : kSizes) {
+            layout.build(scenes(), static_cast<float>(s[0]) / static_cast<float>(s[1]));
+            for (const engine::LayoutFault& f : engine::checkLayout(layout, font))
+                out.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " + f.what);
+        }
+        return out;
+    }
+    /// A click where the player sees `name`, handed on by the layout.
+    ::testing::AssertionResult click(const std::string& name) {
+        layout.build(scenes(), 16.0f / 9.0f);
+        const engine::UiElement* target = nullptr;
+        for (const engine::UiElement& e : layout.elements())
+            if (e.object && e.object->activeInHierarchy() && e.object->name() == name) target = &e;
+        if (!target) return ::testing::AssertionFailure() << name << " is not on screen";
+        engine::GameObject* hit = layout.hitTest(target->rect.center());
+        if (hit != target->object.get())
+            return ::testing::AssertionFailure() << name << " does not take the click: " << (hit ? hit->name() : "nothing");
+        auto* button = hit->getComponent<engine::Button>();
+        if (!button || !button->press()) return ::testing::AssertionFailure() << name << " did not press";
+        engine().runFor(0.3);
+        return ::testing::AssertionSuccess();
+    }
+    engine::UiLayout layout;
+    engine::FontMetrics font;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+} // namespace
+
+TEST(ScreenLayout, EveryFrameworkScreenTakesItsClicksFitsAndReads) {
+    Screens world;
+    SaveData::CreateInstance();
+    PB_SaveSystem::LoadProgress();
+    std::vector<std::string> all;
+    auto add = [&](const std::string& screen) {
+        for (auto& f : world.faults(screen)) all.push_back(f);
+    };
+    world.load("SplashScreen");
+    add("splash");
+    world.load("MainMenu");
+    world.engine().runFor(0.5);
+    add("menu");
+    struct Step {
+        const char* screen;
+        std::vector<std::string> clicks;
+    };
+    const Step steps[] = {
+        {"info", {"InfoBtn"}},
+        {"menu after info", {"InfoCloseBtn"}},
+        {"settings", {"SettingsBtn"}},
+        {"menu after settings", {"DiscardSettingsBtn"}},
+        {"store", {"GameStore"}},
+        {"menu after the store", {"CloseStoreBtn"}},
+    };
+    for (const Step& step : steps) {
+        bool reached = true;
+        for (const auto& c : step.clicks)
+            if (auto r = world.click(c); !r) {
+                ADD_FAILURE() << r.message() << " on the way to the " << step.screen;
+                reached = false;
+                break;
+            }
+        if (!reached) break;
+        add(step.screen);
+    }
+    // The privacy dialogue over the menu.
+    ConsentDialogueTemplate::Register();
+    engine::Resources::instantiate(ConsentDialogueTemplate::LandscapePath);
+    world.engine().runFor(0.2);
+    add("privacy dialogue");
+    if (auto d = world.scenes().findByName("Consent-Dialogue")) engine::GameObject::destroyImmediate(d);
+    world.load("LevelSelection");
+    world.engine().runFor(0.5);
+    add("level selection");
+    world.load("PlayerSelection");
+    world.engine().runFor(0.5);
+    add("player selection");
+    EXPECT_TRUE(all.empty()) << joined(all);
+}
+
+TEST(ScreenLayout, EveryLevelPanelTakesItsClicksFitsAndReads) {
+    hr_test::LevelsWorld world;
+    engine::UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(std::string(HR_SOURCE_DIR) + "/assets/desktop/ui_layout.json"));
+    engine::FontMetrics font;
+    ASSERT_TRUE(font.load(kFont));
+    std::vector<std::string> all;
+    auto add = [&](const std::string& screen) {
+        for (const auto& s : kSizes) {
+            layout.build(world.scenes(), static_cast<float>(s[0]) / static_cast<float>(s[1]));
+            for (const engine::LayoutFault& f : engine::checkLayout(layout, font))
+                all.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " + f.what);
+        }
+    };
+    world.play(1);
+    world.engine().runFor(0.5);
+    add("level running");
+    PB_PauseMenu::Create(world.scenes().findByName("HUD"));
+    ASSERT_TRUE(world.scenes().findByName("PauseBtn")->getComponent<engine::Button>()->press());
+    ASSERT_TRUE(world.shown("PauseMenu"));
+    add("level pause menu");
+    ASSERT_TRUE(world.scenes().findByName("ResumeBtn")->getComponent<engine::Button>()->press());
+    for (int i = 0; i < 3; ++i) GameManager::Instance().ObjectiveComplete();
+    world.engine().runFor(2.2);
+    ASSERT_TRUE(world.shown("LevelComplete"));
+    add("level complete");
+    EXPECT_TRUE(all.empty()) << joined(all);
+}

@@ -1,0 +1,122 @@
+// Every screen of the room as the player meets it at three window sizes: controls that take
+// their clicks where they are drawn, inside the window, labels that fit and read. A fault
+// names the screen and the element.
+
+#include "tests/game/computer/ComputerRoom.h"
+
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiLayoutCheck.h"
+#include "framework/screens/FrameworkScenes.h"
+
+#include <functional>
+
+using namespace gametest;
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct WindowSize {
+    int width, height;
+};
+constexpr WindowSize kSizes[] = {{960, 540}, {1280, 720}, {1920, 1080}};
+
+class ScreenLayout : public ComputerRoom {
+protected:
+    void SetUp() override {
+        ComputerRoom::SetUp();
+        ASSERT_TRUE(layout.loadSheet(std::string(HR_SOURCE_DIR) + "/assets/desktop/ui_layout.json"));
+        ASSERT_TRUE(font.load(kFont));
+    }
+    /// The faults of the screen now shown, at every window size, one line each.
+    std::vector<std::string> faults(const std::string& screen) {
+        std::vector<std::string> out;
+        for (const WindowSize& s : kSizes) {
+            layout.build(engine.scenes(), static_cast<float>(s.width) / static_cast<float>(s.height));
+            for (const engine::LayoutFault& f : engine::checkLayout(layout, font)) {
+                out.push_back(screen + " at " + std::to_string(s.width) + "x" + std::to_string(s.height) + ": " + f.element +
+                              " " + f.what);
+            }
+        }
+        return out;
+    }
+    /// A click where the player sees `name`: whatever the layout hands the pointer there is
+    /// pressed; false (and why) when that is not the control.
+    ::testing::AssertionResult click(const std::string& name) {
+        layout.build(engine.scenes(), 16.0f / 9.0f);
+        const engine::UiElement* target = nullptr;
+        for (const engine::UiElement& e : layout.elements())
+            if (e.object && e.object->activeInHierarchy() && e.object->name() == name) target = &e;
+        if (!target) return ::testing::AssertionFailure() << name << " is not on screen";
+        engine::GameObject* hit = layout.hitTest(target->rect.center());
+        if (hit != target->object.get())
+            return ::testing::AssertionFailure() << name << " does not take the click: " << (hit ? hit->name() : "nothing");
+        auto* button = hit->getComponent<engine::Button>();
+        if (!button || !button->press()) return ::testing::AssertionFailure() << name << " did not press";
+        engine.runFor(0.2);
+        return ::testing::AssertionSuccess();
+    }
+    engine::UiLayout layout;
+    engine::FontMetrics font;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
+} // namespace
+
+TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
+    FrameworkScenes::RegisterTemplates();
+    enterRoom();
+    struct Step {
+        const char* screen;
+        std::vector<std::string> clicks;  // how the player gets there from the previous screen
+    };
+    std::vector<std::string> all = faults("room");
+    auto walk = [&](const std::vector<std::string>& clicks, const char* screen) {
+        for (const auto& c : clicks)
+            if (auto r = click(c); !r) {
+                ADD_FAILURE() << r.message() << " on the way to the " << screen;
+                return false;
+            }
+        for (auto& f : faults(screen)) all.push_back(f);
+        return true;
+    };
+    ASSERT_TRUE(walk({"PauseBtn"}, "pause menu"));
+    ASSERT_TRUE(walk({"ResumeBtn"}, "room after the pause"));
+    const std::string rack = buildStarterRig();
+    power().CalculateBill();  // the day ends with the rigs' bill due
+    ASSERT_TRUE(walk({}, "room with the bill due"));
+    runAll({"aim \"" + rack + "\"", "frames 1"});
+    ASSERT_TRUE(walk({}, "room aiming at a rig"));
+    ASSERT_TRUE(walk({"EditBtn"}, "rig edit panel"));
+    ASSERT_TRUE(walk({"CloseEditBtn"}, "room after the edit panel"));
+    runAll({"goto Computer", "aim Computer"});
+    ASSERT_TRUE(click("useCompBtn"));
+    engine.runFor(pc().computerCamSpeed + 0.2);
+    const Step steps[] = {
+        {"computer", {}},
+        {"browser", {"OpenWebBrowser"}},
+        {"store", {"OpenOnlineStore"}},
+        {"mining manager", {"CloseWindow", "OpenMinngManager"}},
+        {"exchange", {"CloseWindow", "OpenExchange"}},
+        {"bill", {"CloseWindow", "OpenBill"}},
+        {"loan", {"CheckLoan"}},
+    };
+    for (const Step& step : steps) {
+        bool reached = true;
+        for (const auto& c : step.clicks)
+            if (auto r = click(c); !r) {
+                ADD_FAILURE() << r.message() << " on the way to the " << step.screen;
+                reached = false;
+                break;
+            }
+        if (!reached) break;
+        for (auto& f : faults(step.screen)) all.push_back(f);
+    }
+    EXPECT_TRUE(all.empty()) << joined(all);
+}
