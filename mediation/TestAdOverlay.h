@@ -17,7 +17,7 @@ class TestAdOverlay : public engine::Component {
 public:
     static constexpr const char* TextsAsset = "PelworthStudio/AdHarbor/TestAdTexts";
     /// Windowed runs make the overlay by themselves.
-    inline static bool DrawInWindow = false;
+    inline static bool DrawInWindow = true;
 
     /// Builds the overlay in the survivors' scene, once; returns the existing one after that.
     static TestAdOverlay& Create();

@@ -236,7 +236,9 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
         const std::vector<std::string> parts = {"Open Frame Rack", "Basic Motherboard", "Bronze 500W Supply", "Dual Core CPU",
                                                 "4GB RAM",         "128GB SSD",         "Entry GPU"};
         const std::vector<std::string> tabs = {"Rack", "MB", "PSU", "CPU", "RAM", "SSD", "GPU"};
-        ok = stage("the menu after the splash", waitFor(game, "SurvivalButton", 10)) &&
+        ok = stage("the app-open ad closed by its button", waitFor(game, "TestAdCloseBtn", 10) &&
+                                                              game.clickOn("TestAdCloseBtn")) &&
+             stage("the menu after the splash", waitFor(game, "SurvivalButton", 10)) &&
              stage("into the free room by the Survival button",
                    game.clickOn("SurvivalButton") && waitFor(game, "cashTxt", 20)) &&
              stage("through the first-session pages", [&] {
@@ -334,6 +336,8 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                  game.run("wait 1.2");
                  // The day ends after its length in real time; the bill falls due then.
                  game.run("wait 290");
+                 // Interval ads come up meanwhile: a player closes each one.
+                 for (int i = 0; i < 3 && game.uirect("TestAdCloseBtn"); ++i) game.clickOn("TestAdCloseBtn");
                  if (!game.use("Computer", "useCompBtn")) return false;
                  game.run("wait 1.2");
                  if (game.log().find("Day Complete. Pay Day expense to continue minning!") == std::string::npos) return false;
@@ -342,6 +346,7 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
              stage("Escape pauses, Escape resumes; the pause menu goes back to the main menu", [&] {
                  for (int i = 0; i < 4 && game.uirect("LeaveComputer"); ++i) game.run("key Escape");
                  game.run("wait 1.2");
+                 for (int i = 0; i < 3 && game.uirect("TestAdCloseBtn"); ++i) game.clickOn("TestAdCloseBtn");
                  game.run("key Escape");
                  if (!game.uirect("ResumeBtn")) return false;
                  game.run("key Escape");
