@@ -146,7 +146,7 @@ bool RoutineScheduler::endOrphanedFrames(RoutineTask& t) {
     return false;
 }
 
-bool RoutineScheduler::ready(RoutineTask& t) const {
+bool RoutineScheduler::ready(RoutineTask& t) {
     const FrameTime& ft = Engine::get().frameTime();
     if (t.setFrame >= ft.frameCount) return false;  // waits begun this frame end next frame at the earliest
     switch (t.wait.kind) {
@@ -157,9 +157,15 @@ bool RoutineScheduler::ready(RoutineTask& t) const {
     case RoutineWait::Kind::Until:
     case RoutineWait::Kind::While: {
         if (!t.wait.cond) return true;
-        auto cond = t.wait.cond;
-        CallbackScope callback;
-        bool v = cond();
+        bool v;
+        {
+            // The condition reads the routine's locals: while it runs, the routine counts as
+            // running, so stopping it (or destroying its owner) from in there only marks it and
+            // its frames go once the condition has returned.
+            Depth running(t.running);
+            CallbackScope callback;
+            v = t.wait.cond();
+        }
         return t.wait.kind == RoutineWait::Kind::Until ? v : !v;
     }
     }
@@ -179,9 +185,13 @@ void RoutineScheduler::resumeFrame() {
                 continue;
             }
             if (!endOrphanedFrames(t)) continue;
-            if (!ready(t)) continue;
-            if (t.dead || t.stopRequested) continue;  // the condition may have stopped it
-            resume(t);
+            const bool go = ready(t);
+            if (t.dead) continue;
+            if (t.stopRequested) {  // the condition stopped it or destroyed its owner
+                finish(t);
+                continue;
+            }
+            if (go) resume(t);
         }
     }
     collect();

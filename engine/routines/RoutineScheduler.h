@@ -56,7 +56,7 @@ public:
     void suspend(RoutineTask* task, RoutineWait wait, std::coroutine_handle<> leaf);
 
 private:
-    bool ready(RoutineTask& t) const;
+    bool ready(RoutineTask& t);
     // Ends the frames of `t` whose scene object is gone. False when the whole routine ended;
     // true when it may go on (`t.leaf` is then the innermost frame still tied to a live object,
     // resumed at once when a child ended).

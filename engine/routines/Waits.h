@@ -4,6 +4,8 @@
 //   co_await WaitRealSeconds{2};   co_await NextFrame{};   co_await WaitUntil{[&] { return ready; }};
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -19,13 +21,25 @@ struct WaitRealSeconds {
 struct NextFrame {};
 /// Resumes at the end of this frame, after lateUpdate.
 struct EndOfFrame {};
+// The condition waits have constructors on purpose. g++ 12 keeps a bitwise duplicate of an
+// aggregate temporary in a co_await expression and destroys both: a condition whose captures
+// outgrow std::function's inline buffer ([&] over a few locals) was freed twice, once by the
+// frame and once by the scheduler. A class with a constructor is kept as one object.
+
 /// Resumes in the first routine phase (from next frame on) in which `cond` is true.
 struct WaitUntil {
+    WaitUntil() = default;
+    WaitUntil(std::function<bool()> c) : cond(std::move(c)) {}
     std::function<bool()> cond;
 };
 /// Resumes in the first routine phase (from next frame on) in which `cond` is false.
 struct WaitWhile {
+    WaitWhile() = default;
+    WaitWhile(std::function<bool()> c) : cond(std::move(c)) {}
     std::function<bool()> cond;
 };
+
+static_assert(!std::is_aggregate_v<WaitUntil> && !std::is_aggregate_v<WaitWhile>,
+              "an aggregate condition wait is destroyed twice by g++ 12 when its frame ends");
 
 } // namespace engine

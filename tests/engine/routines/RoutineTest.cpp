@@ -387,3 +387,145 @@ TEST(RoutineOwner, AwaitedRoutineOfAnotherComponentEndsWithEitherOwner) {
         }
     }
 }
+
+namespace {
+
+// A day that runs on real time and does not count time spent paused, waited for with a
+// condition over the routine's own locals. The captures outgrow std::function's inline buffer,
+// so the condition lives on the heap, as a game's usually does.
+struct DayCycle : Component {
+    int* alive = nullptr;
+    const bool* paused = nullptr;
+    double dayLength = 1;
+    bool asWhile = false;
+    int days = 0;
+
+    Routine dayLoop() {
+        Guard g(alive);
+        while (true) {
+            const double start = Time::unscaledTime();
+            double pausedFor = 0, last = start;
+            auto over = [&] {
+                const double now = Time::unscaledTime();
+                if (*paused) pausedFor += now - last;
+                last = now;
+                return now - start - pausedFor >= dayLength;
+            };
+            if (asWhile) co_await WaitWhile{[over]() mutable { return !over(); }};
+            else co_await WaitUntil{[&] {
+                const double now = Time::unscaledTime();
+                if (*paused) pausedFor += now - last;
+                last = now;
+                return now - start - pausedFor >= dayLength;
+            }};
+            ++days;
+        }
+    }
+    Routine awaitingDayLoop() {
+        Guard g(alive);
+        co_await dayLoop();
+    }
+};
+
+} // namespace
+
+TEST(RoutineOwner, ConditionWaitsOverLocalsEndCleanly) {
+    struct End {
+        const char* name;
+        void (*run)(Handle<GameObject>, DayCycle&);
+    };
+    const End ends[] = {
+        {"engine torn down", [](Handle<GameObject>, DayCycle&) {}},
+        {"stopAllRoutines", [](Handle<GameObject>, DayCycle& d) { d.stopAllRoutines(); }},
+        {"owner destroyed", [](Handle<GameObject> o, DayCycle&) { GameObject::destroyImmediate(o); }},
+    };
+    for (const End& end : ends)
+        for (bool nested : {false, true})
+            for (bool asWhile : {false, true})
+                for (bool dayPasses : {false, true}) {
+                    SCOPED_TRACE(std::string(end.name) + (nested ? ", awaited child" : "") +
+                                 (asWhile ? ", WaitWhile" : ", WaitUntil") + (dayPasses ? ", after a day" : ""));
+                    int alive = 0;
+                    bool paused = false;
+                    {
+                        Engine engine;
+                        Handle<GameObject> obj = GameObject::create("Day");
+                        DayCycle& d = obj->addComponent<DayCycle>();
+                        d.alive = &alive;
+                        d.paused = &paused;
+                        d.asWhile = asWhile;
+                        d.dayLength = dayPasses ? 0.07 : 5;  // unpaused for 0.1 s
+                        d.startRoutine(nested ? d.awaitingDayLoop() : d.dayLoop());
+                        paused = true;
+                        engine.stepFrames(3);
+                        paused = false;
+                        engine.stepFrames(6);
+                        EXPECT_EQ(d.days, dayPasses ? 1 : 0);
+                        ASSERT_EQ(alive, nested ? 2 : 1);
+                        end.run(obj, d);
+                    }
+                    EXPECT_EQ(alive, 0) << "frames destroyed, locals destructed";
+                }
+}
+
+// A condition may end its own routine; the frames it reads stay until it has returned.
+TEST(RoutineOwner, ConditionThatEndsItsRoutineKeepsItsFramesUntilItReturns) {
+    struct Probe {
+        int alive = 0;
+        int aliveInCondition = -1;
+        bool resumed = false;
+    };
+    enum class How { StopRoutine, StopAll, DestroyOwner };
+    struct Stopper : Component {
+        Probe* probe = nullptr;
+        How how = How::StopRoutine;
+        RoutineHandle self;
+        Routine wait() {
+            Guard g(&probe->alive);
+            std::string tag = "read after the routine ended";
+            Probe* p = probe;
+            co_await WaitUntil{[&, p] {
+                if (how == How::StopRoutine) stopRoutine(self);
+                else if (how == How::StopAll) stopAllRoutines();
+                else GameObject::destroyImmediate(gameObject().handle());
+                p->aliveInCondition = p->alive;
+                return !tag.empty();
+            }};
+            p->resumed = true;
+        }
+        Routine run() {
+            Guard g(&probe->alive);
+            co_await wait();
+            probe->resumed = true;
+        }
+    };
+    struct Case {
+        const char* name;
+        How how;
+        bool nested;
+    };
+    const Case cases[] = {
+        {"stopRoutine", How::StopRoutine, false},         {"stopAllRoutines", How::StopAll, false},
+        {"owner destroyed", How::DestroyOwner, false},    {"stopRoutine, awaited child", How::StopRoutine, true},
+        {"owner destroyed, awaited child", How::DestroyOwner, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Engine engine;
+        Probe probe;
+        Handle<GameObject> obj = GameObject::create("Stopper");
+        Stopper& s = obj->addComponent<Stopper>();
+        s.probe = &probe;
+        s.how = tc.how;
+        s.self = s.startRoutine(tc.nested ? s.run() : s.wait());
+        RoutineHandle h = s.self;
+        const int frames = tc.nested ? 2 : 1;
+        ASSERT_EQ(probe.alive, frames);
+        engine.step(1.0 / 60);
+        EXPECT_EQ(probe.aliveInCondition, frames) << "the condition ran inside a destroyed frame";
+        EXPECT_EQ(probe.alive, 0);
+        EXPECT_FALSE(probe.resumed);
+        EXPECT_FALSE(h.running());
+        EXPECT_EQ(engine.routines().count(), 0u);
+    }
+}
