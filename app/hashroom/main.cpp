@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         desktop.strict = options->strict;
         desktop.layoutSheet = assets + "/desktop/ui_layout.json";
         desktop.roomStyle = assets + "/desktop/room_style.json";
-        desktop.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        desktop.font = assets + "/fonts/DejaVuSans.ttf";
         desktop.lookSensitivity = [] { return FrameworkStartup::TouchpadSensitivity(); };
         desktop.placementFile = engine::DataFolder::path() / "window.json";
         desktop.screenshotFolder = engine::DataFolder::path() / "screenshots";
