@@ -162,7 +162,7 @@ void main() {
         float r = dot(e, e);
         if (r > 1.0) discard;
         float rim = smoothstep(0.55, 0.8, r);
-        vec3 gold = mix(vec3(1.0, 0.84, 0.25), vec3(0.72, 0.5, 0.1), rim) * (0.8 + 0.35 * (1.0 - d.y));
+        vec3 gold = mix(vec3(1.0, 0.82, 0.08), vec3(0.78, 0.52, 0.02), rim) * (0.85 + 0.3 * (1.0 - d.y));
         outColor = vec4(gold * vColor.a, vColor.a);
     } else {
         float r = dot(d, d);
@@ -362,7 +362,7 @@ void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
         const Vec3 at = p->transform().position();
         const bool coins = p->gameObject().name().find("Coin") != std::string::npos;
         const Color c = colorFor(p->gameObject());
-        for (int i = 0; i < (coins ? 10 : 36); ++i) {
+        for (int i = 0; i < (coins ? 16 : 36); ++i) {
             if (coins) {
                 const Vec3 v{(rand01() * 2 - 1) * 0.5f, 2.2f + rand01() * 1.2f, (rand01() * 2 - 1) * 0.5f};
                 const float life = 1.0f + rand01() * 0.4f;
@@ -706,7 +706,7 @@ void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float
     for (std::size_t i = 0; i < sparks_.size(); ++i) {
         const Spark& s = sparks_[i];
         const float fade = std::min(1.0f, s.life / (0.35f * s.maxLife));
-        const float size = s.coin ? 0.09f : 0.07f * (0.6f + 0.4f * s.life / s.maxLife);
+        const float size = s.coin ? 0.13f : 0.07f * (0.6f + 0.4f * s.life / s.maxLife);
         v.insert(v.end(), {s.position.x, s.position.y, s.position.z, s.color.r, s.color.g, s.color.b, s.coin ? 1.0f : fade, size,
                            s.coin ? 1.0f : 0.0f, time_ * 6.0f + static_cast<float>(i)});
     }
