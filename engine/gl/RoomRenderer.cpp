@@ -627,10 +627,14 @@ bool RoomRenderer::ensureTargets(int width, int height, int samples, int shadowS
         shadowSize_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? shadowSize : -1;
         if (shadowSize_ < 0) Log::warning("room: no shadow map on this driver; drawn without shadows");
     }
-    if (samples > 1 && (width != msWidth_ || height != msHeight_ || samples != msSamples_)) {
+    if (samples > 1 && (width != msWidth_ || height != msHeight_ || samples != msWanted_)) {
+        msWanted_ = samples;
         GLint most = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &most);
         samples = std::min(samples, static_cast<int>(most));
+        msWidth_ = width;
+        msHeight_ = height;
+        msSamples_ = -1;
         if (samples <= 1) return false;
         if (!msFbo_) glGenFramebuffers(1, &msFbo_);
         if (!msColor_) glGenRenderbuffers(1, &msColor_);
@@ -643,9 +647,9 @@ bool RoomRenderer::ensureTargets(int width, int height, int samples, int shadowS
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
         const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        msWidth_ = width;
-        msHeight_ = height;
+        // A driver without this sample count draws straight into the window from now on.
         msSamples_ = ok ? samples : -1;
+        if (!ok) Log::warning("room: no " + std::to_string(samples) + "x multisampling on this driver; drawn without");
     }
     return samples > 1 && msSamples_ > 1;
 }
@@ -751,7 +755,7 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
 
     if (quality_ != Quality::Low) ensureTargets(width, height, 0, quality_ == Quality::High ? 2048 : 1024);
     const bool shadows = quality_ != Quality::Low && shadowSize_ > 0;
-    const bool multisample = quality_ != Quality::Low && ensureTargets(width, height, quality_ == Quality::High ? 4 : 2, 0);
+    const bool multisample = quality_ == Quality::High && ensureTargets(width, height, 4, 0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

@@ -7,7 +7,8 @@
 // occlusion, per-material roughness and metalness, shaded in linear light and written gamma
 // corrected, through a multisampled target. Fans and LEDs under an object that has a "Fan" child
 // spin and blink while that fan turns (a rig mining). Quality levels: 0 Low (no shadows, no
-// occlusion, no multisampling), 1 Medium, 2 High.
+// occlusion, no multisampling), 1 Medium (a 1024 shadow map, one filtered tap; occlusion),
+// 2 High (a 2048 shadow map, four filtered taps; occlusion; 4x multisampling).
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
@@ -133,7 +134,7 @@ private:
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
-    int msWidth_ = 0, msHeight_ = 0, msSamples_ = 0;
+    int msWidth_ = 0, msHeight_ = 0, msSamples_ = 0, msWanted_ = 0;
     Style style_;
     ModelLibrary models_;
     Material wallMaterial_{};
