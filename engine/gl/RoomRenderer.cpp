@@ -68,6 +68,7 @@ uniform vec3 uSun;
 uniform vec3 uEye;
 uniform vec3 uFillAt[2];
 uniform vec3 uFillColor[2];
+uniform int uCheap;
 out vec4 outColor;
 const float PI = 3.14159265;
 
@@ -107,8 +108,14 @@ void main() {
     if (dot(n, v) < 0.0) n = -n;
     vec3 f0 = mix(vec3(0.04), albedo, metal);
     vec3 diffuse = albedo * (1.0 - metal);
-    vec3 c = shade(n, v, uSun, vec3(2.7, 2.55, 2.35) * lit(), diffuse, f0, rough);
-    for (int i = 0; i < 2; ++i) {
+    vec3 c;
+    if (uCheap == 1) {
+        // Low: the sun's diffuse and the ambient only.
+        c = diffuse / PI * vec3(2.7, 2.55, 2.35) * 1.25 * max(dot(n, uSun), 0.0);
+    } else {
+        c = shade(n, v, uSun, vec3(2.7, 2.55, 2.35) * lit(), diffuse, f0, rough);
+    }
+    for (int i = 0; i < 2 && uCheap == 0; ++i) {
         vec3 d = uFillAt[i] - vWorld;
         float fall = 1.0 / (1.0 + 0.35 * dot(d, d));
         c += shade(n, v, normalize(d), uFillColor[i] * fall, diffuse, f0, rough);
@@ -173,6 +180,7 @@ void main() {
 )";
 
 constexpr float kPi = 3.14159265358979f;
+constexpr GLenum kFrontFace = GL_CCW;
 
 void multiply(const float* a, const float* b, float* out) {
     for (int c = 0; c < 4; ++c)
@@ -674,6 +682,7 @@ void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool s
     glUniformMatrix4fv(program_.uniform("uLightVP"), 1, GL_FALSE, light.m);
     glUniform1i(program_.uniform("uShadowTaps"), shadows ? (quality_ == Quality::High ? 4 : 1) : 0);
     glUniform1i(program_.uniform("uOcclusion"), quality_ == Quality::Low ? 0 : 1);
+    glUniform1i(program_.uniform("uCheap"), quality_ == Quality::Low ? 1 : 0);
     glUniform1i(program_.uniform("uShadowMap"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
@@ -734,7 +743,15 @@ void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float
 void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     boxes_ = 0;
     time_ += dt;
-    if (qualitySource_) quality_ = static_cast<Quality>(std::clamp(qualitySource_(), 0, 2));
+    if (qualitySource_) {
+        quality_ = static_cast<Quality>(std::clamp(qualitySource_(), 0, 2));
+        if (quality_ > softwareCap_ && softwareGl()) {
+            // Mesa's software rasteriser multisamples on the CPU: the player's High would crawl.
+            if (!cappedSaid_) Log::info("room: software OpenGL; quality capped at Medium");
+            cappedSaid_ = true;
+            quality_ = softwareCap_;
+        }
+    }
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     Camera* cam = Camera::current();
@@ -771,7 +788,12 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     glViewport(0, 0, width, height);
     glClearColor(style_.sky.r, style_.sky.g, style_.sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Closed boxes: their far faces are never seen (the cube winds clockwise, the view mirrors it).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(kFrontFace);
     drawScene(batches, vp.m, cam->transform().position(), shadows);
+    glDisable(GL_CULL_FACE);
     drawSparks(effects, dt, vp.m, height);
     if (!batches.clear.empty()) {
         glUseProgram(program_.id());
@@ -789,6 +811,16 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+bool RoomRenderer::softwareGl() {
+    if (software_ < 0) {
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string r = name ? name : "";
+        software_ = r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+                    r.find("Software") != std::string::npos;
+    }
+    return software_ == 1;
 }
 
 std::shared_ptr<Texture> RoomRenderer::pictureFor(std::string_view objectName, int size) {

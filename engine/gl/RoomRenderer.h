@@ -67,7 +67,8 @@ public:
     /// the sparks. Without an active camera it only clears.
     void draw(SceneManager& scenes, int width, int height, float dt);
 
-    /// The quality level, read at the start of every frame (the game's graphics setting).
+    /// The quality level, read at the start of every frame (the game's graphics setting); on a
+    /// software rasteriser the setting is capped at Medium (setQuality is not).
     void setQualitySource(std::function<int()> source) { qualitySource_ = std::move(source); }
     void setQuality(Quality q) { quality_ = q; }
     Quality quality() const { return quality_; }
@@ -127,6 +128,7 @@ private:
     void spawnBursts(const std::vector<ParticleEffect*>& effects);
     bool ensureTargets(int width, int height, int samples, int shadowSize);
     void lightMatrix(float* out) const;
+    bool softwareGl();
 
     GlProgram program_, depthProgram_, sparkProgram_;
     GLuint vao_ = 0, vbo_ = 0, instances_ = 0;
@@ -140,6 +142,9 @@ private:
     Material wallMaterial_{};
     std::function<int()> qualitySource_;
     Quality quality_ = Quality::High;
+    Quality softwareCap_ = Quality::Medium;
+    int software_ = -1;
+    bool cappedSaid_ = false;
     std::unordered_map<ObjectId, int> bursts_;
     std::unordered_map<ObjectId, float> fanAngles_, lastFanAngles_;
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> pictures_;
