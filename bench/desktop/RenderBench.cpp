@@ -2,8 +2,8 @@
 // GPU's work is counted), against the empty room in the same run.
 // BM_DrawRoom: 50 racks and 500 loose parts at the default (High) quality. Goals: 60 fps on a
 // real GPU; <= 3x the empty room under Mesa's software OpenGL.
-// BM_Quality/Q and /1Q: the empty room and the full room (6 rigs mining on their tables, 50 boxes,
-// 200 loose parts) at quality Q (0 Low, 1 Medium, 2 High), 1280x720. Goals under Mesa's software
+// BM_Quality/Q and /1Q: the empty room and the full room (6 rigs mining on their tables, 200 loose
+// parts, 50 boxes bought: the 10 storage spots show 10 of them) at quality Q (0 Low, 1 Medium, 2 High), 1280x720. Goals under Mesa's software
 // OpenGL: Low <= 2x the empty room, High >= 30 fps, Low >= 2x faster than High. The game steps
 // one frame between draws, outside the timing (fans turn, LEDs blink, coins fly).
 // Needs a display (run it under xvfb-run); says so and runs nothing without one.
@@ -53,16 +53,24 @@ void buildSave(int racks, int parts) {
     }
 }
 
-// Six rigs built and mining on the six rig slots, 50 boxes waiting, `parts` loose parts.
+// The catalogue's product names by store index (objects are named after them).
+const char* kProducts[] = {"Open Frame Rack", "Steel Mining Rack", "Pro Server Rack", "Basic Motherboard", "Gamer Motherboard",
+                           "Workstation Motherboard", "Bronze 500W Supply", "Gold 850W Supply", "Platinum 1300W Supply",
+                           "Dual Core CPU", "Quad Core CPU", "Octa Core CPU", "4GB RAM", "8GB RAM", "16GB RAM", "128GB SSD",
+                           "512GB SSD", "1TB SSD", "Entry GPU", "Performance GPU", "Flagship GPU"};
+
+// Six rigs built and mining on the six rig slots, `parts` loose parts, `boxes` boxes waiting.
 void buildMiningSave(int boxes, int parts) {
     SaveData::CreateInstance();
     SaveData& s = *SaveData::Instance;
     s.IsFristTime = false;
-    const ComponentType rigParts[] = {ComponentType::MB, ComponentType::PSU, ComponentType::CPU,
-                                      ComponentType::RAM, ComponentType::SSD, ComponentType::GPU};
-    const int32_t firstStore[] = {3, 6, 9, 12, 15, 18};  // each type's first product
+    const ComponentType types[] = {ComponentType::Rack, ComponentType::MB,  ComponentType::PSU, ComponentType::CPU,
+                                   ComponentType::RAM,  ComponentType::SSD, ComponentType::GPU};
+    auto component = [&](int store) {
+        return std::make_shared<PcComponent>(s.LastStockId++, store, 1 + store % 3, 100, types[store / 3], kProducts[store]);
+    };
     for (int rig = 0; rig < 6; ++rig) {
-        auto rack = std::make_shared<PcComponent>(s.LastStockId++, rig % 3, 1 + rig % 3, 100, ComponentType::Rack, "rack");
+        auto rack = component(rig % 3);
         rack->Status = ComponentStatus::IsConnected;
         rack->RackPlaceId = rig;
         s.Components.push_back(rack);
@@ -70,22 +78,21 @@ void buildMiningSave(int boxes, int parts) {
         record->isRackAttached = record->isMbAttached = record->isRAMAttached = record->isCPUAttached = true;
         record->isGPUAttached = record->isPSUAttached = record->isSSDAttached = record->isOsInstall = record->isMining = true;
         s.Rigs.push_back(record);
-        for (int t = 0; t < 6; ++t) {
-            auto p = std::make_shared<PcComponent>(s.LastStockId++, firstStore[t], 1, 100, rigParts[t], "part");
+        for (int t = 1; t < 7; ++t) {
+            auto p = component(t * 3 + rig % 3);
             p->Status = ComponentStatus::IsConnected;
             p->RigConnectedId = rig;
             s.Components.push_back(p);
         }
     }
     s.LastRigId = 6;
-    for (int i = 0; i < boxes; ++i)
-        s.Components.push_back(std::make_shared<PcComponent>(s.LastStockId++, 3 + i % 18, 1, 100, rigParts[i % 6], "boxed"));
     for (int i = 0; i < parts; ++i) {
-        auto p = std::make_shared<PcComponent>(s.LastStockId++, 3 + i % 18, 1, 100, rigParts[i % 6], "loose");
+        auto p = component(3 + i % 18);
         p->Status = ComponentStatus::OutOfBox;
         p->Pos = {-4.5f + static_cast<float>(i % 15) * 0.6f, 0.0f, -6.5f + static_cast<float>(i / 15) * 0.6f};
         s.Components.push_back(p);
     }
+    for (int i = 0; i < boxes; ++i) s.Components.push_back(component(3 + i % 18));
 }
 
 struct Window {

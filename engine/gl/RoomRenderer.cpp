@@ -233,7 +233,7 @@ const Vec3 kSun = Vec3{0.38f, 1.0f, -0.52f}.normalized();
 } // namespace
 
 RoomRenderer::~RoomRenderer() {
-    const GLuint buffers[] = {vbo_, instances_, sparkVbo_};
+    const GLuint buffers[] = {vbo_, ibo_, instances_, sparkVbo_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -293,11 +293,15 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
         !sparkProgram_.build(kSparkVertex, kSparkFragment, "sparks"))
         return false;
     // Unit cube centred at the origin, six faces with their normals.
+    // Four corners a face, indexed: the software rasteriser shades each corner once.
     std::vector<float> v;
+    std::vector<uint16_t> idx;
     auto face = [&](Vec3 n, Vec3 a, Vec3 b) {
         const Vec3 c = n * 0.5f;
         const Vec3 p[4] = {c - a * 0.5f - b * 0.5f, c + a * 0.5f - b * 0.5f, c + a * 0.5f + b * 0.5f, c - a * 0.5f + b * 0.5f};
-        for (int i : {0, 1, 2, 0, 2, 3}) v.insert(v.end(), {p[i].x, p[i].y, p[i].z, n.x, n.y, n.z});
+        const auto first = static_cast<uint16_t>(v.size() / 6);
+        for (const Vec3& q : p) v.insert(v.end(), {q.x, q.y, q.z, n.x, n.y, n.z});
+        for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(static_cast<uint16_t>(first + i));
     };
     face({1, 0, 0}, {0, 0, 1}, {0, 1, 0});
     face({-1, 0, 0}, {0, 0, -1}, {0, 1, 0});
@@ -310,6 +314,9 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
@@ -351,7 +358,7 @@ void RoomRenderer::drawBoxes(const std::vector<Instance>& boxes) {
     if (boxes.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(boxes.size() * sizeof(Instance)), boxes.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(boxes.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(boxes.size()));
     boxes_ += static_cast<int>(boxes.size());
 }
 

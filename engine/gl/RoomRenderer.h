@@ -131,7 +131,7 @@ private:
     bool softwareGl();
 
     GlProgram program_, depthProgram_, sparkProgram_;
-    GLuint vao_ = 0, vbo_ = 0, instances_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instances_ = 0;
     GLuint sparkVao_ = 0, sparkVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
