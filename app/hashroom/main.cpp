@@ -7,6 +7,7 @@
 #include "app/hashroom/Scenes.h"
 #include "engine/console/Console.h"
 #include "engine/console/ScriptRunner.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -101,11 +102,13 @@ int main(int argc, char** argv) {
         desktop.strict = options->strict;
         desktop.layoutSheet = assets + "/desktop/ui_layout.json";
         desktop.roomStyle = assets + "/desktop/room_style.json";
-        desktop.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        desktop.font = assets + "/fonts/DejaVuSans.ttf";
         desktop.lookSensitivity = [] { return FrameworkStartup::TouchpadSensitivity(); };
         desktop.placementFile = engine::DataFolder::path() / "window.json";
         desktop.screenshotFolder = engine::DataFolder::path() / "screenshots";
         engine::DesktopRunner runner(engine, console, desktop);
+        // The settings screen's graphics quality (Low, Medium, High) picks the room's lighting.
+        runner.room().setQualitySource([] { return engine::Application::qualityLevel(); });
         if (runner.open()) {
             runner.registerCommands(console);
             return runner.run(options->execFile);

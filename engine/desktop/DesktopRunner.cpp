@@ -89,6 +89,8 @@ bool DesktopRunner::open() {
     if (!window_.open("Hashroom", placement, options_.vsync)) return false;
     Log::info("window: " + std::to_string(options_.width) + "x" + std::to_string(options_.height) + ", " + GlFrame::describe());
     if (!room_.init(options_.roomStyle) || !ui_.init(options_.font)) return false;
+    ui_.loadSkin(options_.layoutSheet.parent_path() / "ui_style.json");
+    ui_.setPictures([this](std::string_view model) { return room_.picture(model); });
     input_.setFloorName(room_.style().wallsAround);
     // Without a sound device the silent backend stays: the game plays on without sound.
     if (auto audio = SdlAudioBackend::open()) engine_.service<AudioSystem>().setBackend(std::move(audio));
@@ -344,6 +346,9 @@ void DesktopRunner::render(float dt) {
     drawTouchControls();
     drawFrameTimes();
     drawConsole();
+    ui_.setPointer(window_.pointerCaptured() ? std::nullopt : std::optional<Vec2>(input_.pointer()),
+                   {static_cast<float>(window_.pointWidth()), static_cast<float>(window_.pointHeight())},
+                   (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0);
     ui_.draw(input_.layout(), w, h);
 }
 

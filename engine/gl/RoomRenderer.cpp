@@ -23,16 +23,34 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
 layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aMaterial;
 uniform mat4 uViewProj;
+uniform mat4 uLightVP;
+uniform int uOcclusion;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+out vec3 vMaterial;
+out vec4 vShadow;
+out float vOcclusion;
 void main() {
     // Boxes only: a face normal scaled by the model stays along its rotated axis.
     vNormal = mat3(aModel) * aNormal;
     vec4 world = aModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vColor = aColor;
+    vMaterial = aMaterial.xyz;
+    vec3 n = normalize(vNormal);
+    vShadow = uLightVP * vec4(world.xyz + n * 0.015, 1.0);
+    float occlusion = 1.0;
+    if (uOcclusion == 1) {
+        // Baked per vertex: a box darkens towards its foot (over its lowest 40 cm) and near the floor.
+        float h = length(aModel[1].xyz);
+        float up = (aPos.y + 0.5) * h / min(h, 0.4);
+        occlusion = aMaterial.w * (0.62 + 0.38 * clamp(up, 0.0, 1.0));
+        occlusion *= mix(0.8, 1.0, clamp(world.y * 3.0, 0.0, 1.0));
+    }
+    vOcclusion = occlusion;
     gl_Position = uViewProj * world;
 }
 )";
@@ -41,20 +59,128 @@ const char* kFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+in vec3 vMaterial;
+in vec4 vShadow;
+in float vOcclusion;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowTaps;
+uniform vec3 uSun;
+uniform vec3 uEye;
+uniform vec3 uFillAt[2];
+uniform vec3 uFillColor[2];
+uniform int uCheap;
 out vec4 outColor;
+const float PI = 3.14159265;
+
+float lit() {
+    if (uShadowTaps == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0006;
+    if (uShadowTaps == 1) return texture(uShadowMap, vec3(p.xy, p.z - bias));
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    float s = 0.0;
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * texel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * texel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * texel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * texel, p.z - bias));
+    return s * 0.25;
+}
+
+// Normalised Blinn-Phong with Schlick's Fresnel: roughness sets the highlight's spread,
+// metalness moves the colour from the diffuse into the reflection.
+vec3 shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, float rough) {
+    float ndl = dot(n, l);
+    if (ndl <= 0.0) return vec3(0.0);
+    vec3 h = normalize(l + v);
+    float a = rough * rough;
+    float power = min(2.0 / max(a * a, 0.0005) - 2.0, 2048.0);
+    vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+    vec3 spec = f * (power + 8.0) / (8.0 * PI) * pow(max(dot(n, h), 0.0), power);
+    return (diffuse * (1.0 - f) / PI + spec) * radiance * ndl;
+}
+
 void main() {
+    vec3 albedo = pow(vColor.rgb, vec3(2.2));
+    float rough = vMaterial.x, metal = vMaterial.y, glow = vMaterial.z;
     vec3 n = normalize(vNormal);
-    vec3 sun = normalize(vec3(0.35, 1.0, -0.45));
-    float diffuse = max(dot(n, sun), 0.0);
-    // A ceiling lamp over the room's middle keeps the inner faces apart.
-    vec3 toLamp = vec3(0.0, 2.9, 0.0) - vWorld;
-    float lamp = max(dot(n, normalize(toLamp)), 0.0) / (1.0 + 0.04 * dot(toLamp, toLamp));
-    float light = 0.42 + 0.4 * diffuse + 0.35 * lamp;
-    outColor = vec4(vColor.rgb * light, vColor.a);
+    vec3 v = normalize(uEye - vWorld);
+    if (dot(n, v) < 0.0) n = -n;
+    vec3 f0 = mix(vec3(0.04), albedo, metal);
+    vec3 diffuse = albedo * (1.0 - metal);
+    vec3 c;
+    if (uCheap == 1) {
+        // Low: the sun's diffuse and the ambient only.
+        c = diffuse / PI * vec3(2.7, 2.55, 2.35) * 1.25 * max(dot(n, uSun), 0.0);
+    } else {
+        c = shade(n, v, uSun, vec3(2.7, 2.55, 2.35) * lit(), diffuse, f0, rough);
+    }
+    for (int i = 0; i < 2 && uCheap == 0; ++i) {
+        vec3 d = uFillAt[i] - vWorld;
+        float fall = 1.0 / (1.0 + 0.35 * dot(d, d));
+        c += shade(n, v, normalize(d), uFillColor[i] * fall, diffuse, f0, rough);
+    }
+    vec3 ambient = mix(vec3(0.16, 0.13, 0.1), vec3(0.3, 0.34, 0.42), n.y * 0.5 + 0.5) * vOcclusion;
+    c += ambient * (diffuse + f0 * (1.2 - rough));
+    c += albedo * glow;
+    // Filmic curve, then back to the display's gamma.
+    c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+    outColor = vec4(pow(c, vec3(1.0 / 2.2)), vColor.a);
 }
 )";
 
-using Mat = float[16];
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in mat4 aModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * aModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Sparks glow (added, soft edged); coins are gold discs turning about their vertical axis.
+const char* kSparkVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec3 aInfo;
+uniform mat4 uViewProj;
+uniform float uPixelsPerUnit;
+out vec4 vColor;
+out vec2 vInfo;
+void main() {
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    gl_PointSize = clamp(aInfo.x * uPixelsPerUnit / max(gl_Position.w, 0.05), 1.0, 96.0);
+    vColor = aColor;
+    vInfo = aInfo.yz;
+}
+)";
+
+const char* kSparkFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vInfo;
+out vec4 outColor;
+void main() {
+    vec2 d = gl_PointCoord * 2.0 - 1.0;
+    if (vInfo.x > 0.5) {
+        float squash = max(abs(cos(vInfo.y)), 0.18);
+        vec2 e = vec2(d.x / squash, d.y);
+        float r = dot(e, e);
+        if (r > 1.0) discard;
+        float rim = smoothstep(0.55, 0.8, r);
+        vec3 gold = mix(vec3(1.0, 0.82, 0.08), vec3(0.78, 0.52, 0.02), rim) * (0.85 + 0.3 * (1.0 - d.y));
+        outColor = vec4(gold * vColor.a, vColor.a);
+    } else {
+        float r = dot(d, d);
+        float a = exp(-r * 4.0) * (1.0 - min(r, 1.0)) * vColor.a;
+        outColor = vec4(vColor.rgb * a * 1.6, 0.0);
+    }
+}
+)";
+
+constexpr float kPi = 3.14159265358979f;
+constexpr GLenum kFrontFace = GL_CCW;
 
 void multiply(const float* a, const float* b, float* out) {
     for (int c = 0; c < 4; ++c)
@@ -73,6 +199,21 @@ void trs(Vec3 t, Quat q, Vec3 s, float* m) {
     std::copy(v, v + 16, m);
 }
 
+// View of an eye looking at a target, in the engine's left-handed world (as the cameras see it).
+void lookAt(Vec3 eye, Vec3 target, Vec3 up, float* out) {
+    const Vec3 f = (target - eye).normalized();
+    const Vec3 r = up.cross(f).normalized();
+    const Vec3 u = f.cross(r);
+    const float vm[16] = {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0, -r.dot(eye), -u.dot(eye), f.dot(eye), 1};
+    std::copy(vm, vm + 16, out);
+}
+
+void perspective(float fovDegrees, float aspect, float n, float fa, float* out) {
+    const float t = 1.0f / std::tan(fovDegrees * kPi / 360.0f);
+    const float pm[16] = {t / aspect, 0, 0, 0, 0, t, 0, 0, 0, 0, (fa + n) / (n - fa), -1, 0, 0, 2 * fa * n / (n - fa), 0};
+    std::copy(pm, pm + 16, out);
+}
+
 Color readColor(const nlohmann::json& j, Color fallback) {
     if (!j.is_array() || j.size() < 3) return fallback;
     for (const auto& v : j)
@@ -85,12 +226,23 @@ Vec3 readVec3(const nlohmann::json& j, Vec3 fallback) {
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+const Vec3 kSun = Vec3{0.38f, 1.0f, -0.52f}.normalized();
+
 } // namespace
 
 RoomRenderer::~RoomRenderer() {
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (instances_) glDeleteBuffers(1, &instances_);
+    const GLuint buffers[] = {vbo_, ibo_, instances_, sparkVbo_};
+    for (GLuint b : buffers)
+        if (b) glDeleteBuffers(1, &b);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (sparkVao_) glDeleteVertexArrays(1, &sparkVao_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (msColor_) glDeleteRenderbuffers(1, &msColor_);
+    if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
+    if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
 }
 
 bool RoomRenderer::init(const std::filesystem::path& styleFile) {
@@ -130,19 +282,26 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
             style_.wallColor = readColor(j.value("wallColor", nlohmann::json()), style_.wallColor);
             style_.outlineColor = readColor(j.value("outlineColor", nlohmann::json()), style_.outlineColor);
             style_.sky = readColor(j.value("sky", nlohmann::json()), style_.sky);
+            wallMaterial_.roughness = j.value("wallRoughness", 0.85f);
         }
     } else {
         Log::warning("room style: no sheet at \"" + styleFile.string() + "\"; default colours");
     }
+    models_.load(styleFile.parent_path() / "models.json");
 
-    if (!program_.build(kVertex, kFragment, "room")) return false;
-    uViewProj_ = program_.uniform("uViewProj");
+    if (!program_.build(kVertex, kFragment, "room") || !depthProgram_.build(kDepthVertex, kDepthFragment, "room depth") ||
+        !sparkProgram_.build(kSparkVertex, kSparkFragment, "sparks"))
+        return false;
     // Unit cube centred at the origin, six faces with their normals.
+    // Four corners a face, indexed: the software rasteriser shades each corner once.
     std::vector<float> v;
+    std::vector<uint16_t> idx;
     auto face = [&](Vec3 n, Vec3 a, Vec3 b) {
         const Vec3 c = n * 0.5f;
         const Vec3 p[4] = {c - a * 0.5f - b * 0.5f, c + a * 0.5f - b * 0.5f, c + a * 0.5f + b * 0.5f, c - a * 0.5f + b * 0.5f};
-        for (int i : {0, 1, 2, 0, 2, 3}) v.insert(v.end(), {p[i].x, p[i].y, p[i].z, n.x, n.y, n.z});
+        const auto first = static_cast<uint16_t>(v.size() / 6);
+        for (const Vec3& q : p) v.insert(v.end(), {q.x, q.y, q.z, n.x, n.y, n.z});
+        for (int i : {0, 1, 2, 0, 2, 3}) idx.push_back(static_cast<uint16_t>(first + i));
     };
     face({1, 0, 0}, {0, 0, 1}, {0, 1, 0});
     face({-1, 0, 0}, {0, 0, -1}, {0, 1, 0});
@@ -155,18 +314,31 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(1);
-    // Per box: its model matrix (four columns) and colour.
+    // Per box: its model matrix (four columns), colour and material.
     glGenBuffers(1, &instances_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
-    for (int c = 0; c < 5; ++c) {
-        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float), reinterpret_cast<void*>(c * 4 * sizeof(float)));
+    for (int c = 0; c < 6; ++c) {
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(c * 4 * sizeof(float)));
         glEnableVertexAttribArray(2 + c);
         glVertexAttribDivisor(2 + c, 1);
     }
+    glGenVertexArrays(1, &sparkVao_);
+    glGenBuffers(1, &sparkVbo_);
+    glBindVertexArray(sparkVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sparkVbo_);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(7 * sizeof(float)));
+    glEnableVertexAttribArray(2);
     glBindVertexArray(0);
     return true;
 }
@@ -178,10 +350,7 @@ Color RoomRenderer::colorFor(const GameObject& o) const {
             base = color;
             break;
         }
-    if (const Renderer* r = o.getComponent<Renderer>()) {
-        const Color t = r->color();
-        base = {base.r * t.r, base.g * t.g, base.b * t.b, base.a * t.a};
-    }
+    if (const Renderer* r = o.getComponent<Renderer>()) base = mul(base, r->color());
     return base;
 }
 
@@ -189,7 +358,7 @@ void RoomRenderer::drawBoxes(const std::vector<Instance>& boxes) {
     if (boxes.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(boxes.size() * sizeof(Instance)), boxes.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(boxes.size()));
+    glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(boxes.size()));
     boxes_ += static_cast<int>(boxes.size());
 }
 
@@ -206,27 +375,50 @@ void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
         }
         seen = p->burstCount();
         const Vec3 at = p->transform().position();
+        const bool coins = p->gameObject().name().find("Coin") != std::string::npos;
         const Color c = colorFor(p->gameObject());
-        for (int i = 0; i < 28; ++i) {
-            const Vec3 v{rand01() * 2 - 1, 1.5f + rand01() * 2, rand01() * 2 - 1};
-            sparks_.push_back({at + Vec3{0, 0.1f, 0}, v, 0.9f + rand01() * 0.5f, c});
+        for (int i = 0; i < (coins ? 16 : 36); ++i) {
+            if (coins) {
+                const Vec3 v{(rand01() * 2 - 1) * 0.5f, 2.2f + rand01() * 1.2f, (rand01() * 2 - 1) * 0.5f};
+                const float life = 1.0f + rand01() * 0.4f;
+                sparks_.push_back({at + Vec3{0, 0.05f, 0}, v, life, life, {1, 0.85f, 0.3f, 1}, true});
+            } else {
+                const Vec3 v{rand01() * 2 - 1, 1.5f + rand01() * 2, rand01() * 2 - 1};
+                const float life = 0.6f + rand01() * 0.6f;
+                const Color glow{std::min(1.0f, c.r + 0.35f), std::min(1.0f, c.g + 0.3f), std::min(1.0f, c.b * 0.6f + 0.2f), 1};
+                sparks_.push_back({at + Vec3{0, 0.1f, 0}, v, life, life, glow, false});
+            }
         }
     }
 }
 
-RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c) {
+RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c, const Material& mat, float ao) {
     Instance i;
     std::copy(m.m, m.m + 16, i.v);
     i.v[16] = c.r;
     i.v[17] = c.g;
     i.v[18] = c.b;
     i.v[19] = c.a;
+    i.v[20] = mat.roughness;
+    i.v[21] = mat.metalness;
+    i.v[22] = mat.emission;
+    i.v[23] = ao;
     return i;
 }
 
-void RoomRenderer::Batches::push(const Mat4& m, Color c, bool outline) {
-    (c.a < 0.99f ? clear : opaque).push_back(instance(m, c));
-    if (outline) outlined.push_back(instance(m, c));
+void RoomRenderer::push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao) const {
+    const Instance in = instance(m, c, mat, ao);
+    (c.a < 0.99f ? out.clear : out.opaque).push_back(in);
+    if (!outline) return;
+    out.outlined.push_back(in);
+    // The rim: the same box grown by a couple of centimetres on every side.
+    auto grow = [](float s) { return s > 1e-4f ? (s + 0.025f) / s : 1.0f; };
+    Mat4 g, rim;
+    trs({}, Quat::identity(), {grow(worldSize.x), grow(worldSize.y), grow(worldSize.z)}, g.m);
+    multiply(m.m, g.m, rim.m);
+    Material glow;
+    glow.emission = 0.8f;
+    out.rims.push_back(instance(rim, style_.outlineColor, glow));
 }
 
 RoomRenderer::Mat4 RoomRenderer::viewProjection(const Camera& cam) {
@@ -240,13 +432,58 @@ RoomRenderer::Mat4 RoomRenderer::viewProjection(const Camera& cam) {
                           -r.dot(p), -u.dot(p), f.dot(p), 1};
     std::copy(vm, vm + 16, view.m);
     Mat4 proj;
-    const float n = cam.nearClip(), fa = cam.farClip();
-    const float t = 1.0f / std::tan(cam.fieldOfView() * 3.14159265f / 360.0f);
-    const float pm[16] = {t / cam.aspect(), 0, 0, 0, 0, t, 0, 0, 0, 0, (fa + n) / (n - fa), -1, 0, 0, 2 * fa * n / (n - fa), 0};
-    std::copy(pm, pm + 16, proj.m);
+    perspective(cam.fieldOfView(), cam.aspect(), cam.nearClip(), cam.farClip(), proj.m);
     Mat4 vp;
     multiply(proj.m, view.m, vp.m);
     return vp;
+}
+
+RoomRenderer::Drive RoomRenderer::driveFor(const GameObject& o) {
+    // The nearest holder (itself or above) with a "Fan" child drives the spin and the LEDs.
+    for (const GameObject* g = &o; g; g = g->parentPtr())
+        for (std::size_t i = 0; i < g->childCount(); ++i) {
+            const GameObject* c = g->childPtr(i);
+            if (!c || c->name() != "Fan") continue;
+            const Quat q = c->transform().localRotation();
+            // The fan's turn about its own axis (z), in degrees.
+            const float angle = 2.0f * std::atan2(q.z, q.w) * 180.0f / kPi;
+            fanAngles_[c->id()] = angle;
+            auto last = lastFanAngles_.find(c->id());
+            return {angle, last != lastFanAngles_.end() && std::fabs(last->second - angle) > 1e-3f};
+        }
+    return {};
+}
+
+void RoomRenderer::collectModel(const GameObject* o, const Model& model, const Mat4& base, Color tint, bool outline, Drive drive,
+                                Batches& out) const {
+    const auto& mats = models_.materials();
+    const float scaleOf = std::sqrt(std::fabs(base.m[0] * base.m[0] + base.m[1] * base.m[1] + base.m[2] * base.m[2]));
+    for (std::size_t i = 0; i < model.parts.size(); ++i) {
+        const ModelPart& p = model.parts[i];
+        Material mat = mats[static_cast<std::size_t>(p.material)];
+        Color c = mul(mat.color, tint);
+        if (p.blinks) {
+            // LEDs: off on a rig at rest, blinking in their own rhythm while it runs.
+            const bool on = drive.running && std::fmod(time_ * (1.3f + 0.4f * static_cast<float>(i % 3)) + 0.37f * static_cast<float>(i), 1.0f) < 0.6f;
+            if (!on && o) {
+                mat.emission = 0.04f;
+                c = {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
+            }
+        }
+        Mat4 local, m;
+        trs(p.offset, Quat::fromEuler({0, p.turn, 0}), p.size, local.m);
+        if (p.spins && drive.angle != 0) {
+            Mat4 spin, moved;
+            const Quat q = Quat::fromEuler({0, drive.angle, 0});
+            // About the pivot: p' = pivot + q (p - pivot).
+            const Vec3 shift = p.pivot - q * p.pivot;
+            trs(shift, q, {1, 1, 1}, spin.m);
+            multiply(spin.m, local.m, moved.m);
+            local = moved;
+        }
+        multiply(base.m, local.m, m.m);
+        push(out, m, c, mat, outline, p.size * scaleOf);
+    }
 }
 
 void RoomRenderer::collect(SceneManager& scenes, const Camera& cam, Batches& out, std::vector<ParticleEffect*>& effects) {
@@ -260,10 +497,13 @@ void RoomRenderer::collect(SceneManager& scenes, const Camera& cam, Batches& out
         const Renderer* rend = o.getComponent<Renderer>();
         if (rend && !rend->visible()) return true;
         const bool outline = rend && rend->getFloat("_OutlineSize").value_or(0) > 0;
+        auto shape = style_.shapes.find(o.name());
         if (const BoxCollider* box = o.getComponent<BoxCollider>()) {
             collectBox(o, *box, outline, out);
-        } else if (auto shape = style_.shapes.find(o.name()); shape != style_.shapes.end()) {
-            collectShape(o, shape->second, outline, out);
+        } else if (const Model* model = shape != style_.shapes.end() || o.name() == "Fan" ? models_.find(o.name()) : nullptr) {
+            collectShape(o, shape != style_.shapes.end() ? &shape->second : nullptr, model, outline, out);
+        } else if (shape != style_.shapes.end()) {
+            collectShape(o, &shape->second, nullptr, outline, out);
         } else if (rend) {
             // A shown material without its own shape takes its parent's box (holograms).
             const Transform& tr = o.transform();
@@ -271,41 +511,61 @@ void RoomRenderer::collect(SceneManager& scenes, const Camera& cam, Batches& out
             const BoxCollider* pbox = parent ? parent->getComponent<BoxCollider>() : nullptr;
             Mat4 base, local, model;
             trs(tr.position(), tr.rotation(), tr.lossyScale(), base.m);
-            trs(pbox ? pbox->center() : Vec3{0, 0.15f, 0}, Quat::identity(), pbox ? pbox->size() * 1.04f : Vec3{0.3f, 0.3f, 0.3f}, local.m);
+            const Vec3 size = pbox ? pbox->size() * 1.04f : Vec3{0.3f, 0.3f, 0.3f};
+            trs(pbox ? pbox->center() : Vec3{0, 0.15f, 0}, Quat::identity(), size, local.m);
             multiply(base.m, local.m, model.m);
-            out.push(model, colorFor(o), outline);
+            Material glow;
+            glow.emission = 0.5f;
+            push(out, model, colorFor(o), glow, outline, size);
         }
         return true;
     });
 }
 
-void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool outline, Batches& out) const {
+void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool outline, Batches& out) {
     const Transform& tr = o.transform();
     Mat4 base, local, model;
     trs(tr.position(), tr.rotation(), tr.lossyScale(), base.m);
-    trs(box.center(), Quat::identity(), box.size(), local.m);
-    multiply(base.m, local.m, model.m);
-    Color c = colorFor(o);
-    if (box.isTrigger()) c.a = std::min(c.a, 0.35f);
-    const bool frame = std::any_of(style_.frames.begin(), style_.frames.end(),
-                                   [&](const std::string& f) { return o.name().find(f) != std::string::npos; });
-    if (frame && !box.isTrigger()) {
-        // Four posts and two plates in the box's local unit space.
-        const float t = 0.08f;
-        const Vec3 parts[6][2] = {{{-0.5f + t / 2, 0, -0.5f + t / 2}, {t, 1, t}}, {{0.5f - t / 2, 0, -0.5f + t / 2}, {t, 1, t}},
-                                  {{-0.5f + t / 2, 0, 0.5f - t / 2}, {t, 1, t}},  {{0.5f - t / 2, 0, 0.5f - t / 2}, {t, 1, t}},
-                                  {{0, -0.5f + t / 4, 0}, {1, t / 2, 1}},         {{0, 0.5f - t / 4, 0}, {1, t / 2, 1}}};
-        for (const auto& part : parts) {
-            Mat4 pm, m;
-            trs(part[0], Quat::identity(), part[1], pm.m);
-            multiply(model.m, pm.m, m.m);
-            out.push(m, c, outline);
-        }
+    const Model* m = box.isTrigger() ? nullptr : models_.find(o.name());
+    if (m) {
+        const Vec3 s = box.size();
+        const Vec3 k{m->size.x > 0 ? s.x / m->size.x : 1, m->size.y > 0 ? s.y / m->size.y : 1, m->size.z > 0 ? s.z / m->size.z : 1};
+        trs(box.center(), Quat::identity(), k, local.m);
+        multiply(base.m, local.m, model.m);
+        const Renderer* r = o.getComponent<Renderer>();
+        const bool drives = m->hasSpinning || std::any_of(m->parts.begin(), m->parts.end(), [](const ModelPart& p) { return p.blinks; });
+        collectModel(&o, *m, model, r ? r->color() : Color::white(), outline, drives ? driveFor(o) : Drive{}, out);
     } else {
-        out.push(model, c, outline);
+        trs(box.center(), Quat::identity(), box.size(), local.m);
+        multiply(base.m, local.m, model.m);
+        Color c = colorFor(o);
+        if (box.isTrigger()) c.a = std::min(c.a, 0.35f);
+        const bool frame = std::any_of(style_.frames.begin(), style_.frames.end(),
+                                       [&](const std::string& f) { return o.name().find(f) != std::string::npos; });
+        const Material plain;
+        if (frame && !box.isTrigger()) {
+            // Four posts and two plates in the box's local unit space.
+            const float t = 0.08f;
+            const Vec3 parts[6][2] = {{{-0.5f + t / 2, 0, -0.5f + t / 2}, {t, 1, t}}, {{0.5f - t / 2, 0, -0.5f + t / 2}, {t, 1, t}},
+                                      {{-0.5f + t / 2, 0, 0.5f - t / 2}, {t, 1, t}},  {{0.5f - t / 2, 0, 0.5f - t / 2}, {t, 1, t}},
+                                      {{0, -0.5f + t / 4, 0}, {1, t / 2, 1}},         {{0, 0.5f - t / 4, 0}, {1, t / 2, 1}}};
+            for (const auto& part : parts) {
+                Mat4 pm, pmw;
+                trs(part[0], Quat::identity(), part[1], pm.m);
+                multiply(model.m, pm.m, pmw.m);
+                const Vec3 s = box.size();
+                push(out, pmw, c, plain, outline, {s.x * part[1].x, s.y * part[1].y, s.z * part[1].z});
+            }
+        } else {
+            push(out, model, c, plain, outline, box.size());
+        }
     }
-    if (o.name() != style_.wallsAround) return;
-    // Walls stand on the floor's edges.
+    if (o.name() == style_.wallsAround) collectRoom(o, box, out);
+}
+
+void RoomRenderer::collectRoom(const GameObject& floor, const BoxCollider& box, Batches& out) const {
+    // Walls stand on the floor's edges; the furniture stands on its top.
+    const Transform& tr = floor.transform();
     const Vec3 s = box.size();
     const Vec3 top = tr.position() + box.center() + Vec3{0, s.y / 2, 0};
     const float h = style_.wallHeight, th = 0.2f;
@@ -317,99 +577,345 @@ void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool 
     for (const auto& w : walls) {
         Mat4 m;
         trs(top + w[0], Quat::identity(), w[1], m.m);
-        out.push(m, style_.wallColor, false);
+        push(out, m, style_.wallColor, wallMaterial_, false, w[1]);
+    }
+    const auto& mats = models_.materials();
+    for (const ModelPart& p : models_.decor()) {
+        Mat4 m;
+        trs(top + p.offset, Quat::fromEuler({0, p.turn, 0}), p.size, m.m);
+        const Material& mat = mats[static_cast<std::size_t>(p.material)];
+        push(out, m, mat.color, mat, false, p.size);
     }
 }
 
-void RoomRenderer::collectShape(const GameObject& o, const Shape& s, bool outline, Batches& out) const {
+void RoomRenderer::collectShape(const GameObject& o, const Shape* s, const Model* model, bool outline, Batches& out) {
     const Transform& tr = o.transform();
-    Vec3 at = tr.position() + tr.rotation() * s.offset;
-    if (s.bob) at.y += 0.08f * std::sin(time_ * 3.0f);
+    Vec3 at = tr.position() + tr.rotation() * (s ? s->offset : Vec3{});
+    if (s && s->bob) at.y += 0.08f * std::sin(time_ * 3.0f);
     Mat4 m;
-    trs(at, tr.rotation(), s.size, m.m);
-    out.push(m, colorFor(o), outline);
-    for (const auto& [size, offset] : s.extra) {
+    if (model) {
+        // A model replaces the shape's boxes; it stands where the object is.
+        trs(s && !s->extra.empty() ? tr.position() : at, tr.rotation(), tr.lossyScale(), m.m);
+        const Renderer* r = o.getComponent<Renderer>();
+        collectModel(&o, *model, m, r ? r->color() : Color::white(), outline, Drive{}, out);
+        return;
+    }
+    const Material plain;
+    trs(at, tr.rotation(), s->size, m.m);
+    push(out, m, colorFor(o), plain, outline, s->size);
+    for (const auto& [size, offset] : s->extra) {
         trs(tr.position() + tr.rotation() * offset, tr.rotation(), size, m.m);
-        out.push(m, colorFor(o), false);
+        push(out, m, colorFor(o), plain, false, size);
     }
-    if (s.cross) {
-        trs(at, tr.rotation() * Quat::fromEuler({0, 0, 90}), s.size, m.m);
-        out.push(m, colorFor(o), outline);
+    if (s->cross) {
+        trs(at, tr.rotation() * Quat::fromEuler({0, 0, 90}), s->size, m.m);
+        push(out, m, colorFor(o), plain, outline, s->size);
     }
 }
 
-void RoomRenderer::drawOutlines(const std::vector<Instance>& outlined) {
-    if (outlined.empty()) return;
-    // Highlight: a slightly larger box behind the object, then the object again over it.
-    std::vector<Instance> rims;
-    for (const Instance& it : outlined) {
-        Mat4 model, grow, big;
-        std::copy(it.v, it.v + 16, model.m);
-        trs({}, Quat::identity(), {1.08f, 1.08f, 1.08f}, grow.m);
-        multiply(model.m, grow.m, big.m);
-        rims.push_back(instance(big, style_.outlineColor));
-    }
-    glDepthMask(GL_FALSE);
-    drawBoxes(rims);
-    glDepthMask(GL_TRUE);
-    // Same depth as the first pass: equal must pass for the object to show inside its rim.
-    glDepthFunc(GL_LEQUAL);
-    drawBoxes(outlined);
-    glDepthFunc(GL_LESS);
+void RoomRenderer::lightMatrix(float* out) const {
+    // The sun's view over the whole floor: orthographic, 23 m across.
+    Mat4 view, proj;
+    lookAt(kSun * 20.0f, {0, 0, 0}, {0, 0, 1}, view.m);
+    const float half = 11.5f, n = 1.0f, f = 42.0f;
+    const float pm[16] = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
+    std::copy(pm, pm + 16, proj.m);
+    multiply(proj.m, view.m, out);
 }
 
-void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float dt) {
+bool RoomRenderer::ensureTargets(int width, int height, int samples, int shadowSize) {
+    if (shadowSize > 0 && shadowSize != shadowSize_) {
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        if (!shadowTex_) glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadowSize_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? shadowSize : -1;
+        if (shadowSize_ < 0) Log::warning("room: no shadow map on this driver; drawn without shadows");
+    }
+    if (samples > 1 && (width != msWidth_ || height != msHeight_ || samples != msWanted_)) {
+        msWanted_ = samples;
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples = std::min(samples, static_cast<int>(most));
+        msWidth_ = width;
+        msHeight_ = height;
+        msSamples_ = -1;
+        if (samples <= 1) return false;
+        if (!msFbo_) glGenFramebuffers(1, &msFbo_);
+        if (!msColor_) glGenRenderbuffers(1, &msColor_);
+        if (!msDepth_) glGenRenderbuffers(1, &msDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        // A driver without this sample count draws straight into the window from now on.
+        msSamples_ = ok ? samples : -1;
+        if (!ok) Log::warning("room: no " + std::to_string(samples) + "x multisampling on this driver; drawn without");
+    }
+    return samples > 1 && msSamples_ > 1;
+}
+
+void RoomRenderer::drawShadowMap(const Batches& b, const float* lightVP) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(depthProgram_.id());
+    glUniformMatrix4fv(depthProgram_.uniform("uViewProj"), 1, GL_FALSE, lightVP);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    drawBoxes(b.opaque);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool shadows) {
+    glUseProgram(program_.id());
+    glUniformMatrix4fv(program_.uniform("uViewProj"), 1, GL_FALSE, vp);
+    Mat4 light;
+    lightMatrix(light.m);
+    glUniformMatrix4fv(program_.uniform("uLightVP"), 1, GL_FALSE, light.m);
+    glUniform1i(program_.uniform("uShadowTaps"), shadows ? (quality_ == Quality::High ? 4 : 1) : 0);
+    glUniform1i(program_.uniform("uOcclusion"), quality_ == Quality::Low ? 0 : 1);
+    glUniform1i(program_.uniform("uCheap"), quality_ == Quality::Low ? 1 : 0);
+    glUniform1i(program_.uniform("uShadowMap"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    glUniform3f(program_.uniform("uSun"), kSun.x, kSun.y, kSun.z);
+    glUniform3f(program_.uniform("uEye"), eye.x, eye.y, eye.z);
+    const float fillAt[6] = {0, 2.8f, 0, 0, 2.8f, -5};
+    const float fillColor[6] = {2.2f, 2.0f, 1.7f, 1.4f, 1.5f, 1.7f};
+    glUniform3fv(program_.uniform("uFillAt"), 2, fillAt);
+    glUniform3fv(program_.uniform("uFillColor"), 2, fillColor);
+    drawBoxes(b.opaque);
+    if (!b.outlined.empty()) {
+        // Highlight: the grown boxes behind the object, then the object again over them.
+        glDepthMask(GL_FALSE);
+        drawBoxes(b.rims);
+        glDepthMask(GL_TRUE);
+        // Same depth as the first pass: equal must pass for the object to show inside its rim.
+        glDepthFunc(GL_LEQUAL);
+        drawBoxes(b.outlined);
+        glDepthFunc(GL_LESS);
+    }
+}
+
+void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float dt, const float* vp, int height) {
     spawnBursts(effects);
     for (Spark& s : sparks_) {
-        s.velocity.y -= 6.0f * dt;
+        s.velocity.y -= (s.coin ? 5.0f : 6.0f) * dt;
         s.position += s.velocity * dt;
         s.life -= dt;
     }
     std::erase_if(sparks_, [](const Spark& s) { return s.life <= 0; });
-    std::vector<Instance> sparks;
-    for (const Spark& s : sparks_) {
-        Mat4 m;
-        trs(s.position, Quat::fromEuler({time_ * 200, time_ * 150, 0}), {0.05f, 0.05f, 0.05f}, m.m);
-        sparks.push_back(instance(m, {std::min(1.0f, s.color.r + 0.3f), std::min(1.0f, s.color.g + 0.3f), s.color.b, 1}));
+    if (sparks_.empty()) return;
+    std::vector<float> v;
+    v.reserve(sparks_.size() * 10);
+    for (std::size_t i = 0; i < sparks_.size(); ++i) {
+        const Spark& s = sparks_[i];
+        const float fade = std::min(1.0f, s.life / (0.35f * s.maxLife));
+        const float size = s.coin ? 0.13f : 0.07f * (0.6f + 0.4f * s.life / s.maxLife);
+        v.insert(v.end(), {s.position.x, s.position.y, s.position.z, s.color.r, s.color.g, s.color.b, s.coin ? 1.0f : fade, size,
+                           s.coin ? 1.0f : 0.0f, time_ * 6.0f + static_cast<float>(i)});
     }
-    drawBoxes(sparks);
-}
-
-void RoomRenderer::drawTranslucent(const std::vector<Instance>& clear) {
+    glUseProgram(sparkProgram_.id());
+    glUniformMatrix4fv(sparkProgram_.uniform("uViewProj"), 1, GL_FALSE, vp);
+    // Points are given in metres: the projection's vertical scale turns them into pixels.
+    glUniform1f(sparkProgram_.uniform("uPixelsPerUnit"), vp[5] * 0.5f * static_cast<float>(height) * 1.0f);
+    glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // coins cover, sparks add
     glDepthMask(GL_FALSE);
-    drawBoxes(clear);
+    glBindVertexArray(sparkVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sparkVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(sparks_.size()));
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glBindVertexArray(vao_);
 }
 
 void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     boxes_ = 0;
     time_ += dt;
-    glViewport(0, 0, width, height);
-    glClearColor(style_.sky.r, style_.sky.g, style_.sky.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (qualitySource_) {
+        quality_ = static_cast<Quality>(std::clamp(qualitySource_(), 0, 2));
+        if (quality_ > softwareCap_ && softwareGl()) {
+            // Mesa's software rasteriser multisamples on the CPU: the player's High would crawl.
+            if (!cappedSaid_) Log::info("room: software OpenGL; quality capped at Medium");
+            cappedSaid_ = true;
+            quality_ = softwareCap_;
+        }
+    }
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     Camera* cam = Camera::current();
-    if (!cam || width <= 0 || height <= 0) return;
+    if (!cam || width <= 0 || height <= 0) {
+        glViewport(0, 0, std::max(width, 1), std::max(height, 1));
+        glClearColor(style_.sky.r, style_.sky.g, style_.sky.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     cam->setPixelSize(width, height);
     const Mat4 vp = viewProjection(*cam);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(program_.id());
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
-    glBindVertexArray(vao_);
 
     Batches batches;
     std::vector<ParticleEffect*> effects;
     collect(scenes, *cam, batches, effects);
-    drawBoxes(batches.opaque);
-    drawOutlines(batches.outlined);
-    drawSparks(effects, dt);
-    drawTranslucent(batches.clear);
+    lastFanAngles_.swap(fanAngles_);
+    fanAngles_.clear();
+
+    if (quality_ != Quality::Low) ensureTargets(width, height, 0, quality_ == Quality::High ? 2048 : 1024);
+    const bool shadows = quality_ != Quality::Low && shadowSize_ > 0;
+    const bool multisample = quality_ == Quality::High && ensureTargets(width, height, 4, 0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(vao_);
+    if (shadows) {
+        Mat4 light;
+        lightMatrix(light.m);
+        drawShadowMap(batches, light.m);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    glClearColor(style_.sky.r, style_.sky.g, style_.sky.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Closed boxes: their far faces are never seen (the cube winds clockwise, the view mirrors it).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(kFrontFace);
+    drawScene(batches, vp.m, cam->transform().position(), shadows);
+    glDisable(GL_CULL_FACE);
+    drawSparks(effects, dt, vp.m, height);
+    if (!batches.clear.empty()) {
+        glUseProgram(program_.id());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawBoxes(batches.clear);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
     glBindVertexArray(0);
+    if (multisample) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+bool RoomRenderer::softwareGl() {
+    if (software_ < 0) {
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string r = name ? name : "";
+        software_ = r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+                    r.find("Software") != std::string::npos;
+    }
+    return software_ == 1;
+}
+
+std::shared_ptr<Texture> RoomRenderer::pictureFor(std::string_view objectName, int size) {
+    const Model* m = models_.find(objectName);
+    return m ? picture(m->name, size) : nullptr;
+}
+
+std::shared_ptr<Texture> RoomRenderer::picture(std::string_view name, int size) {
+    const std::string key = std::string(name) + "@" + std::to_string(size);
+    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+    const Model* model = models_.model(name);
+    if (!model || size <= 0 || !program_.id()) return nullptr;
+    // Drawn at twice the size and averaged down: smooth edges without a multisampled target.
+    const int big = size * 2;
+    GLint target = 0, viewport[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, big, big);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, big, big);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    std::shared_ptr<Texture> tex;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glViewport(0, 0, big, big);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // A three-quarter view from the front, the whole model in frame.
+        const float radius = 0.5f * model->size.length();
+        const Vec3 dir = Vec3{0.55f, 0.75f, -0.8f}.normalized();
+        const float fov = 30;
+        const float distance = radius / std::sin(fov * kPi / 360.0f) * 1.02f;
+        Mat4 view, proj, vp;
+        lookAt(dir * distance, {0, 0, 0}, {0, 1, 0}, view.m);
+        perspective(fov, 1, distance * 0.1f, distance * 3, proj.m);
+        multiply(proj.m, view.m, vp.m);
+        Batches b;
+        const Mat4 base;
+        const float keep = time_;
+        time_ = 0.1f;
+        collectModel(nullptr, *model, base, Color::white(), false, Drive{0, true}, b);
+        time_ = keep;
+        const Quality q = quality_;
+        quality_ = Quality::Medium;  // occlusion, no shadow map
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(vao_);
+        const int counted = boxes_;
+        drawScene(b, vp.m, dir * distance, false);
+        boxes_ = counted;
+        glBindVertexArray(0);
+        quality_ = q;
+        std::vector<uint8_t> px(static_cast<std::size_t>(big) * big * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(0, 0, big, big, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        tex = std::make_shared<Texture>();
+        tex->width = size;
+        tex->height = size;
+        tex->name = std::string(name);
+        tex->rgba.resize(static_cast<std::size_t>(size) * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    // GL rows run bottom up; the picture's top row first.
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx)
+                            sum += px[(static_cast<std::size_t>(big - 1 - (2 * y + dy)) * big + (2 * x + dx)) * 4 + c];
+                    tex->rgba[(static_cast<std::size_t>(y) * size + x) * 4 + c] = static_cast<uint8_t>(sum / 4);
+                }
+    } else {
+        Log::warning("room: cannot draw the picture of \"" + std::string(name) + "\" on this driver");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteFramebuffers(1, &fbo);
+    pictures_[key] = tex;
+    return tex;
 }
 
 } // namespace engine

@@ -12,8 +12,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
+#include "engine/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace engine {
 
@@ -23,34 +28,54 @@ const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vLocal = aLocal;
+    vShape = aShape;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-// The atlas is one channel (coverage); picture textures are RGBA.
+// The atlas is one channel (coverage); picture textures are RGBA. A quad with a shape is cut to
+// a rounded rect by its distance field (soft by its blur: shadows).
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;
 uniform sampler2D uTexture;
 uniform int uAlphaOnly;
 out vec4 outColor;
 void main() {
     vec4 t = texture(uTexture, vUv);
     outColor = uAlphaOnly == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+    if (vShape.z > 0.0 || vShape.w > 0.0) {
+        vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        outColor.a *= 1.0 - smoothstep(-0.5 - vShape.w, 0.5 + vShape.w, d);
+    }
 }
 )";
 
-constexpr Color kControl{0.56f, 0.72f, 0.95f, 1};
-constexpr Color kControlOff{0.62f, 0.64f, 0.68f, 1};
-
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color fade(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
+Color shade(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
+
+bool readColor(const nlohmann::json& j, Color& out) {
+    if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
+    for (const auto& v : j)
+        if (!v.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+    return true;
+}
 
 } // namespace
 
@@ -82,6 +107,10 @@ bool UiRenderer::init(const std::filesystem::path& fontFile) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(4 * sizeof(float)));
     glEnableVertexAttribArray(2);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(10 * sizeof(float)));
+    glEnableVertexAttribArray(4);
     glBindVertexArray(0);
     return true;
 }
@@ -193,10 +222,136 @@ void UiRenderer::overlayText(std::string_view s, float x, float y, float px, Col
     overlayLines_.push_back({std::string(s), x, y, px, c});
 }
 
+bool UiRenderer::loadSkin(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        Log::warning("ui skin: no file at \"" + file.string() + "\"; default look");
+        return false;
+    }
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object()) {
+        Log::warning("ui skin: \"" + file.string() + "\" is not JSON; default look");
+        return false;
+    }
+    Skin k;
+    if (j.contains("palette") && j["palette"].is_object()) {
+        const auto& p = j["palette"];
+        const std::pair<const char*, Color*> names[] = {
+            {"control", &k.control},   {"controlHover", &k.controlHover}, {"controlPressed", &k.controlPressed},
+            {"controlDisabled", &k.controlDisabled}, {"controlText", &k.controlText}, {"focus", &k.focus},
+            {"panel", &k.panel},       {"plate", &k.plate},               {"shadow", &k.shadow},
+            {"field", &k.field},       {"fieldText", &k.fieldText},       {"track", &k.track}};
+        for (const auto& [name, out] : names)
+            if (p.contains(name) && !readColor(p[name], *out)) Log::warning(std::string("ui skin: palette \"") + name + "\" is not a colour; kept");
+    }
+    if (j.contains("typeScale") && j["typeScale"].is_array()) {
+        std::vector<float> steps;
+        for (const auto& v : j["typeScale"])
+            if (v.is_number() && v.get<float>() > 4) steps.push_back(v.get<float>());
+        std::sort(steps.begin(), steps.end());
+        if (!steps.empty()) k.typeScale = steps;
+    }
+    auto number = [&](const char* name, float& out, float lo, float hi) {
+        if (j.contains(name) && j[name].is_number()) out = std::clamp(j[name].get<float>(), lo, hi);
+    };
+    number("cornerRadius", k.radius, 0, 40);
+    number("spacing", k.spacing, 0, 24);
+    number("shadowOffset", k.shadowOffset, 0, 24);
+    number("shadowBlur", k.shadowBlur, 0, 40);
+    for (const char* table : {"icons", "pictures"})
+        if (j.contains(table) && j[table].is_object())
+            for (const auto& [name, v] : j[table].items())
+                if (v.is_string()) (std::string(table) == "icons" ? k.icons : k.pictures)[name] = v.get<std::string>();
+    skin_ = std::move(k);
+    return true;
+}
+
+void UiRenderer::setPointer(std::optional<Vec2> at, Vec2 surface, bool down) {
+    pointer_ = at;
+    surface_ = {std::max(1.0f, surface.x), std::max(1.0f, surface.y)};
+    pointerDown_ = down && at.has_value();
+}
+
+void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float blur) {
+    if (top.a <= 0.001f && bottom.a <= 0.001f) return;
+    if (batches_.empty() || batches_.back().texture != atlas_) batches_.push_back({atlas_, vertices_.size(), 0});
+    const float hx = px.width / 2, hy = px.height / 2;
+    radius = std::min({radius, hx, hy});
+    const float cx = px.x + hx, cy = px.y + hy, e = blur + 1;
+    auto v = [&](float x, float y, Color c) {
+        return Vertex{cx + x, cy + y, font_.whiteS(), font_.whiteT(), c.r, c.g, c.b, c.a, x, y, hx, hy, std::max(radius, 0.0f), blur};
+    };
+    const Vertex q[6] = {v(-hx - e, -hy - e, top), v(hx + e, -hy - e, top),    v(hx + e, hy + e, bottom),
+                         v(-hx - e, -hy - e, top), v(hx + e, hy + e, bottom), v(-hx - e, hy + e, bottom)};
+    vertices_.insert(vertices_.end(), q, q + 6);
+    batches_.back().count += 6;
+}
+
+float UiRenderer::typeSize(int fontSize) const {
+    const float want = static_cast<float>(std::max(fontSize, 1));
+    float best = skin_.typeScale.front();
+    for (float step : skin_.typeScale)
+        if (std::fabs(step - want) < std::fabs(best - want)) best = step;
+    return std::max(best, skin_.typeScale.front());
+}
+
+std::shared_ptr<Texture> UiRenderer::pictureFor(const GameObject& o, const std::string& sprite) {
+    if (!pictures_) return nullptr;
+    if (!sprite.empty()) {
+        auto it = skin_.pictures.find(sprite);
+        if (auto t = pictures_(it != skin_.pictures.end() ? std::string_view(it->second) : std::string_view(sprite))) return t;
+    }
+    // The store names a product's button after it; its picture is the button's image.
+    const GameObject* parent = o.parentPtr();
+    return parent ? pictures_(parent->name()) : nullptr;
+}
+
+void UiRenderer::icon(const std::string& kind, Rect r, float alpha) {
+    // Drawn from rounded rects: no picture files to ship.
+    const float s = std::min(r.width, r.height);
+    const Rect b{r.x, r.y + (r.height - s) / 2, s, s};
+    auto at = [&](float x, float y, float w, float h) { return Rect{b.x + x * s, b.y + y * s, w * s, h * s}; };
+    if (kind == "cash") {
+        rounded(at(0, 0.2f, 1, 0.6f), fade({0.3f, 0.7f, 0.35f, 1}, alpha), fade({0.2f, 0.55f, 0.28f, 1}, alpha), s * 0.08f, 0);
+        rounded(at(0.36f, 0.32f, 0.28f, 0.36f), fade({0.75f, 0.92f, 0.75f, 1}, alpha), fade({0.75f, 0.92f, 0.75f, 1}, alpha), s * 0.14f, 0);
+    } else if (kind == "coin") {
+        rounded(at(0.05f, 0.05f, 0.9f, 0.9f), fade({1, 0.85f, 0.3f, 1}, alpha), fade({0.85f, 0.6f, 0.1f, 1}, alpha), s, 0);
+        rounded(at(0.25f, 0.25f, 0.5f, 0.5f), fade({0.92f, 0.7f, 0.15f, 1}, alpha), fade({1, 0.85f, 0.35f, 1}, alpha), s, 0);
+    } else if (kind == "watts") {
+        const Color y = fade({1, 0.82f, 0.15f, 1}, alpha);
+        solidTurned(at(0.3f, 0.05f, 0.22f, 0.5f), -25, y);
+        solidTurned(at(0.25f, 0.42f, 0.5f, 0.14f), 0, y);
+        solidTurned(at(0.45f, 0.45f, 0.22f, 0.5f), -25, y);
+    } else if (kind == "hash") {
+        const Color c = fade({0.35f, 0.6f, 1, 1}, alpha);
+        solidTurned(at(0.28f, 0.05f, 0.12f, 0.9f), -12, c);
+        solidTurned(at(0.6f, 0.05f, 0.12f, 0.9f), -12, c);
+        solid(b.x + 0.08f * s, b.y + 0.3f * s, b.x + 0.95f * s, b.y + 0.42f * s, c);
+        solid(b.x + 0.05f * s, b.y + 0.6f * s, b.x + 0.92f * s, b.y + 0.72f * s, c);
+    } else if (kind == "bill") {
+        rounded(at(0.15f, 0.02f, 0.7f, 0.96f), fade({0.98f, 0.98f, 0.96f, 1}, alpha), fade({0.9f, 0.9f, 0.88f, 1}, alpha), s * 0.06f, 0);
+        for (int i = 0; i < 4; ++i)
+            solid(b.x + 0.26f * s, b.y + (0.2f + 0.17f * static_cast<float>(i)) * s, b.x + (i == 3 ? 0.5f : 0.74f) * s,
+                  b.y + (0.26f + 0.17f * static_cast<float>(i)) * s, fade({0.45f, 0.48f, 0.55f, 1}, alpha));
+    }
+}
+
 void UiRenderer::draw(const UiLayout& layout, int width, int height) {
     vertices_.clear();
     batches_.clear();
     const float scale = static_cast<float>(height) / layout.canvasSize().y;
+    // Hover follows the pointer over the same hit test clicks use.
+    const GameObject* hovered = nullptr;
+    if (pointer_) {
+        const float k = layout.canvasSize().y / surface_.y;
+        hovered = layout.hitTest({pointer_->x * k, (surface_.y - pointer_->y) * k});
+    }
+    const float radius = skin_.radius * scale, inset = skin_.spacing * scale;
+    const float shadowOff = skin_.shadowOffset * scale, shadowBlur = skin_.shadowBlur * scale;
+    auto card = [&](Rect px, Color top, Color bottom, float alpha) {
+        rounded({px.x, px.y + shadowOff, px.width, px.height}, fade(skin_.shadow, alpha * top.a), fade(skin_.shadow, alpha * top.a), radius, shadowBlur);
+        rounded(px, fade(top, alpha), fade(bottom, alpha), radius, 0);
+    };
     for (const UiElement& e : layout.elements()) {
         const GameObject* o = e.object.get();
         if (!o || !e.graphic || !o->activeInHierarchy()) continue;
@@ -205,16 +360,35 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
         const float y1 = static_cast<float>(height) - e.rect.y * scale;
         const Rect px{x0, y0, x1 - x0, y1 - y0};
         const auto* sel = o->getComponent<Selectable>();
-        const Color face = sel && !sel->isInteractable() ? kControlOff : kControl;
+        Color face = skin_.control;
+        if (sel && !sel->isInteractable()) face = skin_.controlDisabled;
+        else if (sel && o == hovered) face = pointerDown_ ? skin_.controlPressed : skin_.controlHover;
+        const bool pressed = sel && o == hovered && pointerDown_ && sel->isInteractable();
         if (const Image* img = o->getComponent<Image>()) {
             Color c = fade(sel ? mul(face, img->color()) : img->color(), e.alpha);
             if (auto tint = layout.tintFor(*o, img->spriteName())) c = mul(c, *tint);
             const float turn = o->transform().localEulerAngles().z;
             const float fx1 = img->type() == Image::Type::Filled ? x0 + (x1 - x0) * img->fillAmount() : x1;
             GLuint tex = img->sprite() ? textureFor(img->sprite()) : 0;
-            if (tex) quad(x0, y0, fx1, y1, 0, 0, img->type() == Image::Type::Filled ? img->fillAmount() : 1, 1, c, tex);
-            else if (std::fabs(turn) > 0.01f && std::fabs(turn - 360) > 0.01f) solidTurned(px, turn, c);
-            else solid(x0, y0, fx1, y1, c);
+            std::shared_ptr<Texture> picture = tex ? nullptr : pictureFor(*o, img->spriteName());
+            if (tex) {
+                quad(x0, y0, fx1, y1, 0, 0, img->type() == Image::Type::Filled ? img->fillAmount() : 1, 1, c, tex);
+            } else if (GLuint pic = picture ? textureFor(picture) : 0) {
+                // A product's picture: square, centred, on a soft card.
+                const float side = std::min(px.width, px.height);
+                const Rect sq{x0 + (px.width - side) / 2, y0 + (px.height - side) / 2, side, side};
+                rounded(sq, fade({0.93f, 0.95f, 0.98f, 1}, e.alpha), fade({0.8f, 0.84f, 0.9f, 1}, e.alpha), radius, 0);
+                quad(sq.x, sq.y, sq.x + sq.width, sq.y + sq.height, 0, 0, 1, 1, fade(Color::white(), e.alpha * img->color().a), pic);
+            } else if (std::fabs(turn) > 0.01f && std::fabs(turn - 360) > 0.01f) {
+                solidTurned(px, turn, c);
+            } else if (sel) {
+                const Rect f = pressed ? Rect{x0, y0 + scale, px.width, px.height} : px;
+                card(f, shade(c, 1.04f), shade(c, 0.94f), 1);
+            } else if (img->spriteName().find("Circle") != std::string::npos) {
+                rounded(px, c, c, std::max(px.width, px.height), 0);
+            } else {
+                solid(x0, y0, fx1, y1, c);
+            }
         } else if (const RawImage* raw = o->getComponent<RawImage>()) {
             GLuint tex = raw->texture() ? textureFor(raw->texture()) : 0;
             const Color c = fade(raw->color(), e.alpha);
@@ -232,38 +406,52 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 solid(x0, y0, x1, y1, c);
             }
         } else if (sel) {
-            solid(x0, y0, x1, y1, fade(face, e.alpha));
+            const Rect f = pressed ? Rect{x0, y0 + scale, px.width, px.height} : px;
+            card(f, shade(face, 1.04f), shade(face, 0.94f), e.alpha);
         } else if (auto panel = layout.panelColor(*o)) {
-            solid(x0, y0, x1, y1, fade(*panel, e.alpha));
+            card(px, *panel, shade(*panel, 0.96f), e.alpha);
         }
+        if (sel && o == hovered && sel->isInteractable())
+            rounded({x0 - 1, y0 - 1, px.width + 2, px.height + 2}, fade({1, 1, 1, 0.16f}, e.alpha), fade({1, 1, 1, 0.05f}, e.alpha), radius + 1, 0);
         if (const Slider* s = o->getComponent<Slider>()) {
             const float range = s->maxValue() - s->minValue();
             const float t = range > 0 ? (s->value() - s->minValue()) / range : 0;
-            solid(x0 + 6, (y0 + y1) / 2 - 3, x1 - 6, (y0 + y1) / 2 + 3, fade({0.2f, 0.25f, 0.35f, 1}, e.alpha));
+            rounded({x0 + 6, (y0 + y1) / 2 - 3, x1 - x0 - 12, 6}, fade(skin_.track, e.alpha), fade(skin_.track, e.alpha), 3, 0);
             const float hx = x0 + 6 + (x1 - x0 - 12) * t;
-            solid(hx - 6, y0 + 3, hx + 6, y1 - 3, fade({0.15f, 0.3f, 0.6f, 1}, e.alpha));
+            rounded({x0 + 6, (y0 + y1) / 2 - 3, hx - x0 - 6, 6}, fade(skin_.focus, e.alpha), fade(skin_.focus, e.alpha), 3, 0);
+            rounded({hx - 8, y0 + 3, 16, y1 - y0 - 6}, fade(Color::white(), e.alpha), fade({0.85f, 0.87f, 0.9f, 1}, e.alpha), 8, 0);
         }
         if (const Toggle* tg = o->getComponent<Toggle>(); tg && tg->isOn())
-            solid(x0 + 6, y0 + 6, x0 + px.height - 6, y1 - 6, fade({0.15f, 0.3f, 0.6f, 1}, e.alpha));
+            rounded({x0 + 6, y0 + 6, px.height - 12, px.height - 12}, fade(skin_.focus, e.alpha), fade(shade(skin_.focus, 0.85f), e.alpha), radius / 2, 0);
         if (const Dropdown* d = o->getComponent<Dropdown>()) {
             const int v = d->value();
             if (v >= 0 && v < static_cast<int>(d->options().size()))
-                text(d->options()[static_cast<std::size_t>(v)] + "  v", px, 16 * scale, fade({0.1f, 0.1f, 0.15f, 1}, e.alpha), true);
+                text(d->options()[static_cast<std::size_t>(v)] + "  v", px, typeSize(16) * scale, fade(skin_.controlText, e.alpha), true);
         }
         if (const InputField* in = o->getComponent<InputField>()) {
-            solid(x0 + 3, y0 + 3, x1 - 3, y1 - 3, fade({1, 1, 1, 1}, e.alpha));
-            text(in->text(), px, 16 * scale, fade({0.1f, 0.1f, 0.1f, 1}, e.alpha), false);
+            rounded({x0 + inset, y0 + inset, px.width - 2 * inset, px.height - 2 * inset}, fade(skin_.field, e.alpha), fade(skin_.field, e.alpha),
+                    radius / 2, 0);
+            text(in->text(), {x0 + inset, y0, px.width - 2 * inset, px.height}, typeSize(16) * scale, fade(skin_.fieldText, e.alpha), false);
         }
         if (const Text* t = o->getComponent<Text>()) {
             const GameObject* parent = o->parentPtr();
             const bool inControl = sel || (parent && parent->getComponent<Selectable>());
-            const float size = static_cast<float>(std::max(t->fontSize(), 15)) * scale;
+            const float size = typeSize(std::max(t->fontSize(), 15)) * scale;
+            Rect box = px;
+            std::string iconKind;
+            for (const auto& [part, kind] : skin_.icons)
+                if (o->name().find(part) != std::string::npos) iconKind = kind;
+            const float iconSide = !iconKind.empty() ? std::min(px.height, size * 1.2f) : 0;
             if (!inControl && !o->getComponent<Image>() && !t->text().empty() && !(parent && layout.panelColor(*parent))) {
                 // Plain labels over the room get a light plate so they read on any background.
-                const float w = std::min(px.width, font_.measure(t->text(), size) + 10);
-                solid(x0, y0, x0 + w, y1, fade({1, 1, 1, 0.6f}, e.alpha));
+                const float w = std::min(px.width, font_.measure(t->text(), size) + 10 + iconSide + (iconSide > 0 ? inset : 0));
+                rounded({x0, y0, w, px.height}, fade(skin_.plate, e.alpha), fade(skin_.plate, e.alpha), std::min(radius, px.height / 2), 0);
             }
-            text(t->text(), px, size, fade(t->color(), e.alpha), inControl);
+            if (iconSide > 0) {
+                icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);
+                box = {x0 + iconSide + inset / 2, y0, px.width - iconSide - inset / 2, px.height};
+            }
+            text(t->text(), box, size, fade(t->color(), e.alpha), inControl);
         }
     }
     for (const auto& [r, c] : overlayRects_) solid(r.x, r.y, r.x + r.width, r.y + r.height, c);

@@ -1,0 +1,157 @@
+// The room renderer in a real context: product pictures, the sun's shadow by quality level, and
+// a rig's GPU fans turning with the rig's own fans.
+
+#include "tests/engine/gl/GlWindow.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/gl/Gl.h"
+#include "engine/gl/RoomRenderer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+using namespace engine;
+using gltest::Frame;
+using gltest::kHeight;
+using gltest::kWidth;
+
+namespace {
+
+const std::string kStyle = std::string(HR_ASSETS_DIR) + "/desktop/room_style.json";
+
+Handle<GameObject> eye(Vec3 at, float pitch, float fov) {
+    Handle<GameObject> o = GameObject::create("Eye");
+    o->transform().setPosition(at);
+    o->transform().setEulerAngles({pitch, 0, 0});
+    o->addComponent<Camera>().setFieldOfView(fov);
+    return o;
+}
+
+Handle<GameObject> box(const std::string& name, Vec3 at, Vec3 size, Handle<GameObject> parent = {}) {
+    Handle<GameObject> o = GameObject::create(name, parent);
+    o->transform().setLocalPosition(at);
+    o->addComponent<BoxCollider>(size, Vec3{0, size.y / 2, 0});
+    return o;
+}
+
+// A pixel (top row first) of a world point seen by the camera.
+std::pair<int, int> pixelOf(const Camera& cam, Vec3 world) {
+    const Vec3 s = cam.worldToScreenPoint(world);
+    return {static_cast<int>(std::lround(s.x)), kHeight - 1 - static_cast<int>(std::lround(s.y))};
+}
+
+} // namespace
+
+TEST(ProductPicture, EachModelIsDrawnOnceIntoItsOwnPictureWithDetail) {
+    HR_NEED_GL();
+    RoomRenderer room;
+    ASSERT_TRUE(room.init(kStyle));
+    ASSERT_FALSE(room.models().empty());
+    const char* products[] = {"Entry GPU", "Flagship GPU", "Pro Server Rack", "Octa Core CPU", "16GB RAM", "Gold 850W Supply"};
+    std::set<std::vector<uint8_t>> seen;
+    for (const char* name : products) {
+        SCOPED_TRACE(name);
+        auto pic = room.picture(name);
+        ASSERT_NE(pic, nullptr);
+        ASSERT_EQ(pic->width, 128);
+        ASSERT_EQ(pic->rgba.size(), 128u * 128u * 4u);
+        std::set<uint32_t> colours;
+        int covered = 0;
+        for (std::size_t i = 0; i < pic->rgba.size(); i += 4) {
+            if (pic->rgba[i + 3] < 250) continue;
+            ++covered;
+            colours.insert(static_cast<uint32_t>(pic->rgba[i] >> 3) << 10 | static_cast<uint32_t>(pic->rgba[i + 1] >> 3) << 5 |
+                           static_cast<uint32_t>(pic->rgba[i + 2] >> 3));
+        }
+        // The model fills a good part of its square, on a clear background, in many shades.
+        EXPECT_GT(covered, 128 * 128 / 8);
+        EXPECT_LT(covered, 128 * 128);
+        EXPECT_GT(colours.size(), 16u) << "not one flat colour";
+        seen.insert(pic->rgba);
+        EXPECT_EQ(room.picture(name), pic) << "drawn once, then kept";
+    }
+    EXPECT_EQ(seen.size(), std::size(products)) << "every model has its own picture";
+    EXPECT_EQ(room.picture("No Such Product"), nullptr);
+    EXPECT_NE(room.pictureFor("Flagship GPU #3"), nullptr) << "an object's name finds its model";
+}
+
+TEST(RoomShadow, TheFloorBesideARackDarkensInItsShadowWithShadowsOnAndNotAtLow) {
+    HR_NEED_GL();
+    // Plain boxes (no models beside this sheet): only the light differs across the floor.
+    const auto dir = std::filesystem::temp_directory_path() / ("hr_gl_shadow_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "room_style.json") << R"({"wallsAround": "none"})";
+    Log::setSink([](LogLevel, std::string_view) {});
+    Engine engine;
+    RoomRenderer room;
+    ASSERT_TRUE(room.init(dir / "room_style.json"));
+    Log::setSink({});
+    box("Ground", {0, -1, 0}, {8, 1, 8});
+    box("Rack", {0, 0, 0}, {0.5f, 1.2f, 0.5f});
+    Camera& cam = *eye({0, 6, 0}, 90, 50)->getComponent<Camera>();
+    // The floor on a ring around the rack, just outside its foot.
+    auto spread = [&](RoomRenderer::Quality q) {
+        room.setQuality(q);
+        room.draw(engine.scenes(), kWidth, kHeight, 0);
+        glFinish();
+        const Frame f = Frame::read();
+        double lo = 1e9, hi = -1e9;
+        for (int i = 0; i < 24; ++i) {
+            const float a = static_cast<float>(i) * 6.2831853f / 24;
+            const auto [x, y] = pixelOf(cam, {0.55f * std::cos(a), 0, 0.55f * std::sin(a)});
+            const double l = f.luma(x, y, 2);
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+        return hi - lo;
+    };
+    const double low = spread(RoomRenderer::Quality::Low);
+    const double medium = spread(RoomRenderer::Quality::Medium);
+    const double high = spread(RoomRenderer::Quality::High);
+    EXPECT_LT(low, 12) << "no shadow at Low: the ring is lit alike";
+    EXPECT_GT(medium, low + 30) << "Medium casts the rack's shadow";
+    EXPECT_GT(high, low + 30) << "High casts the rack's shadow";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RigFans, AGpusFansTurnWhileItsRigsFanTurnsAndStandStillOtherwise) {
+    HR_NEED_GL();
+    Engine engine;
+    RoomRenderer room;
+    ASSERT_TRUE(room.init(kStyle));
+    room.setQuality(RoomRenderer::Quality::Low);
+    Handle<GameObject> rig = box("Rig", {0, 0, 0}, {0.8f, 0.05f, 0.8f});
+    Handle<GameObject> fan = GameObject::create("Fan", rig);
+    fan->transform().setLocalPosition({0.3f, 0.2f, 0.38f});
+    box("Entry GPU #1", {0, 0.05f, 0}, {0.35f, 0.12f, 0.15f}, rig);
+    Camera& cam = *eye({0, 0.75f, 0}, 90, 40)->getComponent<Camera>();
+    cam.setPixelSize(kWidth, kHeight);
+    const auto [ax, ay] = pixelOf(cam, {-0.15f, 0.17f, -0.06f});
+    const auto [bx, by] = pixelOf(cam, {0.15f, 0.17f, 0.06f});
+    const int x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
+    ASSERT_GT((x1 - x0) * (y1 - y0), 2000) << "the GPU fills part of the view";
+
+    auto frame = [&] {
+        room.draw(engine.scenes(), kWidth, kHeight, 1.0f / 60);
+        glFinish();
+        return Frame::read();
+    };
+    const Frame still = frame();
+    fan->transform().setLocalEulerAngles({0, 0, 40});  // the rig mines: its fan turns
+    const Frame turning = frame();
+    const Frame stopped = frame();  // and stops
+    EXPECT_GT(turning.differing(still, x0, y0, x1, y1), 150) << "the GPU's fan region changes while the rig runs";
+    EXPECT_EQ(stopped.differing(turning, x0, y0, x1, y1), 0) << "and holds still when its rig's fan does";
+}
