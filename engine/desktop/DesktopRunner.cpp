@@ -369,9 +369,16 @@ void DesktopRunner::frameHook() {
     pollEvents();
     if (surface_.settling > 0) --surface_.settling;
     input_.frame(consoleOpen_ ? 0 : dt);
-    // A script's long waits draw every third frame: the game runs at its pace, the window keeps up.
-    if (inScript_ && (++frameCounter_ % 3) != 0) return;
-    render(inScript_ ? dt * 3 : dt);
+    // A script's frames run as fast as the game can step them; drawing each would tie a long wait
+    // to the renderer's speed, so the window shows at most 20 of them a wall second (a screenshot
+    // draws its own frame).
+    if (inScript_) {
+        undrawnDt_ += dt;
+        if (wall - lastScriptDraw_ < 1.0 / 20) return;
+        lastScriptDraw_ = wall;
+    }
+    render(inScript_ ? undrawnDt_ : dt);
+    undrawnDt_ = 0;
     window_.swap();
 }
 

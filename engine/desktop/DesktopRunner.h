@@ -104,7 +104,8 @@ private:
     UiRenderer ui_;
     InputRouter input_;
     std::deque<std::string> typedLines_;
-    int frameCounter_ = 0;
+    double lastScriptDraw_ = 0;  // wall time of the last frame a script run drew
+    float undrawnDt_ = 0;        // game time a script run has not drawn yet
     bool inScript_ = false;
     double lastTicks_ = 0;
     bool quit_ = false;
