@@ -51,6 +51,8 @@ void Component::refreshState() {
     bool want = enabled_ && active;
     if (want == enabledState_) return;
     enabledState_ = want;
+    // The frame loop keeps only enabled components on its to-start list.
+    if (want && !started_) GameObject::structureChanged();
     if (want)
         ComponentAccess::onEnable(*this);
     else

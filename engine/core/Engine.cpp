@@ -165,7 +165,8 @@ const Engine::WalkCache& Engine::walkCache() {
         unsigned char unused = ComponentAccess::unusedHooks(*e.ptr);
         for (int k = 0; k < 3; ++k)
             if (!(unused & bits[k])) hooks[k].push_back(e);
-        if (!ComponentAccess::started(*e.ptr)) walk_.unstarted.push_back(e);
+        // Disabled ones wait outside: enabling an unstarted component moves the version.
+        if (!ComponentAccess::started(*e.ptr) && e.ptr->isActiveAndEnabled()) walk_.unstarted.push_back(e);
     }
     for (int k = 0; k < 3; ++k) walk_.hooks[k] = std::make_shared<const std::vector<WalkEntry>>(std::move(hooks[k]));
     walk_.all = std::move(all);
@@ -223,7 +224,7 @@ void Engine::updateAll(void (*hook)(Component&), unsigned char unusedBit, int sl
     // not it has this one; while such are about, walk them in their places too.
     std::erase_if(walk_.unstarted, [](const WalkEntry& e) {
         Component* c = live(e);
-        return !c || ComponentAccess::started(*c);
+        return !c || ComponentAccess::started(*c) || !c->isActiveAndEnabled();
     });
     if (!walk_.unstarted.empty()) {
         auto merged = std::make_shared<std::vector<WalkEntry>>();
@@ -237,8 +238,10 @@ void Engine::updateAll(void (*hook)(Component&), unsigned char unusedBit, int sl
     for (const WalkEntry& e : *list) {
         Component* c = live(e);
         if (!c || !c->isActiveAndEnabled()) continue;
-        ComponentAccess::ensureStarted(*c);
-        if (!live(e) || !c->isActiveAndEnabled()) continue;
+        if (!ComponentAccess::started(*c)) {
+            ComponentAccess::ensureStarted(*c);
+            if (!live(e) || !c->isActiveAndEnabled()) continue;
+        }
         hook(*c);
         if (live(e) && (ComponentAccess::unusedHooks(*c) & unusedBit)) foundUnused = true;
     }
@@ -296,14 +299,22 @@ void Engine::flushDestroyQueue() {
     for (int round = 0; round < 16 && !destroyQueue_.empty(); ++round) {
         std::vector<ObjectId> queue = std::move(destroyQueue_);
         destroyQueue_.clear();
+        // Runs of objects go as one batch (one pass over the lists they leave); a component
+        // between them ends the run, so the queue's order holds.
+        std::vector<GameObject*> run;
         for (ObjectId id : queue) {
             Object* o = ObjectRegistry::instance().resolve(id);
             if (!o) continue;  // already gone (e.g. with its parent)
-            if (auto* g = dynamic_cast<GameObject*>(o))
-                GameObject::destroyImmediate(Handle<GameObject>(g));
-            else if (auto* c = dynamic_cast<Component*>(o))
-                GameObject::destroyImmediate(*c);
+            if (o->kind() == Object::Kind::GameObject) {
+                run.push_back(static_cast<GameObject*>(o));
+                continue;
+            }
+            if (!run.empty()) GameObject::destroyBatch(std::exchange(run, {}));
+            // The batch's callbacks may have taken it too.
+            if (o->kind() == Object::Kind::Component && ObjectRegistry::instance().resolve(id) == o)
+                GameObject::destroyImmediate(*static_cast<Component*>(o));
         }
+        if (!run.empty()) GameObject::destroyBatch(run);
     }
 }
 

@@ -319,6 +319,42 @@ void GameObject::destroyImmediate(Handle<GameObject> obj) {
     Engine::get().freeGraveyard();
 }
 
+void GameObject::destroyBatch(const std::vector<GameObject*>& objects) {
+    // Nothing is freed until the lists are passed: callbacks may destroy an owner at once.
+    Engine& engine = Engine::get();
+    ++engine.callbackDepth();
+    std::vector<std::vector<std::unique_ptr<GameObject>>*> lists;
+    std::vector<GameObject*> torn;
+    for (GameObject* o : objects) {
+        // Skip what an earlier teardown (or one of its callbacks) already took.
+        if (!o || o->destroyed_ || ObjectRegistry::instance().resolve(o->id()) != o) continue;
+        o->teardown();
+        if (!o->parent_ && !o->scene_) continue;
+        o->leaving_ = true;
+        torn.push_back(o);
+        lists.push_back(&o->siblings());
+        structureChanged();
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    std::vector<std::unique_ptr<GameObject>> owned;
+    owned.reserve(torn.size());
+    for (auto* list : lists)
+        std::erase_if(*list, [&](std::unique_ptr<GameObject>& p) {
+            if (!p->leaving_) return false;
+            owned.push_back(std::move(p));
+            return true;
+        });
+    for (auto& o : owned) {
+        o->leaving_ = false;
+        o->parent_ = nullptr;
+        o->scene_ = nullptr;
+        engine.bury(std::move(o));
+    }
+    --engine.callbackDepth();
+    engine.freeGraveyard();
+}
+
 void GameObject::destroyImmediate(Component& c) {
     if (c.destroyed_ || !ObjectRegistry::instance().resolve(c.id())) return;
     Handle<Component> h(&c);

@@ -131,6 +131,9 @@ private:
     void attachComponent(std::unique_ptr<Component> c);
     // Takes this object out of its parent or scene; the caller owns it afterwards.
     std::unique_ptr<GameObject> detach();
+    // Tears down and takes out every live object of `objects` (in their order), with one pass
+    // over each list they leave: a flush of thousands stays linear. Owned by the engine's grave.
+    static void destroyBatch(const std::vector<GameObject*>& objects);
     // Puts an owned object under `parent`, or at the root of `scene` when parent is null.
     static void attach(std::unique_ptr<GameObject> obj, GameObject* parent, Scene* scene, int index = -1);
     void setSceneRecursive(Scene* scene);
@@ -146,6 +149,7 @@ private:
     bool activeSelf_ = true;
     bool marked_ = false;     // destroy() was called on this object itself
     bool destroyed_ = false;  // teardown began: no more reparenting, activation or new components
+    bool leaving_ = false;    // torn down in a batch, still in its list until the batch's pass
     Transform transform_{*this};
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;

@@ -32,10 +32,4 @@ void ObjectRegistry::remove(ObjectId id) {
     --live_;
 }
 
-Object* ObjectRegistry::resolve(ObjectId id) const {
-    if (id.generation == 0 || id.slot >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.slot];
-    return s.generation == id.generation ? s.object : nullptr;
-}
-
 } // namespace engine

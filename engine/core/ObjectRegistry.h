@@ -21,7 +21,12 @@ public:
     /// Frees the slot of `id` if it still names its object.
     void remove(ObjectId id);
     /// The object `id` names, or nullptr when it is gone or `id` is empty.
-    Object* resolve(ObjectId id) const;
+    Object* resolve(ObjectId id) const {
+        // Every handle read and frame walk comes here: inline, one bounds check, one compare.
+        if (id.slot >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.slot];
+        return s.generation == id.generation && id.generation != 0 ? s.object : nullptr;
+    }
     /// Number of live objects.
     std::size_t liveCount() const { return live_; }
 

@@ -27,6 +27,10 @@ constexpr float kWakeMargin = 0.05f;
 constexpr float kRestDistance = 0.05f;
 constexpr float kRestAngle = 0.3f;
 constexpr float kRestSeconds = 1.0f;
+// Resting this long while its pile stays awake, a body is held still on its own.
+constexpr float kFreezeSeconds = 3.0f;
+// A body touching a held one at this speed (m/s) or more sets it moving again.
+constexpr float kThawSpeed = 0.25f;
 
 // Bullet's world, minus the per-step integration of sleeping bodies: their velocities are zero
 // while they sleep, so the prediction would only copy their pose over itself. Keeps a room full
@@ -193,10 +197,12 @@ void PhysicsWorld::step(float dt) {
     membershipChanged_ = false;
     syncFromTransforms();
     // Things elsewhere in the scene moved (a fan, a label), none of ours: nothing to step.
+    if (frozenCount_ > 0) thawDisturbed();
     const bool stepping = kinematicMoved_ || anyBodyAwake();
     if (stepping) {
         world_->stepSimulation(dt, 0);
         ++stepCount_;
+        if (frozenCount_ > 0) thawDisturbed();
     }
     if (stepping) writeBack(dt);
     // Triggers test against where everything is now, bodies included.
@@ -324,6 +330,7 @@ void PhysicsWorld::add(Rigidbody& b) {
 void PhysicsWorld::remove(Rigidbody& b) {
     if (b.world_ != this) return;
     membershipChanged_ = true;
+    dropFrozen(b);
     if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
     for (int i = 0; i < b.compound_->getNumChildShapes(); ++i)
         if (auto* c = static_cast<Collider*>(b.compound_->getChildShape(i)->getUserPointer())) c->body_ = nullptr;
@@ -351,6 +358,7 @@ void PhysicsWorld::forget(Collider& c) {
 void PhysicsWorld::forget(Rigidbody& b) {
     if (b.world_ != this) return;
     membershipChanged_ = true;
+    dropFrozen(b);
     if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
     for (Collider* c : colliders_)
         if (c->body_ == &b) c->body_ = nullptr;
@@ -510,9 +518,70 @@ void PhysicsWorld::settle(Rigidbody& b, const btTransform& tr, float dt) {
         return;
     }
     b.restSeconds_ += dt;
+    if (b.restSeconds_ >= kFreezeSeconds) {
+        freeze(b);
+        return;
+    }
     if (b.restSeconds_ < kRestSeconds || b.body_->getActivationState() != ACTIVE_TAG) return;
     b.body_->setActivationState(WANTS_DEACTIVATION);
     b.body_->setDeactivationTime(kRestSeconds);
+}
+
+void PhysicsWorld::freeze(Rigidbody& b) {
+    if (b.frozen_ || b.isKinematic_) return;
+    b.frozen_ = true;
+    ++frozenCount_;
+    btRigidBody& body = *b.body_;
+    // Zero mass makes Bullet take it as static: it keeps out of islands and is not integrated.
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.updateInertiaTensor();
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.clearForces();
+    body.setActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::thaw(Rigidbody& b) {
+    if (!b.frozen_) return;
+    b.frozen_ = false;
+    --frozenCount_;
+    btRigidBody& body = *b.body_;
+    btVector3 inertia(0, 0, 0);
+    if (b.compound_->getNumChildShapes() > 0) b.compound_->calculateLocalInertia(b.mass_, inertia);
+    body.setMassProps(b.mass_, inertia);
+    body.updateInertiaTensor();
+    body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);
+    b.restSeconds_ = 0;
+    maybeAwake_ = true;
+}
+
+void PhysicsWorld::dropFrozen(Rigidbody& b) {
+    if (b.frozen_) --frozenCount_;
+    b.frozen_ = false;
+}
+
+void PhysicsWorld::thawDisturbed() {
+    // Woken since it was held (a change near it, a move from code, a kinematic body's touch).
+    for (Rigidbody* b : bodies_)
+        if (b->frozen_ && b->body_->getActivationState() != ISLAND_SLEEPING) thaw(*b);
+    // Hit by a moving body. A thawed part moves, so what rests on it thaws on the next step.
+    btDispatcher& d = *world_->getDispatcher();
+    const float thaw2 = kThawSpeed * kThawSpeed;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const btRigidBody* a = btRigidBody::upcast(m->getBody0());
+        const btRigidBody* c = btRigidBody::upcast(m->getBody1());
+        if (!a || !c) continue;
+        auto* ra = static_cast<Rigidbody*>(a->getUserPointer());
+        auto* rc = static_cast<Rigidbody*>(c->getUserPointer());
+        if (!ra || !rc || ra->frozen_ == rc->frozen_) continue;
+        Rigidbody* held = ra->frozen_ ? ra : rc;
+        const btRigidBody* mover = ra->frozen_ ? c : a;
+        if (mover->isStaticOrKinematicObject() || !mover->isActive()) continue;
+        if (mover->getLinearVelocity().length2() >= thaw2) thaw(*held);
+    }
 }
 
 bool PhysicsWorld::anyBodyAwake() const {

@@ -95,6 +95,16 @@ private:
     void writeBack(float dt);
     // Lets a body that has not got anywhere for a while fall asleep with its pile.
     void settle(Rigidbody& b, const btTransform& tr, float dt);
+    // Bullet sleeps a touching pile only as a whole, and a big pile always has a part on the
+    // move. A part that has rested long is held still on its own: massless and asleep, so it
+    // neither joins its neighbours' island nor costs a step. It moves again when woken (code, a
+    // change near it, a kinematic push) or hit by a moving body.
+    void freeze(Rigidbody& b);
+    void thaw(Rigidbody& b);
+    // Thaws the held parts that were woken or are hit by a moving body.
+    void thawDisturbed();
+    // Lets go of the body's held state on its way out of the world.
+    void dropFrozen(Rigidbody& b);
     void updateTriggers();
     // True when a dynamic body is not asleep (kinematic ones count only when they moved).
     bool anyBodyAwake() const;
@@ -117,6 +127,7 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::map<PairKey, TriggerPair> pairs_;
+    int frozenCount_ = 0;  // bodies held still by freeze()
     std::string hookName_;
     // Quiet-room shortcut: set when members come, go or change shape; Transform::changeClock()
     // when the Bullet side last matched every transform, and when a step last left all quiet.

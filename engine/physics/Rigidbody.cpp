@@ -82,8 +82,8 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::setVelocity(Vec3 v) {
     if (!body_ || isKinematic_) return;
+    wake();  // first: a held body has no mass to move
     body_->setLinearVelocity(toBt(v));
-    wake();
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -93,22 +93,23 @@ Vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::setAngularVelocity(Vec3 v) {
     if (!body_ || isKinematic_) return;
-    body_->setAngularVelocity(toBt(v));
     wake();
+    body_->setAngularVelocity(toBt(v));
 }
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
     if (!body_ || isKinematic_) return;
+    wake();
     switch (mode) {
     case ForceMode::Force: body_->applyCentralForce(toBt(force)); break;
     case ForceMode::Acceleration: body_->applyCentralForce(toBt(force * mass_)); break;
     case ForceMode::Impulse: body_->applyCentralImpulse(toBt(force)); break;
     case ForceMode::VelocityChange: body_->applyCentralImpulse(toBt(force * mass_)); break;
     }
-    wake();
 }
 
 void Rigidbody::wake() {
+    if (frozen_ && world_) world_->thaw(*this);
     body_->activate(true);
     // The world skips steps while it believes everything sleeps.
     if (world_) world_->maybeAwake_ = true;
@@ -123,6 +124,8 @@ void Rigidbody::wakeUp() {
 }
 
 void Rigidbody::applySettings() {
+    if (frozen_ && world_) --world_->frozenCount_;
+    frozen_ = false;
     btVector3 inertia(0, 0, 0);
     if (isKinematic_) {
         body_->setMassProps(0, inertia);

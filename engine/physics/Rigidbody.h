@@ -93,6 +93,7 @@ private:
     Vec3 restPosition_;  // pose it has stayed near for restSeconds_ (see PhysicsWorld::settle)
     Quat restRotation_;
     float restSeconds_ = 0;
+    bool frozen_ = false;    // resting in an awake pile, held still (see PhysicsWorld::freeze)
     uint64_t restStep_ = 0;  // the world's step count at its last look
 };
 

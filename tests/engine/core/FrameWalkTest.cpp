@@ -141,4 +141,36 @@ TEST_F(FrameWalk, DestroyingALaterComponentDuringUpdateSkipsIt) {
     EXPECT_FALSE(second);
 }
 
+TEST_F(FrameWalk, DisabledComponentsStartOnceWhenFirstEnabled) {
+    Named& later = named("Later");
+    later.setEnabled(false);
+    StartOnly& quiet = GameObject::create("Quiet")->addComponent<StartOnly>();
+    quiet.log = &log;
+    quiet.setEnabled(false);
+    Named& other = named("Other");
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(log, (Lines{"Other.update", "Other.late"}));
+
+    later.setEnabled(true);
+    frame();
+    EXPECT_EQ(log, (Lines{"Later.start", "Later.update", "Other.update", "Later.late", "Other.late"}));
+
+    // Enabled from a later one's update: started in its place in the next walk, the same frame.
+    other.onUpdate = [&] {
+        other.onUpdate = nullptr;
+        quiet.setEnabled(true);
+    };
+    frame();
+    EXPECT_EQ(log, (Lines{"Later.update", "Other.update", "Later.late", "Quiet.start", "Other.late"}));
+
+    // Off and on again: no second start.
+    later.setEnabled(false);
+    quiet.setEnabled(false);
+    frame();
+    later.setEnabled(true);
+    quiet.setEnabled(true);
+    frame();
+    EXPECT_EQ(log, (Lines{"Later.update", "Other.update", "Later.late", "Other.late"}));
+}
+
 } // namespace

@@ -1,5 +1,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,24 @@ void expectNear(Vec3 a, Vec3 b) {
 std::vector<std::string> childNames(const GameObject& o) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < o.childCount(); ++i) out.push_back(o.child(i)->name());
+    return out;
+}
+
+// Runs `onDestroy` when its object goes.
+class Farewell : public Component {
+public:
+    std::function<void()> fn;
+
+protected:
+    void onDestroy() override {
+        if (fn) fn();
+    }
+};
+
+std::vector<std::string> rootNames(const Scene& s) {
+    std::vector<std::string> out;
+    for (const Handle<GameObject>& h : s.rootObjects())
+        if (h) out.push_back(h->name());
     return out;
 }
 
@@ -136,4 +160,36 @@ TEST_F(CoreHierarchy, DeferredDestroyTakesTheChildrenItHasAtTheFlush) {
     GameObject::destroy(leaving);
     engine.step(0.01);
     EXPECT_FALSE(leaving);
+}
+
+TEST_F(CoreHierarchy, OneFlushOfManyKeepsTheSurvivorsInOrder) {
+    std::vector<Handle<GameObject>> roots;
+    for (int i = 0; i < 12; ++i) roots.push_back(GameObject::create("R" + std::to_string(i)));
+    Handle<GameObject> parent = roots[1];
+    std::vector<Handle<GameObject>> kids;
+    for (int i = 0; i < 5; ++i) kids.push_back(GameObject::create("K" + std::to_string(i), parent));
+    Scene& scene = *roots[0]->scene();
+
+    // Roots and children in one queue; one's onDestroy takes a later queued one at once, another
+    // queues one more (which goes in the same flush); a child goes before its parent is queued.
+    roots[4]->addComponent<Farewell>().fn = [&] { GameObject::destroyImmediate(roots[8]); };
+    roots[6]->addComponent<Farewell>().fn = [&] { GameObject::destroy(roots[11]); };
+    for (int i : {0, 4, 6, 8, 9}) GameObject::destroy(roots[i]);
+    for (int i : {1, 3}) GameObject::destroy(kids[i]);
+    GameObject::destroy(roots[10]);
+    engine.step(0.01);
+
+    EXPECT_EQ(rootNames(scene), (std::vector<std::string>{"R1", "R2", "R3", "R5", "R7"}));
+    EXPECT_EQ(scene.rootCount(), 5u);
+    EXPECT_EQ(childNames(*parent), (std::vector<std::string>{"K0", "K2", "K4"}));
+    for (int i : {0, 4, 6, 8, 9, 10, 11}) EXPECT_FALSE(roots[i]) << i;
+    for (int i : {1, 3}) EXPECT_FALSE(kids[i]) << i;
+    EXPECT_EQ(roots[7]->siblingIndex(), 4);
+
+    // The survivors still move and go as before.
+    roots[7]->setAsFirstSibling();
+    GameObject::destroy(parent);
+    engine.step(0.01);
+    EXPECT_EQ(rootNames(scene), (std::vector<std::string>{"R7", "R2", "R3", "R5"}));
+    for (const Handle<GameObject>& k : kids) EXPECT_FALSE(k);
 }

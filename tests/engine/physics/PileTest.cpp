@@ -101,4 +101,39 @@ TEST(PhysicsPile, AFrameStepsThePhysicsAtMostALimitedNumberOfTimes) {
     EXPECT_LT(ball->transform().position().y, y - 0.001f);
 }
 
+// Hundreds of parts heaped together touch one another: one simulation island, in which some part
+// is always a little on the move. Each part that has come to rest is held still on its own, so
+// the heap still ends asleep; a hit or a push from code sets held parts moving again.
+TEST(PhysicsPile, AHeapOfHundredsFallsAsleepAndStillAnswersHitsAndPushes) {
+    Pile pile;
+    // Columns of 18 as a full room loads them, close enough that they topple into each other.
+    for (int col = 0; col < 30; ++col)
+        for (int layer = 0; layer < 18; ++layer)
+            pile.add({static_cast<float>(col % 6) * 0.68f, 0.05f + 0.15f * static_cast<float>(layer),
+                      static_cast<float>(col / 6) * 0.68f});
+    const double rest = pile.secondsToRest(30.0);
+    ASSERT_GT(rest, 0) << pile.awake() << " of " << pile.parts.size() << " parts still awake after 30 s";
+    for (const auto& p : pile.parts) EXPECT_GT(p->transform().position().y, -0.01f) << "fell through the floor";
+
+    // A push from code moves a resting part.
+    Handle<GameObject> pushed = pile.parts[200];
+    const Vec3 before = pushed->transform().position();
+    pushed->getComponent<Rigidbody>()->setVelocity({0, 3, 0});
+    pile.engine.runFor(0.1);
+    EXPECT_GT(pushed->transform().position().y, before.y + 0.05f);
+
+    // A part thrown into the heap moves what it hits.
+    pile.engine.runFor(5.0);
+    std::vector<Vec3> poses;
+    for (const auto& p : pile.parts) poses.push_back(p->transform().position());
+    Handle<GameObject> thrown = makeBox("Thrown", {-3, 0.3f, 0}, kPart);
+    thrown->addComponent<Rigidbody>(5.0f).setVelocity({12, 0, 0});
+    pile.engine.runFor(1.0);
+    int moved = 0;
+    for (std::size_t i = 0; i < poses.size(); ++i)
+        moved += (pile.parts[i]->transform().position() - poses[i]).length() > 0.02f ? 1 : 0;
+    EXPECT_GE(moved, 3) << "the thrown part went through the heap";
+    EXPECT_GT(pile.secondsToRest(30.0), 0) << pile.awake() << " parts still awake after the hit";
+}
+
 } // namespace
