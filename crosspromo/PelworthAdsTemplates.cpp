@@ -84,11 +84,30 @@ Handle<engine::Button> button(const std::string& name, const std::string& text, 
     return b.handleAs<engine::Button>();
 }
 
+// The views are drawn at 1920 x 1080 (1080 x 1920 upright); the UI lays out on a canvas 720
+// units high, so each view is scaled down to it once built.
+constexpr float kScreenUnits = 720;
+
 Handle<GameObject> canvasRoot(const std::string& name, Handle<GameObject> parent, bool landscape, int order) {
     Handle<GameObject> root = GameObject::create(name, parent);
     auto& canvas = root->addComponent<engine::Canvas>();
     canvas.setSortOrder(order);
     canvas.setSize(landscape ? Vec2{1920, 1080} : Vec2{1080, 1920});
+    return root;
+}
+
+Handle<GameObject> fitToScreen(Handle<GameObject> root) {
+    engine::Canvas* canvas = root->getComponent<engine::Canvas>();
+    const Vec2 design = canvas->size();
+    const float k = kScreenUnits / design.y;
+    canvas->setSize({design.x * k, design.y * k});
+    root->forEachInHierarchy([k](GameObject& o) {
+        if (auto* rect = o.getComponent<engine::RectTransform>()) {
+            const Vec2 p = rect->anchoredPosition(), s = rect->sizeDelta();
+            rect->setAnchoredPosition({p.x * k, p.y * k});
+            rect->setSizeDelta({s.x * k, s.y * k});
+        }
+    });
     return root;
 }
 
@@ -122,12 +141,15 @@ engine::Resources::Template icon(bool landscape, Texts t) {
         Handle<GameObject> panel = node("Panel", root, landscape ? Vec2{-820, 380} : Vec2{-400, 780}, {220, 300});
         auto& view = root->addComponent<PelworthAdsIcon>();
         view.IconTime = t.IconTime;
-        view.Components.Icon = picture("Icon", panel, {0, 40}, {180, 180});
-        view.Components.Name = label("Name", "", panel, {0, -70}, {220, 40});
-        view.Components.RateStarsFill = fill("RateStars", panel, {0, -110}, {160, 30});
-        view.Components.RateStarsValue = label("RateStarsValue", "", panel, {0, -140}, {160, 30});
-        view.Components.DownloadBtn = node("DownloadBtn", panel, {0, 0}, {220, 300})->addComponent<engine::Button>().handleAs<engine::Button>();
-        return root;
+        // The whole card is the button; what it shows sits on its face, so a click anywhere on
+        // the card goes through.
+        Handle<GameObject> card = node("DownloadBtn", panel, {0, 0}, {220, 300});
+        view.Components.DownloadBtn = card->addComponent<engine::Button>().handleAs<engine::Button>();
+        view.Components.Icon = picture("Icon", card, {0, 40}, {180, 180});
+        view.Components.Name = label("Name", "", card, {0, -70}, {220, 40});
+        view.Components.RateStarsFill = fill("RateStars", card, {0, -110}, {160, 30});
+        view.Components.RateStarsValue = label("RateStarsValue", "", card, {0, -140}, {160, 30});
+        return fitToScreen(root);
     };
 }
 
@@ -148,7 +170,7 @@ engine::Resources::Template banner(bool landscape, Texts t) {
         c.CloseBtn->onClick.subscribe([self] {
             if (PelworthAdsBanner* b = self.get()) b->CloseInterstitial();
         }, &view);
-        return root;
+        return fitToScreen(root);
     };
 }
 
@@ -171,7 +193,7 @@ engine::Resources::Template interstitial(bool landscape, Texts t) {
         Handle<GameObject> root = canvasRoot("PelworthInterstitialAd", parent, landscape, 950);
         auto& view = root->addComponent<PelworthAdsInterstitial>();
         fullScreen(view.Components, root, landscape, t);
-        return root;
+        return fitToScreen(root);
     };
 }
 
@@ -192,7 +214,7 @@ engine::Resources::Template interstitialVideo(bool landscape, Texts t) {
         replay->onClick.subscribe([self] {
             if (PelworthAdsInterstitialVideo* v = self.get()) v->ReplayVideo();
         }, &view);
-        return root;
+        return fitToScreen(root);
     };
 }
 
@@ -209,7 +231,7 @@ engine::Resources::Template native(bool landscape, Texts t) {
         c.PromoText = label("PromoText", "", card, {-40, -300}, {520, 50});
         stars(c, card, {-100, -340});
         c.DownloadBtn = button("DownloadBtn", t.Download, card, {350, -280}, {240, 100});
-        return root;
+        return fitToScreen(root);
     };
 }
 
@@ -230,7 +252,7 @@ engine::Resources::Template nativeVideo(bool landscape, Texts t) {
         Handle<GameObject> loader = node("LoaderPanel", card, {0, 90}, {400, 120});
         label("Text", t.Loading, loader, {0, 0}, {400, 120});
         view.LoaderPanel = loader;
-        return root;
+        return fitToScreen(root);
     };
 }
 
@@ -238,13 +260,14 @@ engine::Resources::Template video(bool landscape, Texts t) {
     return [landscape, t](Handle<GameObject> parent) {
         Handle<GameObject> root = canvasRoot("PelworthVideoAd", parent, landscape, 850);
         Handle<GameObject> frame = node("VideoObject", root, landscape ? Vec2{620, -300} : Vec2{0, -600}, {640, 400});
-        Handle<engine::RawImage> surface = picture("Surface", frame, {0, 20}, {640, 360});
         auto& view = root->addComponent<PelworthAdsVideo>();
         view.VideoObject = frame->getComponent<engine::RectTransform>()->handleAs<engine::RectTransform>();
+        // The frame is the button; the picture and the name sit on its face.
+        Handle<GameObject> face = button("DownloadBtn", t.Download, frame, {0, 0}, {640, 400})->gameObject().handle();
+        Handle<engine::RawImage> surface = picture("Surface", face, {0, 20}, {640, 360});
         view.player = videoSurface(root, surface, 640, 360);
-        view.AppName = label("AppName", "", frame, {0, -180}, {640, 40});
-        button("DownloadBtn", t.Download, frame, {0, 0}, {640, 400});
-        return root;
+        view.AppName = label("AppName", "", face, {0, -180}, {640, 40});
+        return fitToScreen(root);
     };
 }
 
