@@ -13,9 +13,8 @@ namespace bench {
 
 inline std::filesystem::path dataFolder(const std::string& prefix) {
     const char* dir = std::getenv("HR_BENCH_DIR");
-    static const std::filesystem::path made =
-        std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
-        (prefix + std::to_string(::getpid()));
+    static const std::filesystem::path made = std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) /
+                                              (prefix + std::to_string(::getpid()));
     static const bool registered = [] {
         std::atexit([] {
             std::error_code ec;

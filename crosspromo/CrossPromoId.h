@@ -6,6 +6,5 @@
 class CrossPromoId {
 public:
     int32_t Project = 0;
-    template <class F>
-    void fields(F&& f) { f("Project", Project); }
+    template <class F> void fields(F&& f) { f("Project", Project); }
 };

@@ -11,8 +11,7 @@ public:
     int32_t AdType = 0;
     std::string FileLink;
     std::string DownloadLink;
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Name", Name);
         f("Project", Project);
         f("AdType", AdType);

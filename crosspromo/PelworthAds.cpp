@@ -53,15 +53,13 @@ std::string linkAt(const std::vector<std::string>& links, int32_t counter) {
     return links[static_cast<std::size_t>(counter)];
 }
 
-template <class V>
-std::vector<V*> liveViews() {
+template <class V> std::vector<V*> liveViews() {
     if (!engine::Engine::exists()) return {};
     return engine::SceneManager::get().findObjectsOfType<V>(true);
 }
 
 // Every live view of the kind, also those the component no longer holds.
-template <class V>
-void destroyAll() {
+template <class V> void destroyAll() {
     for (V* v : liveViews<V>()) engine::GameObject::destroy(v->gameObject().handle());
 }
 
@@ -118,9 +116,8 @@ std::optional<std::string> PelworthAds::ParseBaseAnswer(std::string_view answer,
 }
 
 engine::Routine PelworthAds::FetchBaseURLS() {
-    engine::HttpRequest request = engine::HttpRequest::post(
-        Host().ServerBaseURL() + "utilities/fetchBaseURLs.php",
-        {{"Signature", SharedUtils::Signature}, {"UrlType", "PelworthAds"}});
+    engine::HttpRequest request = engine::HttpRequest::post(Host().ServerBaseURL() + "utilities/fetchBaseURLs.php",
+                                                            {{"Signature", SharedUtils::Signature}, {"UrlType", "PelworthAds"}});
     request.setMaxBytes(AnswerMaxBytes).setTimeouts(kConnectSeconds, DownloadStallSeconds).setDeadline(DownloadDeadlineSeconds);
     co_await engine::waitFor(request);
     if (request.result() == engine::HttpResult::ConnectionError) {
@@ -129,8 +126,7 @@ engine::Routine PelworthAds::FetchBaseURLS() {
     }
     // An error page or a refusal would otherwise become the address of every creative.
     std::string why;
-    std::optional<std::string> base =
-        request.succeeded() ? ParseBaseAnswer(request.text(), &why) : std::optional<std::string>();
+    std::optional<std::string> base = request.succeeded() ? ParseBaseAnswer(request.text(), &why) : std::optional<std::string>();
     if (!request.succeeded()) why = request.error();
     if (!base) {
         SharedUtils::ShowError_AH("Failed to fetch URL: " + why);
@@ -162,13 +158,12 @@ engine::Routine PelworthAds::FetchProjectsMeta() {
         SharedUtils::ShowError_AH("Project Id Not Created. Sync Project First");
         co_return;
     }
-    engine::HttpRequest request = engine::HttpRequest::post(
-        Host().ServerBaseURL() + "pelworthads/scripts/fetchcpproject.php",
-        {{"ProjectId", std::to_string(SharedUtils::ProjectID)},
-         {"Signature", SharedUtils::Signature},
-         {"Platform", std::string(EnumName(SharedUtils::Platform))},
-         {"Brand", std::string(EnumName(SharedUtils::Brand))},
-         {"Category", std::string(EnumName(SharedUtils::Category))}});
+    engine::HttpRequest request = engine::HttpRequest::post(Host().ServerBaseURL() + "pelworthads/scripts/fetchcpproject.php",
+                                                            {{"ProjectId", std::to_string(SharedUtils::ProjectID)},
+                                                             {"Signature", SharedUtils::Signature},
+                                                             {"Platform", std::string(EnumName(SharedUtils::Platform))},
+                                                             {"Brand", std::string(EnumName(SharedUtils::Brand))},
+                                                             {"Category", std::string(EnumName(SharedUtils::Category))}});
     request.setMaxBytes(AnswerMaxBytes).setTimeouts(kConnectSeconds, DownloadStallSeconds).setDeadline(DownloadDeadlineSeconds);
     co_await engine::waitFor(request);
     if (!request.succeeded()) {
@@ -205,8 +200,8 @@ engine::Routine PelworthAds::ConfigureBaseAds(std::vector<int32_t> projectIds, s
     form.emplace_back("Signature", SharedUtils::Signature);
     form.emplace_back("Platform", std::string(EnumName(SharedUtils::Platform)));
     form.emplace_back("Count", std::to_string(projectIds.size()));
-    engine::HttpRequest request =
-        engine::HttpRequest::post(Host().ServerBaseURL() + "pelworthads/scripts/fetchcpadurl.php", form);
+    engine::HttpRequest request = engine::HttpRequest::post(Host().ServerBaseURL() + "pelworthads/scripts/fetchcpadurl.php",
+                                                            form);
     request.setMaxBytes(AnswerMaxBytes).setTimeouts(kConnectSeconds, DownloadStallSeconds).setDeadline(DownloadDeadlineSeconds);
     co_await engine::waitFor(request);
     if (!request.succeeded()) {
@@ -287,8 +282,7 @@ void PelworthAds::ConfigureAdData(const std::vector<int32_t>& projectIds, const 
             case static_cast<int32_t>(AdTypes::INTERSTITIALVIDEO):
                 if (has) addOnce(InterstitialVideoAds, i), addOnce(NativeVideoAds, i);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         adData.push_back(std::move(data));
@@ -302,8 +296,7 @@ std::vector<std::string> PelworthAds::GetLinks(int32_t project, int32_t adType, 
     return links;
 }
 
-std::optional<std::vector<std::string>> PelworthAds::GetPromoMessages(int32_t project,
-                                                                      const std::vector<PromoText>& promoText) {
+std::optional<std::vector<std::string>> PelworthAds::GetPromoMessages(int32_t project, const std::vector<PromoText>& promoText) {
     std::vector<std::string> lines;
     for (const PromoText& t : promoText)
         if (t.Project == project) lines.push_back(t.PromoMessage);
@@ -473,8 +466,8 @@ std::optional<fs::path> PelworthAds::CachePath(int32_t adIndex, const std::strin
     return PelworthCache::Resolve(engine::DataFolder::path(), adData[static_cast<std::size_t>(adIndex)].project, link, why);
 }
 
-engine::Routine PelworthAds::AdDownloadHandler(std::string downloadURL, fs::path saveURL, AdTypes adType,
-                                               int32_t totalFiles, bool subscribe) {
+engine::Routine PelworthAds::AdDownloadHandler(std::string downloadURL, fs::path saveURL, AdTypes adType, int32_t totalFiles,
+                                               bool subscribe) {
     const fs::path root = engine::DataFolder::path();
     std::optional<int32_t> title = CurrentTitle(adType);
     std::error_code ec;
@@ -627,8 +620,7 @@ std::shared_ptr<engine::Texture> PelworthAds::LoadImage(int32_t adIndex, const s
     return path ? DecodeImage(*path, width, height) : nullptr;
 }
 
-template <class V>
-V* PelworthAds::KeptOrNew(engine::Handle<V>& kept, const char* kind) {
+template <class V> V* PelworthAds::KeptOrNew(engine::Handle<V>& kept, const char* kind) {
     if (V* v = kept.get()) return v;
     engine::Handle<engine::GameObject> obj = engine::Resources::instantiate(TemplatePath(kind));
     V* view = obj ? obj->getComponent<V>() : nullptr;
@@ -765,9 +757,11 @@ void PelworthAds::ShowVideo(bool positioned, float PosX, float PosY) {
     }
     // Shown as soon as the next video is ready, unless a scene change cancels it.
     engine::Handle<PelworthAds> self = handleAs<PelworthAds>();
-    videoReadySubscription_ = OnVideoAdReady.subscribe([self] {
-        if (PelworthAds* a = self.get()) a->ShowVideoAd();
-    }, this);
+    videoReadySubscription_ = OnVideoAdReady.subscribe(
+        [self] {
+            if (PelworthAds* a = self.get()) a->ShowVideoAd();
+        },
+        this);
     SharedUtils::ShowWarning_AH("Video Ad not ready yet!");
 }
 
@@ -813,9 +807,11 @@ bool PelworthAds::ShowNativeVideoAd() {
         if (!iconPath) return false;
         StopNativeIconDeferral();
         engine::Handle<PelworthAds> self = handleAs<PelworthAds>();
-        nativeIconSubscription_ = OnNativeIconLoaded.subscribe([self] {
-            if (PelworthAds* p = self.get()) p->OnNativeIconDownloaded();
-        }, this);
+        nativeIconSubscription_ = OnNativeIconLoaded.subscribe(
+            [self] {
+                if (PelworthAds* p = self.get()) p->OnNativeIconDownloaded();
+            },
+            this);
         startRoutine(AdDownloadHandler(PelworthURLs::AD_BASE + a.iconFileLink, *iconPath, AdTypes::NATIVEVIDEO, 1, true));
         return false;
     }
@@ -898,7 +894,8 @@ void PelworthAds::OnSceneChanged(const engine::Scene&, const engine::Scene& next
 }
 
 void PelworthAds::onDestroy() {
-    if (sceneSubscription_ && engine::Engine::exists()) engine::SceneManager::get().activeSceneChanged.unsubscribe(sceneSubscription_);
+    if (sceneSubscription_ && engine::Engine::exists())
+        engine::SceneManager::get().activeSceneChanged.unsubscribe(sceneSubscription_);
     sceneSubscription_ = 0;
     StopVideoDeferral();
     StopNativeIconDeferral();

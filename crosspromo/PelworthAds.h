@@ -28,7 +28,7 @@
 
 namespace engine {
 class Scene;
-}
+} // namespace engine
 class PelworthAdsIcon;
 class PelworthAdsBanner;
 class PelworthAdsInterstitial;
@@ -61,9 +61,8 @@ public:
     int32_t currentIcon = 0, currentBanner = 0, currentInterstitial = 0, currentInterstitialVideo = 0, currentVideo = 0,
             currentNative = 0, currentNativeVideo = 0;
     int32_t seedValue = -1;
-    bool isIconAdReady = false, isBannerAdReady = false, isInterstitialAdReady = false,
-         isInterstitialVideoAdReady = false, isVideoAdReady = false, isNativeAdReady = false,
-         isNativeVideoAdReady = false;
+    bool isIconAdReady = false, isBannerAdReady = false, isInterstitialAdReady = false, isInterstitialVideoAdReady = false,
+         isVideoAdReady = false, isNativeAdReady = false, isNativeVideoAdReady = false;
     std::vector<int32_t> IconAds, BannerAds, InterstitialAds, InterstitialVideoAds, VideoAds, NativeAds, NativeVideoAds;
     std::vector<int32_t> projects;
     std::vector<AdData> adData;
@@ -80,9 +79,8 @@ public:
     std::vector<std::function<void()>> RequestQueues;
     int32_t requestIndex = -1;
     bool InitRequest = false;
-    int32_t iconFilesCounter = 0, bannerFilesCounter = 0, interstitialFilesCounter = 0,
-            interstitialVideoFilesCounter = 0, videoFilesCounter = 0, nativeFilesCounter = 0,
-            nativeVideoFilesCounter = 0;
+    int32_t iconFilesCounter = 0, bannerFilesCounter = 0, interstitialFilesCounter = 0, interstitialVideoFilesCounter = 0,
+            videoFilesCounter = 0, nativeFilesCounter = 0, nativeVideoFilesCounter = 0;
 
     /// Who gates interstitials and hears displays and clicks (the mediation controller).
     void SetHost(std::shared_ptr<PelworthAdsHost> host) { host_ = std::move(host); }
@@ -119,8 +117,8 @@ public:
     void RequestNativeAd();
     void RequestNativeVideoAd();
     void AdRequestHandler(AdTypes adType);
-    engine::Routine AdDownloadHandler(std::string downloadURL, std::filesystem::path saveURL, AdTypes adType,
-                                      int32_t totalFiles, bool subscribe);
+    engine::Routine AdDownloadHandler(std::string downloadURL, std::filesystem::path saveURL, AdTypes adType, int32_t totalFiles,
+                                      bool subscribe);
     void AdRequestCompleted(AdTypes adType, int32_t TotalFiles);
     static bool IsFileFresh(double hours);
     static bool FileExists(const std::filesystem::path& path);
@@ -164,8 +162,7 @@ private:
     void ShowVideo(bool positioned, float PosX, float PosY);
     bool ShowNative(bool positioned, float PosX, float PosY);
     // The kept view, or a new one from the kind's template; nullptr when the template is missing.
-    template <class V>
-    V* KeptOrNew(engine::Handle<V>& kept, const char* kind);
+    template <class V> V* KeptOrNew(engine::Handle<V>& kept, const char* kind);
     bool* ReadyFlag(AdTypes adType);
     int32_t* FilesCounter(AdTypes adType);
     std::string TemplatePath(const char* kind) const;

@@ -12,8 +12,8 @@ public:
     engine::Handle<engine::RectTransform> NativeObject;
 
     void CreateAd(PelworthAds& pelworthAds, const std::string& name, const std::string& promo, const std::string& url);
-    void CreateAdWithPosition(PelworthAds& pelworthAds, float PosX, float PosY, const std::string& name,
-                              const std::string& promo, const std::string& url);
+    void CreateAdWithPosition(PelworthAds& pelworthAds, float PosX, float PosY, const std::string& name, const std::string& promo,
+                              const std::string& url);
     void BuildAd(const std::string& name, const std::string& promo, const std::string& url);
 
 protected:

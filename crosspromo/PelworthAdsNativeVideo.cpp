@@ -10,8 +10,7 @@ void PelworthAdsNativeVideo::CreateAd(PelworthAds& pelworthAds, const std::strin
 }
 
 void PelworthAdsNativeVideo::CreateAdWithPosition(PelworthAds& pelworthAds, float PosX, float PosY, const std::string& name,
-                                                  const std::string& promo, const std::string& videoURL,
-                                                  const std::string& url) {
+                                                  const std::string& promo, const std::string& videoURL, const std::string& url) {
     _pelworthAds = pelworthAds.handleAs<PelworthAds>();
     BuildAd(name, promo, url, videoURL);
     if (engine::RectTransform* rect = NativeObject.get()) {

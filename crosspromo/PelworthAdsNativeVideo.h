@@ -16,8 +16,8 @@ public:
 
     void CreateAd(PelworthAds& pelworthAds, const std::string& name, const std::string& promo, const std::string& videoURL,
                   const std::string& url);
-    void CreateAdWithPosition(PelworthAds& pelworthAds, float PosX, float PosY, const std::string& name,
-                              const std::string& promo, const std::string& videoURL, const std::string& url);
+    void CreateAdWithPosition(PelworthAds& pelworthAds, float PosX, float PosY, const std::string& name, const std::string& promo,
+                              const std::string& videoURL, const std::string& url);
     void BuildAd(const std::string& name, const std::string& promo, const std::string& url, const std::string& videoURL);
     void OnVideoLoaded(engine::VideoPlayer& player);
     void OnVideoEnded(engine::VideoPlayer& player);

@@ -35,8 +35,7 @@ struct Texts {
     std::string Loading = "Loading";
     std::string Close = "X";
     float IconTime = 12;
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Download", Download);
         f("Replay", Replay);
         f("Loading", Loading);
@@ -167,9 +166,11 @@ engine::Resources::Template banner(bool landscape, Texts t) {
         c.DownloadBtn = button("DownloadBtn", t.Download, strip, {w / 2 - 200, 0}, {240, 100});
         c.CloseBtn = button("CloseBtn", t.Close, strip, {w / 2 - 40, 50}, {50, 50});
         Handle<PelworthAdsBanner> self = view.handleAs<PelworthAdsBanner>();
-        c.CloseBtn->onClick.subscribe([self] {
-            if (PelworthAdsBanner* b = self.get()) b->CloseInterstitial();
-        }, &view);
+        c.CloseBtn->onClick.subscribe(
+            [self] {
+                if (PelworthAdsBanner* b = self.get()) b->CloseInterstitial();
+            },
+            &view);
         return fitToScreen(root);
     };
 }
@@ -211,9 +212,11 @@ engine::Resources::Template interstitialVideo(bool landscape, Texts t) {
         Handle<engine::Button> replay = button("ReplayButton", t.Replay, root, {0, 0}, {260, 120});
         view.ReplayButton = replay->gameObject().handle();
         Handle<PelworthAdsInterstitialVideo> self = view.handleAs<PelworthAdsInterstitialVideo>();
-        replay->onClick.subscribe([self] {
-            if (PelworthAdsInterstitialVideo* v = self.get()) v->ReplayVideo();
-        }, &view);
+        replay->onClick.subscribe(
+            [self] {
+                if (PelworthAdsInterstitialVideo* v = self.get()) v->ReplayVideo();
+            },
+            &view);
         return fitToScreen(root);
     };
 }

@@ -22,8 +22,8 @@ public:
     static std::string CheckLink(int32_t project, std::string_view link);
     /// The cache file of `link` under `root` (the data folder), or none with the reason in `why`.
     /// Creates nothing.
-    static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root, int32_t project,
-                                                        std::string_view link, std::string* why = nullptr);
+    static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root, int32_t project, std::string_view link,
+                                                        std::string* why = nullptr);
     /// True when `inner`, symlinks resolved, lies strictly inside `folder` (resolved too).
     static bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& inner);
     /// The project id a folder name under the data folder reads as; none for other names.

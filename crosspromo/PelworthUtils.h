@@ -11,8 +11,7 @@
 class PelworthUtils {
 public:
     /// Shuffles `list` in place; the same seed on the same list gives the same order.
-    template <class T>
-    static void Shuffle(std::vector<T>& list, int32_t seed) {
+    template <class T> static void Shuffle(std::vector<T>& list, int32_t seed) {
         std::mt19937 rng(static_cast<uint32_t>(seed));
         const std::size_t count = list.size();
         for (std::size_t i = 0; i < count; ++i) {
@@ -20,8 +19,7 @@ public:
             Swap(list, i, pick(rng));
         }
     }
-    template <class T>
-    static void Swap(std::vector<T>& list, std::size_t i, std::size_t j) { std::swap(list[i], list[j]); }
+    template <class T> static void Swap(std::vector<T>& list, std::size_t i, std::size_t j) { std::swap(list[i], list[j]); }
 
     /// A star-bar fill between 0.85 and 0.95.
     static float GetAppRatingFill();

@@ -8,8 +8,7 @@ class PromoText {
 public:
     int32_t Project = 0;
     std::string PromoMessage;
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Project", Project);
         f("PromoMessage", PromoMessage);
     }

@@ -147,8 +147,7 @@ void AHSettings::SetPlatform(Platforms platform) { Instance().Platform = platfor
 void AHSettings::SetLogs(bool logs) { Instance().Logs = logs; }
 void AHSettings::SetTestMode(bool test) { Instance().TestMode = test; }
 
-void AHSettings::SetMediationDataFromServer(const std::vector<BannerData>& bannerData,
-                                            const std::vector<AdIdData>& adIdData) {
+void AHSettings::SetMediationDataFromServer(const std::vector<BannerData>& bannerData, const std::vector<AdIdData>& adIdData) {
     AHSettings& s = Instance();
     s.banner_Google = BannerData();
     s.banner_Apple = BannerData();
@@ -235,8 +234,7 @@ void AHSettings::OverrideMediationKeys(const std::vector<MediationData>& data) {
     }
 }
 
-void AHSettings::SetBuildTimeParameters(std::string signature, Brands brand, Platforms platform,
-                                        std::string_view buildStage) {
+void AHSettings::SetBuildTimeParameters(std::string signature, Brands brand, Platforms platform, std::string_view buildStage) {
     AHSettings& s = Instance();
     s.UserSignature = std::move(signature);
     s.Brand = brand;
@@ -278,6 +276,4 @@ bool AHSettings::CanGetIDs() {
     return signatureOk && brandOk;
 }
 
-bool AHSettings::CanSyncMediationKey() const {
-    return !MEDKEY_Google.empty() || !MEDKEY_Amazon.empty() || !MEDKEY_Apple.empty();
-}
+bool AHSettings::CanSyncMediationKey() const { return !MEDKEY_Google.empty() || !MEDKEY_Amazon.empty() || !MEDKEY_Apple.empty(); }

@@ -31,8 +31,7 @@ public:
         AdMobAdUnits AdUnits;
         AdMobIDs() = default;
         explicit AdMobIDs(std::string appId) : AppID(std::move(appId)) {}
-        template <class F>
-        void fields(F&& f) {
+        template <class F> void fields(F&& f) {
             f("AppID", AppID);
             f("AdUnits", AdUnits);
         }
@@ -44,8 +43,7 @@ public:
         GameAnalyticsIDs() = default;
         GameAnalyticsIDs(std::string gameKey, std::string secretKey)
             : GameKey(std::move(gameKey)), SecretKey(std::move(secretKey)) {}
-        template <class F>
-        void fields(F&& f) {
+        template <class F> void fields(F&& f) {
             f("GameKey", GameKey);
             f("SecretKey", SecretKey);
         }
@@ -97,7 +95,7 @@ public:
     // Where the layer's requests go, and the fixed test values; settings, not program text.
     std::string ServerBaseURL = "http://127.0.0.1:8080/"; ///< product server, ends with "/"
     std::string EEAStatusURL = "http://127.0.0.1:8080";   ///< host of the EEA status endpoint
-    std::string TestAppKey_Google;                         ///< test-mode mediation key (Google, Amazon, UDP)
+    std::string TestAppKey_Google;                        ///< test-mode mediation key (Google, Amazon, UDP)
     std::string TestAppKey_Apple;
     AdMobAdUnits TestAdUnits_Google; ///< published test units: MrecId (banner) and AppOpenId
     AdMobAdUnits TestAdUnits_Apple;
@@ -149,8 +147,7 @@ public:
     static void SetTestMode(bool test);
 
     /// Applies the server's banner and id rows (see the steps below).
-    static void SetMediationDataFromServer(const std::vector<BannerData>& bannerData,
-                                           const std::vector<AdIdData>& adIdData);
+    static void SetMediationDataFromServer(const std::vector<BannerData>& bannerData, const std::vector<AdIdData>& adIdData);
     /// Switches the timer on; takes `timer` only for the running platform (index 0 Google, 1 Apple, 2 Amazon).
     static void SetAdTimer(float timer, int platform);
     static void SetMediationIDs();
@@ -168,8 +165,7 @@ public:
     static void FetchMediationDataFromServer(bool) {}
 
     /// Visits the fields the asset stores (not the signature).
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("EnablePlugin", EnablePlugin);
         f("BundleIdentifier", BundleIdentifier);
         f("Brand", Brand);

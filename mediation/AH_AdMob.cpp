@@ -60,7 +60,8 @@ void AH_AdMob::Initialize() {
 
 void AH_AdMob::onDestroy() {
     if (!appStateSubscription_ || !engine::Engine::exists()) return;
-    if (AdServices* ads = engine::Engine::get().findService<AdServices>()) ads->admob().onAppStateChanged.unsubscribe(appStateSubscription_);
+    if (AdServices* ads = engine::Engine::get().findService<AdServices>())
+        ads->admob().onAppStateChanged.unsubscribe(appStateSubscription_);
 }
 
 void AH_AdMob::OnInitComplete() {
@@ -316,9 +317,7 @@ void AH_AdMob::RequestAppOpenAd() {
                });
 }
 
-bool AH_AdMob::IsAppOpenAdAvailable() {
-    return appOpenAd && sdk().canShowAd(appOpenAd) && now() < appOpenExpireTime;
-}
+bool AH_AdMob::IsAppOpenAdAvailable() { return appOpenAd && sdk().canShowAd(appOpenAd) && now() < appOpenExpireTime; }
 
 void AH_AdMob::ShowAppOpenAd() {
     if (!adsAllowed()) return;

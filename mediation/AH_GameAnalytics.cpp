@@ -11,7 +11,7 @@
 
 namespace {
 AnalyticsSdk& sdk() { return AdServices::current().analytics(); }
-}
+} // namespace
 
 void AH_GameAnalytics::InitializeAnalytics() {
     SharedUtils::ShowMessage_AH("Setting up GameAnalytics !");

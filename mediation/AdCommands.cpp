@@ -1,15 +1,15 @@
 #include "mediation/AdCommands.h"
 
+#include "crosspromo/PelworthAds.h"
 #include "engine/console/Console.h"
 #include "engine/console/ConsoleCall.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
+#include "mediation/AHSettings.h"
 #include "mediation/AH_PrivacyConsent.h"
 #include "mediation/AdHarbor.h"
 #include "mediation/AdServices.h"
-#include "crosspromo/PelworthAds.h"
-#include "mediation/AHSettings.h"
 #include "mediation/TestAdOverlay.h"
 
 #include <optional>
@@ -76,10 +76,13 @@ bool status() {
 
 // The cross-promotion kinds by the names scripts use.
 std::optional<AdTypes> promoKind(const std::string& name) {
-    static const std::pair<const char*, AdTypes> kinds[] = {
-        {"icon", AdTypes::ICON},   {"banner", AdTypes::BANNER}, {"interstitial", AdTypes::INTERSTITIAL},
-        {"interstitial-video", AdTypes::INTERSTITIALVIDEO},      {"video", AdTypes::VIDEO},
-        {"native", AdTypes::NATIVE}, {"native-video", AdTypes::NATIVEVIDEO}};
+    static const std::pair<const char*, AdTypes> kinds[] = {{"icon", AdTypes::ICON},
+                                                            {"banner", AdTypes::BANNER},
+                                                            {"interstitial", AdTypes::INTERSTITIAL},
+                                                            {"interstitial-video", AdTypes::INTERSTITIALVIDEO},
+                                                            {"video", AdTypes::VIDEO},
+                                                            {"native", AdTypes::NATIVE},
+                                                            {"native-video", AdTypes::NATIVEVIDEO}};
     for (const auto& [n, k] : kinds)
         if (name == n) return k;
     return std::nullopt;
@@ -95,8 +98,8 @@ bool promo(engine::ConsoleCall& call) {
         std::string line = "[ad] promo:";
         if (!ads) line += " not started";
         else
-            line += std::string(" initialized=") + (ads->isInitialized ? "1" : "0") + " titles=" +
-                    std::to_string(ads->adData.size()) + " ready=" + (ads->isIconAdReady ? "icon," : "") +
+            line += std::string(" initialized=") + (ads->isInitialized ? "1" : "0") +
+                    " titles=" + std::to_string(ads->adData.size()) + " ready=" + (ads->isIconAdReady ? "icon," : "") +
                     (ads->isBannerAdReady ? "banner," : "") + (ads->isInterstitialAdReady ? "interstitial," : "") +
                     (ads->isInterstitialVideoAdReady ? "interstitial-video," : "") + (ads->isVideoAdReady ? "video," : "") +
                     (ads->isNativeAdReady ? "native," : "") + (ads->isNativeVideoAdReady ? "native-video," : "");
@@ -170,43 +173,47 @@ bool promo(engine::ConsoleCall& call) {
 } // namespace
 
 void registerAdCommands(engine::Console& console) {
-    console.registerCommand(
-        "ad", "ad start|close|click|complete|status | ad show interstitial [forced]|rewarded|banner|mrec | ad fill on|off | ad fail CODE | ad latency SECONDS | ad consent accept|close | ad promo on|off|show|hide KIND | ad promo wait KIND [SECONDS] | ad promo status | ad overlay on|off",
-        [](engine::ConsoleCall& call) {
-            TestAdNetwork& network = AdServices::current().network();
-            const std::string& what = call[0];
-            if (what == "close") return network.close() || call.fail("no ad is on screen");
-            if (what == "click") return network.click() || call.fail("no ad is on screen");
-            if (what == "complete") return network.complete() || call.fail("no rewarded video is on screen");
-            if (what == "status") return status();
-            if (what == "start") return start();
-            if (what == "show") return show(call);
-            if (what == "consent") return consent(call);
-            if (what == "promo") return promo(call);
-            if (what == "fill") {
-                if (call[1] != "on" && call[1] != "off") return call.fail("expected on or off");
-                network.fill = call[1] == "on";
-                return true;
-            }
-            if (what == "fail") {
-                std::optional<int> code = call.intArg(1);
-                if (!code) return call.fail("expected an error code (0 ends the failures)");
-                network.failCode = *code;
-                return true;
-            }
-            if (what == "overlay") {
-                // The drawn test ads: on puts them on screen, off takes them away.
-                if (call[1] == "on") return (TestAdOverlay::Create(), true);
-                if (call[1] != "off") return call.fail("expected on or off");
-                if (TestAdOverlay* o = TestAdOverlay::Find()) engine::GameObject::destroy(o->gameObject().handle());
-                return true;
-            }
-            if (what == "latency") {
-                std::optional<float> seconds = call.floatArg(1);
-                if (!seconds || *seconds < 0 || *seconds > 600) return call.fail("expected seconds from 0 to 600");
-                network.latency = *seconds;
-                return true;
-            }
-            return false;
-        });
+    console.registerCommand("ad",
+                            "ad start|close|click|complete|status | ad show interstitial [forced]|rewarded|banner|mrec | ad fill "
+                            "on|off | ad fail CODE | ad latency SECONDS | ad consent accept|close | ad promo on|off|show|hide "
+                            "KIND | ad promo wait KIND [SECONDS] | ad promo status | ad overlay on|off",
+                            [](engine::ConsoleCall& call) {
+                                TestAdNetwork& network = AdServices::current().network();
+                                const std::string& what = call[0];
+                                if (what == "close") return network.close() || call.fail("no ad is on screen");
+                                if (what == "click") return network.click() || call.fail("no ad is on screen");
+                                if (what == "complete") return network.complete() || call.fail("no rewarded video is on screen");
+                                if (what == "status") return status();
+                                if (what == "start") return start();
+                                if (what == "show") return show(call);
+                                if (what == "consent") return consent(call);
+                                if (what == "promo") return promo(call);
+                                if (what == "fill") {
+                                    if (call[1] != "on" && call[1] != "off") return call.fail("expected on or off");
+                                    network.fill = call[1] == "on";
+                                    return true;
+                                }
+                                if (what == "fail") {
+                                    std::optional<int> code = call.intArg(1);
+                                    if (!code) return call.fail("expected an error code (0 ends the failures)");
+                                    network.failCode = *code;
+                                    return true;
+                                }
+                                if (what == "overlay") {
+                                    // The drawn test ads: on puts them on screen, off takes them away.
+                                    if (call[1] == "on") return (TestAdOverlay::Create(), true);
+                                    if (call[1] != "off") return call.fail("expected on or off");
+                                    if (TestAdOverlay* o = TestAdOverlay::Find())
+                                        engine::GameObject::destroy(o->gameObject().handle());
+                                    return true;
+                                }
+                                if (what == "latency") {
+                                    std::optional<float> seconds = call.floatArg(1);
+                                    if (!seconds || *seconds < 0 || *seconds > 600)
+                                        return call.fail("expected seconds from 0 to 600");
+                                    network.latency = *seconds;
+                                    return true;
+                                }
+                                return false;
+                            });
 }

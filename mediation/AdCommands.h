@@ -9,7 +9,7 @@
 
 namespace engine {
 class Console;
-}
+} // namespace engine
 
 /// Registers the "ad" command on `console`.
 void registerAdCommands(engine::Console& console);

@@ -4,18 +4,18 @@
 #include <sstream>
 
 #include "crosspromo/PelworthAds.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/storage/Preferences.h"
 #include "engine/time/Time.h"
 #include "framework/core/PBSettings.h"
 #include "framework/core/SharedUtils.h"
+#include "mediation/AHServerAnswers.h"
+#include "mediation/AHSettings.h"
 #include "mediation/AH_AdMob.h"
 #include "mediation/AH_GameAnalytics.h"
 #include "mediation/AH_PrivacyConsent.h"
-#include "mediation/AHServerAnswers.h"
-#include "mediation/AHSettings.h"
 #include "mediation/AdServices.h"
 
 namespace {
@@ -175,8 +175,8 @@ void AdHarbor::InitializeMediation() {
             m.setMetaData("is_child_directed", yes);
             m.setMetaData("is_deviceid_optout", yes);
         }
-        for (const char* key : {"AdColony_COPPA", "AdColony_APP_Child_Directed", "AppLovin_AgeRestrictedUser", "AdMob_TFCD",
-                                "AdMob_TFUA"})
+        for (const char* key :
+             {"AdColony_COPPA", "AdColony_APP_Child_Directed", "AppLovin_AgeRestrictedUser", "AdMob_TFCD", "AdMob_TFUA"})
             m.setMetaData(key, yes);
         m.setMetaData("AdMob_MaxContentRating", c ? "MAX_AD_CONTENT_RATING_G" : "MAX_AD_CONTENT_RATING_T");
         for (const char* key : {"Meta_Mixed_Audience", "Vungle_coppa", "Mintegral_COPPA"}) m.setMetaData(key, yes);
@@ -257,11 +257,10 @@ engine::Routine AdHarbor::FetchRoutine() {
     fetchRetryDelay_ = nextRetryDelay(fetchRetryDelay_);
     SharedUtils::ShowMessage_AH("Fetching mediation data from server !");
     AHSettings& s = AHSettings::Instance();
-    engine::HttpRequest request = engine::HttpRequest::post(
-        s.ServerBaseURL + "ah/fetchServerAdIds.php",
-        {{"Signature", s.UserSignature},
-         {"ProjectId", std::to_string(SharedUtils::ProjectID)},
-         {"Platform", std::string(EnumName(s.Platform))}});
+    engine::HttpRequest request = engine::HttpRequest::post(s.ServerBaseURL + "ah/fetchServerAdIds.php",
+                                                            {{"Signature", s.UserSignature},
+                                                             {"ProjectId", std::to_string(SharedUtils::ProjectID)},
+                                                             {"Platform", std::string(EnumName(s.Platform))}});
     request.setMaxBytes(AHServerAnswers::kMaxAnswerBytes).setTimeouts(10, 15);
     co_await engine::waitFor(request);
     fetching_ = false;
@@ -459,9 +458,7 @@ void AdHarbor::InterstitialAdLoadFailedEvent(const MediationError& error) {
     interstitialRetry_ = startRoutine(RetryRoutine(false, interstitialRetryDelay_));
 }
 
-float AdHarbor::nextRetryDelay(float previous) {
-    return previous <= 0 ? 2.0f : std::min(kMaxRetryDelay, previous * 2);
-}
+float AdHarbor::nextRetryDelay(float previous) { return previous <= 0 ? 2.0f : std::min(kMaxRetryDelay, previous * 2); }
 
 engine::Routine AdHarbor::RetryRoutine(bool banner, float delay) {
     co_await engine::WaitRealSeconds{delay};
@@ -561,11 +558,13 @@ void AdHarbor::ShowCrosspromoVideo() {
     }
     if (!_PelworthAds || deferredVideoSubscription_) return;
     engine::Handle<PelworthAds> ads = _PelworthAds;
-    deferredVideoSubscription_ = PelworthAds::OnVideoAdReady.subscribe([this, ads] {
-        PelworthAds::OnVideoAdReady.unsubscribe(deferredVideoSubscription_);
-        deferredVideoSubscription_ = 0;
-        if (PelworthAds* a = ads.get()) a->ShowVideoAd();
-    }, this);
+    deferredVideoSubscription_ = PelworthAds::OnVideoAdReady.subscribe(
+        [this, ads] {
+            PelworthAds::OnVideoAdReady.unsubscribe(deferredVideoSubscription_);
+            deferredVideoSubscription_ = 0;
+            if (PelworthAds* a = ads.get()) a->ShowVideoAd();
+        },
+        this);
 }
 
 void AdHarbor::ShowCrosspromoVideoWithPosition(float PosX, float PosY) {

@@ -29,7 +29,6 @@ class PelworthAds;
 
 class AdHarbor : public PersistentSingleton<AdHarbor> {
 public:
-
     inline static engine::Event<> OnMediationInitialized;
     inline static engine::Event<> OnBannerAdLoaded;
     inline static engine::Event<> OnInterstitialAdClosed;
@@ -157,7 +156,7 @@ private:
     void mediationAdEvent(GAAdAction action, GAAdType type, const std::string& network);
     void subscribeSdk();
 
-    bool claimed_ = false;  // this is the process's controller
+    bool claimed_ = false; // this is the process's controller
     engine::RoutineHandle adTimerRoutine_;
     engine::RoutineHandle bannerRetry_;
     engine::RoutineHandle interstitialRetry_;

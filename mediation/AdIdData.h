@@ -9,8 +9,7 @@ public:
     std::string Network; ///< the name of one AdIds field
     std::string AdKey;
 
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Platform", Platform);
         f("Network", Network);
         f("AdKey", AdKey);

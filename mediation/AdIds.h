@@ -31,8 +31,7 @@ public:
           AdmobMrecid(std::move(admobMrecid)) {}
 
     /// Visits the thirteen ids; their names are also the server's network names.
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("ISKey", ISKey);
         f("AdmobAppId", AdmobAppId);
         f("FBAppId", FBAppId);

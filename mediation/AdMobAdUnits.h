@@ -12,8 +12,7 @@ public:
     std::string NativeId;
     std::string MrecId;
 
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("BannerId", BannerId);
         f("InterstitialId", InterstitialId);
         f("RewardedVideoId", RewardedVideoId);

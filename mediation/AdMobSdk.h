@@ -13,7 +13,15 @@
 enum class AdMobFormat { Banner, Mrec, Interstitial, Rewarded, AppOpen };
 
 /// Where a banner view sits: the SDK's positions.
-enum class AdMobPosition : int32_t { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AdMobPosition : int32_t {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 
 enum class AdMobAppState { Background, Foreground };
 
@@ -56,9 +64,8 @@ public:
 
     /// Starts a load. Banner and MREC views are created at once and their id is returned;
     /// full-screen formats return 0 and report their ad in `done`.
-    virtual uint64_t load(AdMobFormat format, const std::string& unitId, AdMobPosition position,
-                          const AdMobRequest& request, AdMobAdEvents events,
-                          std::function<void(const AdMobLoadResult&)> done) = 0;
+    virtual uint64_t load(AdMobFormat format, const std::string& unitId, AdMobPosition position, const AdMobRequest& request,
+                          AdMobAdEvents events, std::function<void(const AdMobLoadResult&)> done) = 0;
     virtual bool canShowAd(uint64_t ad) = 0;
     /// Shows a view or a full-screen ad; `onReward` for rewarded ads.
     virtual void show(uint64_t ad, std::function<void(const AdMobReward&)> onReward = {}) = 0;

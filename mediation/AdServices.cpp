@@ -9,13 +9,11 @@
 
 namespace {
 constexpr const char* kHookName = "ads.tick";
-}
+} // namespace
 
 AdServices::AdServices()
-    : network_(std::make_unique<TestAdNetwork>()),
-      mediation_(std::make_unique<TestMediationSdk>(*network_)),
-      admob_(std::make_unique<TestAdMobSdk>(*network_)),
-      analytics_(std::make_unique<JsonlAnalytics>()) {}
+    : network_(std::make_unique<TestAdNetwork>()), mediation_(std::make_unique<TestMediationSdk>(*network_)),
+      admob_(std::make_unique<TestAdMobSdk>(*network_)), analytics_(std::make_unique<JsonlAnalytics>()) {}
 
 AdServices::~AdServices() {
     // SDKs first: their queued work points at them.
@@ -32,7 +30,8 @@ AdServices& AdServices::current() {
             if (AdServices* ads = engine.findService<AdServices>()) {
                 ads->network().tick(engine::Time::realtimeSinceStartup());
                 // In a window the test network's ads are drawn and closed by the player's hand.
-                if (TestAdOverlay::DrawInWindow && !engine.headless() && ads->testMediation() && !TestAdOverlay::Find()) TestAdOverlay::Create();
+                if (TestAdOverlay::DrawInWindow && !engine.headless() && ads->testMediation() && !TestAdOverlay::Find())
+                    TestAdOverlay::Create();
             }
         });
     return engine.service<AdServices>();

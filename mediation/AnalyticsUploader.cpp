@@ -56,7 +56,9 @@ void AnalyticsUploader::addProgressionEvent(GAProgressionStatus status, const st
 
 void AnalyticsUploader::addAdEvent(GAAdAction action, GAAdType type, const std::string& sdkName, const std::string& placement) {
     inner_().addAdEvent(action, type, sdkName, placement);
-    queue("ad", {{"action", analyticsName(action)}, {"adType", analyticsName(type)}, {"adSdkName", sdkName}, {"adPlacement", placement}});
+    queue(
+        "ad",
+        {{"action", analyticsName(action)}, {"adType", analyticsName(type)}, {"adSdkName", sdkName}, {"adPlacement", placement}});
 }
 
 void AnalyticsUploader::queue(const std::string& event, nlohmann::json params) {
@@ -95,7 +97,8 @@ void AnalyticsUploader::finish(double now) {
         dropped_ += n;
         if (!warned_) {
             warned_ = true;
-            engine::Log::warning("Analytics upload refused by the server (" + (code == 200 ? std::string("signature or project") : request.error()) +
+            engine::Log::warning("Analytics upload refused by the server (" +
+                                 (code == 200 ? std::string("signature or project") : request.error()) +
                                  "); the events stay in the local file only");
         }
         // A refusal for the signature would repeat with every batch: wait long before the next.
@@ -134,12 +137,13 @@ void AnalyticsUploader::poll(double now) {
         ++dropped_;
         return;
     }
-    engine::HttpRequest request = engine::HttpRequest::post(config_.baseUrl + kPath, {{"Signature", config_.signature},
-                                                                                      {"ProjectId", std::to_string(config_.projectId)},
-                                                                                      {"Platform", config_.platform},
-                                                                                      {"Player", player_},
-                                                                                      {"Session", session_},
-                                                                                      {"Events", events}});
+    engine::HttpRequest request = engine::HttpRequest::post(config_.baseUrl + kPath,
+                                                            {{"Signature", config_.signature},
+                                                             {"ProjectId", std::to_string(config_.projectId)},
+                                                             {"Platform", config_.platform},
+                                                             {"Player", player_},
+                                                             {"Session", session_},
+                                                             {"Events", events}});
     request.setTimeouts(10, 15).setDeadline(30).setMaxBytes(4096);
     request.send();
     inFlight_ = request;

@@ -30,14 +30,14 @@ public:
     static constexpr const char* kPlayerKey = "AnalyticsPlayer";
 
     struct Config {
-        std::string baseUrl;  ///< the product server, ending in "/"
+        std::string baseUrl; ///< the product server, ending in "/"
         std::string signature;
         int64_t projectId = -1;
         std::string platform; ///< "Google", "Apple", ...
         std::size_t maxQueued = 2000;
-        std::size_t maxBatchEvents = 200;     ///< the server takes up to 500
+        std::size_t maxBatchEvents = 200;      ///< the server takes up to 500
         std::size_t maxBatchBytes = 48 * 1024; ///< the server takes 64 KiB bodies
-        double flushSeconds = 30;   ///< a partial batch waits this long for company
+        double flushSeconds = 30;              ///< a partial batch waits this long for company
         double firstRetrySeconds = 5;
         double longestRetrySeconds = 600;
     };

@@ -11,8 +11,7 @@ public:
     int32_t BannerPosition = 0; ///< 1 top, 2 bottom
     float AdTimer = 0;          ///< seconds
 
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Platform", Platform);
         f("BannerSize", BannerSize);
         f("BannerPosition", BannerPosition);

@@ -22,8 +22,7 @@ struct Texts {
     std::string Close = "Close";
     std::string Privacy = "Privacy Policy";
     std::string Terms = "Terms of Service";
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Title", Title);
         f("Body", Body);
         f("Accept", Accept);

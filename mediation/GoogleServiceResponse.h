@@ -9,8 +9,5 @@ public:
 
     bool IsFromEEA() const { return is_request_in_eea_or_unknown.value_or(false); }
 
-    template <class F>
-    void fields(F&& f) {
-        f("is_request_in_eea_or_unknown", is_request_in_eea_or_unknown);
-    }
+    template <class F> void fields(F&& f) { f("is_request_in_eea_or_unknown", is_request_in_eea_or_unknown); }
 };

@@ -27,11 +27,15 @@ void JsonlAnalytics::addProgressionEvent(GAProgressionStatus status, const std::
 
 void JsonlAnalytics::addAdEvent(GAAdAction action, GAAdType type, const std::string& sdkName, const std::string& placement) {
     if (!initialized_) return;
-    write("ad", {{"action", analyticsName(action)}, {"adType", analyticsName(type)}, {"adSdkName", sdkName}, {"adPlacement", placement}});
+    write(
+        "ad",
+        {{"action", analyticsName(action)}, {"adType", analyticsName(type)}, {"adSdkName", sdkName}, {"adPlacement", placement}});
 }
 
 void JsonlAnalytics::write(const std::string& event, nlohmann::json params) {
-    nlohmann::json line = {{"time", engine::utcStamp()}, {"realtime", engine::Time::realtimeSinceStartup()}, {"event", event},
+    nlohmann::json line = {{"time", engine::utcStamp()},
+                           {"realtime", engine::Time::realtimeSinceStartup()},
+                           {"event", event},
                            {"params", std::move(params)}};
     // Capped: past kMaxBytes the file moves to ".1" (older ones up to kFilesKept) and starts again.
     engine::RotatingFile file(filePath(), {maxBytes, kFilesKept});

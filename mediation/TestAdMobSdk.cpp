@@ -26,9 +26,8 @@ int TestAdMobSdk::loadCount(AdMobFormat format) const {
     return n;
 }
 
-uint64_t TestAdMobSdk::load(AdMobFormat format, const std::string& unitId, AdMobPosition position,
-                            const AdMobRequest& request, AdMobAdEvents events,
-                            std::function<void(const AdMobLoadResult&)> done) {
+uint64_t TestAdMobSdk::load(AdMobFormat format, const std::string& unitId, AdMobPosition position, const AdMobRequest& request,
+                            AdMobAdEvents events, std::function<void(const AdMobLoadResult&)> done) {
     loads_.push_back({format, unitId, position, request.extras});
     bool isView = format == AdMobFormat::Banner || format == AdMobFormat::Mrec;
     uint64_t id = ++nextId_;

@@ -16,9 +16,8 @@ void TestAdNetwork::tick(double now) {
     auto split = std::stable_partition(pending_.begin(), pending_.end(), [now](const Pending& p) { return p.due > now; });
     std::move(split, pending_.end(), std::back_inserter(due));
     pending_.erase(split, pending_.end());
-    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     for (Pending& p : due) p.fn();
 }
 

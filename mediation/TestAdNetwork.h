@@ -16,7 +16,7 @@ class TestAdNetwork {
 public:
     /// A full-screen ad on screen and what it reports.
     struct Showing {
-        std::string kind;              ///< "interstitial", "rewarded video", "app open"
+        std::string kind; ///< "interstitial", "rewarded video", "app open"
         bool rewarded = false;
         std::function<void()> clicked;
         std::function<void()> rewardEarned;

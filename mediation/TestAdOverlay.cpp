@@ -132,9 +132,7 @@ TestAdOverlay& TestAdOverlay::Create() {
     return overlay;
 }
 
-void TestAdOverlay::Close() {
-    AdServices::current().network().close();
-}
+void TestAdOverlay::Close() { AdServices::current().network().close(); }
 
 void TestAdOverlay::update() {
     AdServices& ads = AdServices::current();

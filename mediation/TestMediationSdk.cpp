@@ -6,7 +6,7 @@
 
 namespace {
 const MediationError kNotInitialized{508, "SDK not initialised"};
-}
+} // namespace
 
 MediationAdInfo TestMediationSdk::info() const { return {"TestNetwork", "test-ecpm", "ZZ"}; }
 

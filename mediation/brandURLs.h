@@ -8,8 +8,7 @@ public:
     std::string PrivacyPolicy;
     std::string TOS;
 
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("PrivacyPolicy", PrivacyPolicy);
         f("TOS", TOS);
     }

@@ -51,8 +51,13 @@ void AccessLog::open() {
 std::string AccessLog::format(const Entry& e, Format format) {
     const double ms = static_cast<double>(e.latency.count()) / 1000.0;
     if (format == Format::Json) {
-        nlohmann::json j{{"time", engine::utcStamp(e.time)}, {"client", e.client}, {"method", e.method}, {"path", e.path},
-                         {"status", e.status}, {"bytes", e.bytes}, {"latency_ms", ms}};
+        nlohmann::json j{{"time", engine::utcStamp(e.time)},
+                         {"client", e.client},
+                         {"method", e.method},
+                         {"path", e.path},
+                         {"status", e.status},
+                         {"bytes", e.bytes},
+                         {"latency_ms", ms}};
         return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     char latency[32];

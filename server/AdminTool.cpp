@@ -11,8 +11,8 @@
 
 #include <cctype>
 #include <fstream>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -131,9 +131,9 @@ std::string AdminTool::usage() {
 }
 
 namespace {
-const char* const kSubcommands[] = {"create-account", "rotate-signature", "project", "placement", "interval", "banner",
-                                    "ad-id", "privacy", "base-url", "cross-promo", "promo-text", "creative",
-                                    "list", "show", "delete", "remove"};
+const char* const kSubcommands[] = {
+    "create-account", "rotate-signature", "project",    "placement", "interval", "banner", "ad-id",  "privacy",
+    "base-url",       "cross-promo",      "promo-text", "creative",  "list",     "show",   "delete", "remove"};
 const char* const kPlatformNames[] = {"Google", "Apple", "Amazon", "UDP"};
 
 std::string formEncode(const std::vector<std::pair<std::string, std::string>>& form) {
@@ -151,7 +151,7 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
     }
     return out;
 }
-}
+} // namespace
 
 bool AdminTool::isSubcommand(const std::string& name) {
     return std::find(std::begin(kSubcommands), std::end(kSubcommands), name) != std::end(kSubcommands);
@@ -180,8 +180,7 @@ void AdminTool::copyCreative(const std::filesystem::path& source, const std::str
     check(!ec, "cannot create \"" + target.parent_path().string() + "\": " + ec.message());
     // A server may be serving the file right now: it must see the old bytes or the new ones,
     // never a truncated mix, and a failed copy must leave the old file as it was.
-    check(engine::writeFileAtomic(target, *data, &error),
-          "cannot store the creative as \"" + target.string() + "\": " + error);
+    check(engine::writeFileAtomic(target, *data, &error), "cannot store the creative as \"" + target.string() + "\": " + error);
 }
 
 void AdminTool::print(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
@@ -190,8 +189,7 @@ void AdminTool::print(const std::vector<std::string>& columns, const std::vector
         json out = json::array();
         for (const auto& row : rows) {
             json o = json::object();
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                o[columns[i]] = numeric[i] ? json(std::stoll(row[i])) : json(row[i]);
+            for (std::size_t i = 0; i < columns.size(); ++i) o[columns[i]] = numeric[i] ? json(std::stoll(row[i])) : json(row[i]);
             out.push_back(o);
         }
         out_ << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
@@ -218,7 +216,8 @@ void AdminTool::print(const std::vector<std::string>& columns, const std::vector
 
 void AdminTool::list(const std::vector<std::string>& a) {
     static const char* kKinds = "accounts, projects, placements, creatives";
-    check(a.size() == 2 || a.size() == 3, std::string("list needs one of: ") + kKinds + " (and for placements and creatives an optional PROJECT)");
+    check(a.size() == 2 || a.size() == 3,
+          std::string("list needs one of: ") + kKinds + " (and for placements and creatives an optional PROJECT)");
     const std::string& kind = a[1];
     std::vector<ProjectRecord> projects = storage_.projects();
     if (a.size() == 3) {
@@ -251,7 +250,8 @@ void AdminTool::list(const std::vector<std::string>& a) {
         for (const ProjectRecord& p : projects)
             for (const CreativeRow& row : storage_.creatives(p.id)) {
                 std::error_code ec;
-                auto size = creativeDir_.empty() ? std::uintmax_t(-1) : std::filesystem::file_size(creativeDir_ / row.fileLink, ec);
+                auto size = creativeDir_.empty() ? std::uintmax_t(-1)
+                                                 : std::filesystem::file_size(creativeDir_ / row.fileLink, ec);
                 rows.push_back({std::to_string(p.id), std::to_string(row.adType), row.fileLink,
                                 ec || creativeDir_.empty() ? "missing" : std::to_string(size)});
             }
@@ -283,12 +283,14 @@ void AdminTool::show(const std::vector<std::string>& a) {
     requests.push_back({"ah/fetchPrivacyURL.php", {{"Brand", project->brand}}});
     if (storage_.baseUrl(account->id, std::string(ProductServer::kCreativeUrlType)))
         requests.push_back({"utilities/fetchBaseURLs.php", {{"UrlType", std::string(ProductServer::kCreativeUrlType)}}});
-    requests.push_back({"pelworthads/scripts/fetchcpproject.php",
-                        {{"ProjectId", pid}, {"Platform", "Google"}, {"Brand", project->brand}, {"Category", project->category}}});
+    requests.push_back(
+        {"pelworthads/scripts/fetchcpproject.php",
+         {{"ProjectId", pid}, {"Platform", "Google"}, {"Brand", project->brand}, {"Category", project->category}}});
     const std::vector<int64_t> promoted = storage_.crossPromoted(id);
     if (!promoted.empty()) {
         Form f;
-        for (std::size_t i = 0; i < promoted.size(); ++i) f.push_back({"ProjectId" + std::to_string(i + 1), std::to_string(promoted[i])});
+        for (std::size_t i = 0; i < promoted.size(); ++i)
+            f.push_back({"ProjectId" + std::to_string(i + 1), std::to_string(promoted[i])});
         f.push_back({"Platform", "Google"});
         f.push_back({"Count", std::to_string(promoted.size())});
         requests.push_back({"pelworthads/scripts/fetchcpadurl.php", f});
@@ -314,7 +316,8 @@ void AdminTool::show(const std::vector<std::string>& a) {
     for (const ojson& answer : out["answers"]) {
         std::string form;
         for (auto& [k, v] : answer["form"].items()) form += (form.empty() ? "" : " ") + k + "=" + v.get<std::string>();
-        out_ << "\n== " << answer["path"].get<std::string>() << "  (" << form << ")\n" << answer["body"].get<std::string>() << "\n";
+        out_ << "\n== " << answer["path"].get<std::string>() << "  (" << form << ")\n"
+             << answer["body"].get<std::string>() << "\n";
     }
 }
 
@@ -323,9 +326,7 @@ void AdminTool::remove(const std::vector<std::string>& a) {
         "account, project, placement, interval, banner, ad-id, privacy, base-url, cross-promo, promo-texts, creative";
     check(a.size() >= 2, a[0] + " needs one of: " + kKinds);
     const std::string& kind = a[1];
-    auto need = [&](std::size_t n, const char* shape) {
-        check(a.size() == n + 2, a[0] + " " + kind + " " + shape);
-    };
+    auto need = [&](std::size_t n, const char* shape) { check(a.size() == n + 2, a[0] + " " + kind + " " + shape); };
     auto projectOf = [&](const std::string& text) {
         int64_t id = parseId(text, "project");
         check(storage_.projectAnyOwner(id).has_value(), "no project " + text);
@@ -441,8 +442,9 @@ int AdminTool::run(const std::vector<std::string>& all) {
             need(5);
             int64_t p = projectOf(a[1]);
             checkName(Validation::platform, a[2], "platform");
-            storage_.saveIntervalConfig(p, a[2], {parseInt(a[3], "interval", 1, 86400), parseInt(a[4], "threshold", 0, 100000),
-                                                  parseInt(a[5], "interval after threshold", 1, 86400)});
+            storage_.saveIntervalConfig(p, a[2],
+                                        {parseInt(a[3], "interval", 1, 86400), parseInt(a[4], "threshold", 0, 100000),
+                                         parseInt(a[5], "interval after threshold", 1, 86400)});
         } else if (cmd == "banner") {
             need(5);
             int64_t p = projectOf(a[1]);

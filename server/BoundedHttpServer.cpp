@@ -224,12 +224,10 @@ void BoundedHttpServer::answerBusy(socket_t sock) {
         return any;
     };
     if (!drain() && waitFor(sock, POLLIN, 10)) drain();
-    static constexpr char kBusy[] =
-        "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\n"
-        "Content-Type: text/plain\r\nContent-Length: 29\r\n\r\nServer busy, try again later.";
+    static constexpr char kBusy[] = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\n"
+                                    "Content-Type: text/plain\r\nContent-Length: 29\r\n\r\nServer busy, try again later.";
     // Counted before the answer goes out: whoever reads the answer sees the count.
-    if (onRejected_)
-        onRejected_(peerAddress(sock), std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began));
+    if (onRejected_) onRejected_(peerAddress(sock), std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began));
     ssize_t sent = ::send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)sent;
     ::shutdown(sock, SHUT_WR);
@@ -263,9 +261,7 @@ void BoundedHttpServer::serve(std::shared_ptr<Connection> c) {
         answerBusy(c->fd);
         return;
     }
-    const std::function<bool()> giveUp = [this] {
-        return svr_sock_ == INVALID_SOCKET || (othersWaiting_ && othersWaiting_());
-    };
+    const std::function<bool()> giveUp = [this] { return svr_sock_ == INVALID_SOCKET || (othersWaiting_ && othersWaiting_()); };
     bool linger = false;
     while (c->served < limits_.keepAliveMax && svr_sock_ != INVALID_SOCKET) {
         // The first request's bound runs from when a worker took the connection; later ones wait

@@ -6,14 +6,14 @@ namespace server {
 
 namespace {
 thread_local bool tlRejecting = false;
-}
+} // namespace
 
 BoundedTaskQueue::BoundedTaskQueue(std::size_t workers, std::size_t capacity, std::size_t rejectCapacity,
                                    std::chrono::milliseconds maxWait)
-    : capacity_(capacity),
-      rejectCapacity_(rejectCapacity),
-      maxWait_(maxWait >= std::chrono::hours(24 * 365) ? std::chrono::steady_clock::duration::max()
-                                                       : std::chrono::duration_cast<std::chrono::steady_clock::duration>(maxWait)) {
+    : capacity_(capacity), rejectCapacity_(rejectCapacity),
+      maxWait_(maxWait >= std::chrono::hours(24 * 365)
+                   ? std::chrono::steady_clock::duration::max()
+                   : std::chrono::duration_cast<std::chrono::steady_clock::duration>(maxWait)) {
     if (workers == 0) workers = 1;
     for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(false); });
     threads_.emplace_back([this] { work(true); });

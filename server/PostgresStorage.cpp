@@ -197,8 +197,8 @@ public:
                 values.push_back(v.data());
                 lengths.push_back(static_cast<int>(v.size()));
             }
-            Result r(PQexecPrepared(c_.conn_, name_.c_str(), static_cast<int>(values.size()), values.data(),
-                                    lengths.data(), formats_.data(), 0));
+            Result r(PQexecPrepared(c_.conn_, name_.c_str(), static_cast<int>(values.size()), values.data(), lengths.data(),
+                                    formats_.data(), 0));
             c_.check(r, "database query failed");
             return r;
         }
@@ -233,8 +233,7 @@ public:
     }
 
     /// Runs `body` in one transaction; rolled back when it throws.
-    template <class F>
-    void transaction(F&& body) {
+    template <class F> void transaction(F&& body) {
         exec("BEGIN");
         try {
             body();
@@ -267,8 +266,7 @@ private:
     std::unordered_map<const char*, std::string> statements_; // keyed by the literal's address
 };
 
-PostgresStorage::Lease::Lease(PostgresStorage& owner, std::unique_ptr<Connection> c)
-    : owner_(owner), connection_(std::move(c)) {}
+PostgresStorage::Lease::Lease(PostgresStorage& owner, std::unique_ptr<Connection> c) : owner_(owner), connection_(std::move(c)) {}
 
 PostgresStorage::Lease::~Lease() {
     // A connection that broke (a restarted database) is dropped; the next lease opens a new one.
@@ -318,8 +316,8 @@ void PostgresStorage::migrate(Connection& c) {
         int version = r.rows() ? static_cast<int>(r.integer(0, 0)) : 0;
         if (!r.rows()) c.exec("INSERT INTO schema_version (version) VALUES (0)");
         if (version > schemaVersion())
-            throw std::runtime_error("database schema version " + std::to_string(version) +
-                                     " is newer than this server (" + std::to_string(schemaVersion()) + ")");
+            throw std::runtime_error("database schema version " + std::to_string(version) + " is newer than this server (" +
+                                     std::to_string(schemaVersion()) + ")");
         for (; version < schemaVersion(); ++version) c.exec(kMigrations[version]);
         c.query("UPDATE schema_version SET version = $1").bind(int64_t{version}).run();
     });
@@ -342,7 +340,10 @@ std::optional<Account> PostgresStorage::accountByName(const std::string& name) {
 bool PostgresStorage::createAccount(const std::string& name, const SignatureDigest& digest) {
     Lease c = lease();
     return c->query("INSERT INTO accounts (name, signature_sha256) VALUES ($1, $2) ON CONFLICT DO NOTHING")
-               .bind(name).bind(digest).run().changes() == 1;
+               .bind(name)
+               .bind(digest)
+               .run()
+               .changes() == 1;
 }
 
 bool PostgresStorage::setAccountDigest(const std::string& name, const SignatureDigest& digest) {
@@ -355,8 +356,7 @@ constexpr const char* kProjectColumns =
     "id, account_id, name, brand, category, download_link, test_ads, show_ads, show_cross_promo, enable_log, "
     "campaign_type, campaign_override";
 
-template <class R>
-ProjectRecord readProject(const R& r, int row = 0) {
+template <class R> ProjectRecord readProject(const R& r, int row = 0) {
     ProjectRecord p;
     p.id = r.integer(row, 0);
     p.accountId = r.integer(row, 1);
@@ -400,16 +400,28 @@ void PostgresStorage::saveProject(const ProjectRecord& p) {
              "test_ads = excluded.test_ads, show_ads = excluded.show_ads, show_cross_promo = excluded.show_cross_promo, "
              "enable_log = excluded.enable_log, campaign_type = excluded.campaign_type, "
              "campaign_override = excluded.campaign_override")
-        .bind(p.id).bind(p.accountId).bind(p.name).bind(p.brand).bind(p.category).bind(p.downloadLink)
-        .bind(int64_t{p.testAds}).bind(int64_t{p.showAds}).bind(int64_t{p.showCrossPromo}).bind(int64_t{p.enableLog})
-        .bind(int64_t{p.campaignType}).bind(int64_t{p.campaignOverride}).run();
+        .bind(p.id)
+        .bind(p.accountId)
+        .bind(p.name)
+        .bind(p.brand)
+        .bind(p.category)
+        .bind(p.downloadLink)
+        .bind(int64_t{p.testAds})
+        .bind(int64_t{p.showAds})
+        .bind(int64_t{p.showCrossPromo})
+        .bind(int64_t{p.enableLog})
+        .bind(int64_t{p.campaignType})
+        .bind(int64_t{p.campaignOverride})
+        .run();
 }
 
 std::vector<PlacementRow> PostgresStorage::placements(int64_t projectId, const std::string& platform) {
     Lease c = lease();
     auto r = c->query("SELECT placement, placement_type, \"use\" FROM placements WHERE project_id = $1 AND platform = $2 "
                       "ORDER BY \"position\"")
-                 .bind(projectId).bind(platform).run();
+                 .bind(projectId)
+                 .bind(platform)
+                 .run();
     std::vector<PlacementRow> rows;
     for (int i = 0; i < r.rows(); ++i) rows.push_back({r.text(i, 0), r.text(i, 1), static_cast<int32_t>(r.integer(i, 2))});
     return rows;
@@ -422,14 +434,21 @@ void PostgresStorage::savePlacement(int64_t projectId, const std::string& platfo
              "VALUES ($1, $2, $3, $4, $5) "
              "ON CONFLICT (project_id, platform, placement) DO UPDATE SET "
              "placement_type = excluded.placement_type, \"use\" = excluded.\"use\"")
-        .bind(projectId).bind(platform).bind(row.placement).bind(row.placementType).bind(int64_t{row.use}).run();
+        .bind(projectId)
+        .bind(platform)
+        .bind(row.placement)
+        .bind(row.placementType)
+        .bind(int64_t{row.use})
+        .run();
 }
 
 std::optional<IntervalConfig> PostgresStorage::intervalConfig(int64_t projectId, const std::string& platform) {
     Lease c = lease();
     auto r = c->query("SELECT \"interval\", impression_threshold, interval_after FROM interval_config "
                       "WHERE project_id = $1 AND platform = $2")
-                 .bind(projectId).bind(platform).run();
+                 .bind(projectId)
+                 .bind(platform)
+                 .run();
     if (!r.rows()) return std::nullopt;
     return IntervalConfig{static_cast<int32_t>(r.integer(0, 0)), static_cast<int32_t>(r.integer(0, 1)),
                           static_cast<int32_t>(r.integer(0, 2))};
@@ -441,18 +460,24 @@ void PostgresStorage::saveIntervalConfig(int64_t projectId, const std::string& p
              "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (project_id, platform) DO UPDATE SET "
              "\"interval\" = excluded.\"interval\", impression_threshold = excluded.impression_threshold, "
              "interval_after = excluded.interval_after")
-        .bind(projectId).bind(platform).bind(int64_t{config.interval}).bind(int64_t{config.impressionThreshold})
-        .bind(int64_t{config.intervalAfterThreshold}).run();
+        .bind(projectId)
+        .bind(platform)
+        .bind(int64_t{config.interval})
+        .bind(int64_t{config.impressionThreshold})
+        .bind(int64_t{config.intervalAfterThreshold})
+        .run();
 }
 
 std::vector<BannerRow> PostgresStorage::bannerRows(int64_t projectId) {
     Lease c = lease();
     auto r = c->query("SELECT platform, banner_size, banner_position, ad_timer FROM banner_rows WHERE project_id = $1 "
                       "ORDER BY seq")
-                 .bind(projectId).run();
+                 .bind(projectId)
+                 .run();
     std::vector<BannerRow> rows;
     for (int i = 0; i < r.rows(); ++i)
-        rows.push_back({r.text(i, 0), static_cast<int32_t>(r.integer(i, 1)), static_cast<int32_t>(r.integer(i, 2)), r.real(i, 3)});
+        rows.push_back(
+            {r.text(i, 0), static_cast<int32_t>(r.integer(i, 1)), static_cast<int32_t>(r.integer(i, 2)), r.real(i, 3)});
     return rows;
 }
 
@@ -461,8 +486,12 @@ void PostgresStorage::saveBannerRow(int64_t projectId, const BannerRow& row) {
     c->query("INSERT INTO banner_rows (project_id, platform, banner_size, banner_position, ad_timer) "
              "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (project_id, platform) DO UPDATE SET "
              "banner_size = excluded.banner_size, banner_position = excluded.banner_position, ad_timer = excluded.ad_timer")
-        .bind(projectId).bind(row.platform).bind(int64_t{row.bannerSize}).bind(int64_t{row.bannerPosition})
-        .bind(row.adTimer).run();
+        .bind(projectId)
+        .bind(row.platform)
+        .bind(int64_t{row.bannerSize})
+        .bind(int64_t{row.bannerPosition})
+        .bind(row.adTimer)
+        .run();
 }
 
 std::vector<AdIdRow> PostgresStorage::adIds(int64_t projectId) {
@@ -477,13 +506,19 @@ void PostgresStorage::saveAdId(int64_t projectId, const AdIdRow& row) {
     Lease c = lease();
     c->query("INSERT INTO ad_ids (project_id, platform, network, ad_key) VALUES ($1, $2, $3, $4) "
              "ON CONFLICT (project_id, platform, network) DO UPDATE SET ad_key = excluded.ad_key")
-        .bind(projectId).bind(row.platform).bind(row.network).bind(row.adKey).run();
+        .bind(projectId)
+        .bind(row.platform)
+        .bind(row.network)
+        .bind(row.adKey)
+        .run();
 }
 
 std::optional<PrivacyUrls> PostgresStorage::privacyUrls(int64_t accountId, const std::string& brand) {
     Lease c = lease();
     auto r = c->query("SELECT privacy_policy, tos FROM privacy_urls WHERE account_id = $1 AND brand = $2")
-                 .bind(accountId).bind(brand).run();
+                 .bind(accountId)
+                 .bind(brand)
+                 .run();
     if (!r.rows()) return std::nullopt;
     return PrivacyUrls{r.text(0, 0), r.text(0, 1)};
 }
@@ -492,7 +527,11 @@ void PostgresStorage::savePrivacyUrls(int64_t accountId, const std::string& bran
     Lease c = lease();
     c->query("INSERT INTO privacy_urls (account_id, brand, privacy_policy, tos) VALUES ($1, $2, $3, $4) "
              "ON CONFLICT (account_id, brand) DO UPDATE SET privacy_policy = excluded.privacy_policy, tos = excluded.tos")
-        .bind(accountId).bind(brand).bind(urls.privacyPolicy).bind(urls.tos).run();
+        .bind(accountId)
+        .bind(brand)
+        .bind(urls.privacyPolicy)
+        .bind(urls.tos)
+        .run();
 }
 
 std::optional<std::string> PostgresStorage::baseUrl(int64_t accountId, const std::string& urlType) {
@@ -506,7 +545,10 @@ void PostgresStorage::saveBaseUrl(int64_t accountId, const std::string& urlType,
     Lease c = lease();
     c->query("INSERT INTO base_urls (account_id, url_type, url) VALUES ($1, $2, $3) "
              "ON CONFLICT (account_id, url_type) DO UPDATE SET url = excluded.url")
-        .bind(accountId).bind(urlType).bind(url).run();
+        .bind(accountId)
+        .bind(urlType)
+        .bind(url)
+        .run();
 }
 
 // Replacing a project's list is delete-then-insert; two servers replacing it at once would both
@@ -531,7 +573,10 @@ void PostgresStorage::saveCrossPromoted(int64_t projectId, const std::vector<int
         int64_t position = 0;
         for (int64_t id : promoted)
             c->query("INSERT INTO cross_promo (project_id, \"position\", promoted_id) VALUES ($1, $2, $3)")
-                .bind(projectId).bind(++position).bind(id).run();
+                .bind(projectId)
+                .bind(++position)
+                .bind(id)
+                .run();
     });
 }
 
@@ -560,7 +605,8 @@ void PostgresStorage::replacePromoTexts(int64_t projectId, const std::vector<std
 
 std::vector<CreativeRow> PostgresStorage::creatives(int64_t projectId) {
     Lease c = lease();
-    auto r = c->query("SELECT project_id, ad_type, file_link FROM creatives WHERE project_id = $1 ORDER BY id").bind(projectId).run();
+    auto r =
+        c->query("SELECT project_id, ad_type, file_link FROM creatives WHERE project_id = $1 ORDER BY id").bind(projectId).run();
     std::vector<CreativeRow> rows;
     for (int i = 0; i < r.rows(); ++i) rows.push_back({r.integer(i, 0), static_cast<int32_t>(r.integer(i, 1)), r.text(i, 2)});
     return rows;
@@ -569,7 +615,10 @@ std::vector<CreativeRow> PostgresStorage::creatives(int64_t projectId) {
 void PostgresStorage::addCreative(const CreativeRow& row) {
     Lease c = lease();
     c->query("INSERT INTO creatives (project_id, ad_type, file_link) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING")
-        .bind(row.project).bind(int64_t{row.adType}).bind(row.fileLink).run();
+        .bind(row.project)
+        .bind(int64_t{row.adType})
+        .bind(row.fileLink)
+        .run();
 }
 
 std::vector<Account> PostgresStorage::accounts() {
@@ -623,8 +672,7 @@ bool PostgresStorage::deleteProject(int64_t projectId) {
 }
 
 namespace {
-template <class Lease, class... Values>
-bool removeRows(Lease& c, const char* sql, const Values&... values) {
+template <class Lease, class... Values> bool removeRows(Lease& c, const char* sql, const Values&... values) {
     auto q = c->query(sql);
     (q.bind(values), ...);
     return q.run().changes() > 0;
@@ -633,8 +681,8 @@ bool removeRows(Lease& c, const char* sql, const Values&... values) {
 
 bool PostgresStorage::deletePlacement(int64_t projectId, const std::string& platform, const std::string& placement) {
     Lease c = lease();
-    return removeRows(c, "DELETE FROM placements WHERE project_id = $1 AND platform = $2 AND placement = $3", projectId,
-                      platform, placement);
+    return removeRows(c, "DELETE FROM placements WHERE project_id = $1 AND platform = $2 AND placement = $3", projectId, platform,
+                      placement);
 }
 
 bool PostgresStorage::deleteIntervalConfig(int64_t projectId, const std::string& platform) {
@@ -649,8 +697,8 @@ bool PostgresStorage::deleteBannerRow(int64_t projectId, const std::string& plat
 
 bool PostgresStorage::deleteAdId(int64_t projectId, const std::string& platform, const std::string& network) {
     Lease c = lease();
-    return removeRows(c, "DELETE FROM ad_ids WHERE project_id = $1 AND platform = $2 AND network = $3", projectId,
-                      platform, network);
+    return removeRows(c, "DELETE FROM ad_ids WHERE project_id = $1 AND platform = $2 AND network = $3", projectId, platform,
+                      network);
 }
 
 bool PostgresStorage::deletePrivacyUrls(int64_t accountId, const std::string& brand) {

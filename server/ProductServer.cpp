@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -75,8 +75,7 @@ constexpr std::size_t kRejectLane = 256; // connections waiting for a 503
 
 } // namespace
 
-ProductServer::ProductServer(Storage& storage, ServerOptions options)
-    : storage_(storage), options_(std::move(options)) {
+ProductServer::ProductServer(Storage& storage, ServerOptions options) : storage_(storage), options_(std::move(options)) {
     std::error_code ec;
     if (!options_.creativeDir.empty()) {
         std::filesystem::create_directories(options_.creativeDir, ec);
@@ -167,10 +166,15 @@ void ProductServer::stop() {
 namespace {
 // The route a request took, as a metrics label: never the client's own text.
 std::string routeOf(const std::string& path) {
-    static const char* const kRoutes[] = {"/healthz", "/getconfig/pubvendors", "/pb/fetchproject.php",
-                                          "/pb/fetchadplacements.php", "/pelworthads/scripts/adconfig.php",
-                                          "/ah/fetchServerAdIds.php", "/ah/fetchPrivacyURL.php",
-                                          "/utilities/fetchBaseURLs.php", "/pelworthads/scripts/fetchcpproject.php",
+    static const char* const kRoutes[] = {"/healthz",
+                                          "/getconfig/pubvendors",
+                                          "/pb/fetchproject.php",
+                                          "/pb/fetchadplacements.php",
+                                          "/pelworthads/scripts/adconfig.php",
+                                          "/ah/fetchServerAdIds.php",
+                                          "/ah/fetchPrivacyURL.php",
+                                          "/utilities/fetchBaseURLs.php",
+                                          "/pelworthads/scripts/fetchcpproject.php",
                                           "/pelworthads/scripts/fetchcpadurl.php"};
     for (const char* r : kRoutes)
         if (path == r) return r;
@@ -240,49 +244,49 @@ void ProductServer::installRoutes() {
         res.set_content(dump(json{{"is_request_in_eea_or_unknown", options_.reportEea}}), "application/json");
     });
 
-    http_.Get(R"(/pelworthads/ads/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        serveCreative(req, res);
-    });
+    http_.Get(R"(/pelworthads/ads/(.+))",
+              [this](const httplib::Request& req, httplib::Response& res) { serveCreative(req, res); });
 
     for (const std::string& pathText : postPaths()) {
         const char* path = pathText.c_str();
         std::string route = "/" + pathText;
         // Read through a content reader: the library's own form handling caps forms at 8 KiB,
         // while ours is maxBodyBytes.
-        http_.Post(route, [this, path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-            std::string body;
-            bool tooLarge = false;
-            if (req.has_header("Content-Length")) {
-                const std::string length = req.get_header_value("Content-Length");
-                tooLarge = length.size() > 12 || std::strtoull(length.c_str(), nullptr, 10) > options_.maxBodyBytes;
-            }
-            const bool complete = !tooLarge && reader([&](const char* data, std::size_t length) {
-                if (body.size() + length > options_.maxBodyBytes) {
-                    tooLarge = true;
-                    return false;
-                }
-                body.append(data, length);
-                return true;
-            });
-            if (tooLarge || !complete) {
-                // What is left of the body must not be read as the next request.
-                BoundedHttpServer::closeAfterAnswer();
-                res.set_header("Connection", "close");
-            }
-            if (tooLarge) {
-                res.status = 413;
-                res.set_content("Request body too large", "text/plain");
-                return;
-            }
-            if (!complete) {
-                res.status = 400;
-                res.set_content("Incomplete request body", "text/plain");
-                return;
-            }
-            Answer a = handlePost(path, body);
-            res.status = a.status;
-            res.set_content(a.body, a.contentType.c_str());
-        });
+        http_.Post(route,
+                   [this, path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                       std::string body;
+                       bool tooLarge = false;
+                       if (req.has_header("Content-Length")) {
+                           const std::string length = req.get_header_value("Content-Length");
+                           tooLarge = length.size() > 12 || std::strtoull(length.c_str(), nullptr, 10) > options_.maxBodyBytes;
+                       }
+                       const bool complete = !tooLarge && reader([&](const char* data, std::size_t length) {
+                           if (body.size() + length > options_.maxBodyBytes) {
+                               tooLarge = true;
+                               return false;
+                           }
+                           body.append(data, length);
+                           return true;
+                       });
+                       if (tooLarge || !complete) {
+                           // What is left of the body must not be read as the next request.
+                           BoundedHttpServer::closeAfterAnswer();
+                           res.set_header("Connection", "close");
+                       }
+                       if (tooLarge) {
+                           res.status = 413;
+                           res.set_content("Request body too large", "text/plain");
+                           return;
+                       }
+                       if (!complete) {
+                           res.status = 400;
+                           res.set_content("Incomplete request body", "text/plain");
+                           return;
+                       }
+                       Answer a = handlePost(path, body);
+                       res.status = a.status;
+                       res.set_content(a.body, a.contentType.c_str());
+                   });
     }
 }
 

@@ -30,23 +30,23 @@ namespace server {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8080;                     // 0: any free port
+    int port = 8080; // 0: any free port
     std::size_t workers = 8;
-    std::size_t queue = 64;              // connections waiting for a worker before 503
+    std::size_t queue = 64; // connections waiting for a worker before 503
     std::size_t maxBodyBytes = 64 * 1024;
     std::chrono::milliseconds requestTimeout{5000}; // whole head and body of one request
     std::chrono::milliseconds writeTimeout{5000};   // each write of an answer
     std::chrono::milliseconds keepAliveTimeout{2000};
-    std::filesystem::path creativeDir;   // the creative store's folder
-    std::string publicUrl;               // "" = "http://<host>:<port>/"
-    bool reportEea = false;              // region "/getconfig/pubvendors" reports
+    std::filesystem::path creativeDir; // the creative store's folder
+    std::string publicUrl;             // "" = "http://<host>:<port>/"
+    bool reportEea = false;            // region "/getconfig/pubvendors" reports
     bool accessLog = true;
-    std::filesystem::path accessLogFile;   // "" = stderr
+    std::filesystem::path accessLogFile; // "" = stderr
     AccessLog::Format accessLogFormat = AccessLog::Format::Text;
     std::uintmax_t accessLogMaxBytes = std::uintmax_t{100} << 20; // then rotated to "<file>.1"
-    std::string adminHost = "127.0.0.1";   // GET /metrics
-    int adminPort = -1;                    // -1: no admin listener, 0: any free port
-    bool logRefusals = true;             // one line per refused request, with the cause
+    std::string adminHost = "127.0.0.1";                          // GET /metrics
+    int adminPort = -1;                                           // -1: no admin listener, 0: any free port
+    bool logRefusals = true;                                      // one line per refused request, with the cause
 };
 
 class ProductServer {
@@ -104,8 +104,8 @@ private:
 
     Storage& storage_;
     ServerOptions options_;
-    void logRequest(const std::string& client, const std::string& method, const std::string& path, int status,
-                    std::size_t bytes, std::chrono::microseconds latency);
+    void logRequest(const std::string& client, const std::string& method, const std::string& path, int status, std::size_t bytes,
+                    std::chrono::microseconds latency);
 
     BoundedHttpServer http_;
     BoundedHttpServer admin_;

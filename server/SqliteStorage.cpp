@@ -96,20 +96,18 @@ std::string sqliteError(sqlite3* db, const char* what) {
 class SqliteStorage::Connection {
 public:
     explicit Connection(const std::filesystem::path& file) {
-        int rc = sqlite3_open_v2(file.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            std::string message = "cannot open the database \"" + file.string() + "\": " +
-                                  (db_ ? sqlite3_errmsg(db_) : "out of memory");
+            std::string message = "cannot open the database \"" + file.string() +
+                                  "\": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
             sqlite3_close(db_);
             throw std::runtime_error(message);
         }
         sqlite3_busy_timeout(db_, 5000);
         // Switching a new file to WAL does not wait on the busy handler: another process opening
         // the file at the same moment makes it fail at once. Try again for as long as it waits.
-        for (int attempt = 0; sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_BUSY &&
-                              attempt < 500;
-             ++attempt)
+        for (int attempt = 0;
+             sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_BUSY && attempt < 500; ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         try {
             exec("PRAGMA journal_mode=WAL"); // a no-op once WAL; names the cause when it still fails
@@ -166,7 +164,10 @@ public:
             if (rc == SQLITE_DONE) return false;
             throw std::runtime_error(sqliteError(db_, "database query failed"));
         }
-        void run() { while (step()) {} }
+        void run() {
+            while (step()) {
+            }
+        }
         int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
         double real(int col) const { return sqlite3_column_double(stmt_, col); }
         std::string text(int col) const {
@@ -203,8 +204,7 @@ public:
     }
 
     /// Runs `body` in one transaction; rolled back when it throws.
-    template <class F>
-    void transaction(F&& body) {
+    template <class F> void transaction(F&& body) {
         exec("BEGIN IMMEDIATE");
         try {
             body();
@@ -220,8 +220,7 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> statements_; // keyed by the literal's address
 };
 
-SqliteStorage::Lease::Lease(SqliteStorage& owner, std::unique_ptr<Connection> c)
-    : owner_(owner), connection_(std::move(c)) {}
+SqliteStorage::Lease::Lease(SqliteStorage& owner, std::unique_ptr<Connection> c) : owner_(owner), connection_(std::move(c)) {}
 
 SqliteStorage::Lease::~Lease() {
     std::lock_guard lock(owner_.mutex_);
@@ -245,8 +244,8 @@ SqliteStorage::SqliteStorage(std::filesystem::path file) : file_(std::move(file)
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
         if (ec)
-            throw std::runtime_error("cannot open the database \"" + file_.string() + "\": cannot create its folder: " +
-                                     ec.message());
+            throw std::runtime_error("cannot open the database \"" + file_.string() +
+                                     "\": cannot create its folder: " + ec.message());
     }
     Lease c = lease();
     migrate(*c);
@@ -272,8 +271,8 @@ void SqliteStorage::migrate(Connection& c) {
             if (q.step()) version = static_cast<int>(q.integer(0));
         }
         if (version > schemaVersion())
-            throw std::runtime_error("database schema version " + std::to_string(version) +
-                                     " is newer than this server (" + std::to_string(schemaVersion()) + ")");
+            throw std::runtime_error("database schema version " + std::to_string(version) + " is newer than this server (" +
+                                     std::to_string(schemaVersion()) + ")");
         if (version == schemaVersion()) return;
         for (; version < schemaVersion(); ++version) c.exec(kMigrations[version]);
         // PRAGMA takes no bound values; the number is ours, not outside input.
@@ -353,8 +352,7 @@ constexpr const char* kProjectColumns =
     "id, account_id, name, brand, category, download_link, test_ads, show_ads, show_cross_promo, enable_log, "
     "campaign_type, campaign_override";
 
-template <class Q>
-ProjectRecord readProject(const Q& q) {
+template <class Q> ProjectRecord readProject(const Q& q) {
     ProjectRecord r;
     r.id = q.integer(0);
     r.accountId = q.integer(1);
@@ -392,16 +390,25 @@ std::optional<ProjectRecord> SqliteStorage::projectAnyOwner(int64_t projectId) {
 
 void SqliteStorage::saveProject(const ProjectRecord& r) {
     Lease c = lease();
-    auto q = c->query(
-        "INSERT INTO projects (id, account_id, name, brand, category, download_link, test_ads, show_ads, "
-        "show_cross_promo, enable_log, campaign_type, campaign_override) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) "
-        "ON CONFLICT(id) DO UPDATE SET account_id=excluded.account_id, name=excluded.name, brand=excluded.brand, "
-        "category=excluded.category, download_link=excluded.download_link, test_ads=excluded.test_ads, "
-        "show_ads=excluded.show_ads, show_cross_promo=excluded.show_cross_promo, enable_log=excluded.enable_log, "
-        "campaign_type=excluded.campaign_type, campaign_override=excluded.campaign_override");
-    q.bind(r.id).bind(r.accountId).bind(r.name).bind(r.brand).bind(r.category).bind(r.downloadLink)
-        .bind(int64_t{r.testAds}).bind(int64_t{r.showAds}).bind(int64_t{r.showCrossPromo}).bind(int64_t{r.enableLog})
-        .bind(int64_t{r.campaignType}).bind(int64_t{r.campaignOverride}).run();
+    auto q = c->query("INSERT INTO projects (id, account_id, name, brand, category, download_link, test_ads, show_ads, "
+                      "show_cross_promo, enable_log, campaign_type, campaign_override) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) "
+                      "ON CONFLICT(id) DO UPDATE SET account_id=excluded.account_id, name=excluded.name, brand=excluded.brand, "
+                      "category=excluded.category, download_link=excluded.download_link, test_ads=excluded.test_ads, "
+                      "show_ads=excluded.show_ads, show_cross_promo=excluded.show_cross_promo, enable_log=excluded.enable_log, "
+                      "campaign_type=excluded.campaign_type, campaign_override=excluded.campaign_override");
+    q.bind(r.id)
+        .bind(r.accountId)
+        .bind(r.name)
+        .bind(r.brand)
+        .bind(r.category)
+        .bind(r.downloadLink)
+        .bind(int64_t{r.testAds})
+        .bind(int64_t{r.showAds})
+        .bind(int64_t{r.showCrossPromo})
+        .bind(int64_t{r.enableLog})
+        .bind(int64_t{r.campaignType})
+        .bind(int64_t{r.campaignOverride})
+        .run();
 }
 
 std::vector<PlacementRow> SqliteStorage::placements(int64_t projectId, const std::string& platform) {
@@ -438,8 +445,12 @@ void SqliteStorage::saveIntervalConfig(int64_t projectId, const std::string& pla
     Lease c = lease();
     auto q = c->query("INSERT OR REPLACE INTO interval_config (project_id, platform, interval, impression_threshold, "
                       "interval_after) VALUES (?, ?, ?, ?, ?)");
-    q.bind(projectId).bind(platform).bind(int64_t{config.interval}).bind(int64_t{config.impressionThreshold})
-        .bind(int64_t{config.intervalAfterThreshold}).run();
+    q.bind(projectId)
+        .bind(platform)
+        .bind(int64_t{config.interval})
+        .bind(int64_t{config.impressionThreshold})
+        .bind(int64_t{config.intervalAfterThreshold})
+        .run();
 }
 
 std::vector<BannerRow> SqliteStorage::bannerRows(int64_t projectId) {
@@ -459,8 +470,7 @@ void SqliteStorage::saveBannerRow(int64_t projectId, const BannerRow& row) {
                       "VALUES (?, ?, ?, ?, ?) ON CONFLICT(project_id, platform) DO UPDATE SET "
                       "banner_size = excluded.banner_size, banner_position = excluded.banner_position, "
                       "ad_timer = excluded.ad_timer");
-    q.bind(projectId).bind(row.platform).bind(int64_t{row.bannerSize}).bind(int64_t{row.bannerPosition})
-        .bind(row.adTimer).run();
+    q.bind(projectId).bind(row.platform).bind(int64_t{row.bannerSize}).bind(int64_t{row.bannerPosition}).bind(row.adTimer).run();
 }
 
 std::vector<AdIdRow> SqliteStorage::adIds(int64_t projectId) {
@@ -523,7 +533,10 @@ void SqliteStorage::saveCrossPromoted(int64_t projectId, const std::vector<int64
         int64_t position = 0;
         for (int64_t id : promoted)
             c->query("INSERT INTO cross_promo (project_id, position, promoted_id) VALUES (?, ?, ?)")
-                .bind(projectId).bind(++position).bind(id).run();
+                .bind(projectId)
+                .bind(++position)
+                .bind(id)
+                .run();
     });
 }
 
@@ -562,7 +575,10 @@ std::vector<CreativeRow> SqliteStorage::creatives(int64_t projectId) {
 void SqliteStorage::addCreative(const CreativeRow& row) {
     Lease c = lease();
     c->query("INSERT OR IGNORE INTO creatives (project_id, ad_type, file_link) VALUES (?, ?, ?)")
-        .bind(row.project).bind(int64_t{row.adType}).bind(row.fileLink).run();
+        .bind(row.project)
+        .bind(int64_t{row.adType})
+        .bind(row.fileLink)
+        .run();
 }
 
 std::vector<Account> SqliteStorage::accounts() {
@@ -614,8 +630,7 @@ bool SqliteStorage::deleteProject(int64_t projectId) {
 }
 
 namespace {
-template <class Lease, class... Values>
-bool removeRows(Lease& c, const char* sql, const Values&... values) {
+template <class Lease, class... Values> bool removeRows(Lease& c, const char* sql, const Values&... values) {
     auto q = c->query(sql);
     (q.bind(values), ...);
     q.run();
@@ -625,8 +640,8 @@ bool removeRows(Lease& c, const char* sql, const Values&... values) {
 
 bool SqliteStorage::deletePlacement(int64_t projectId, const std::string& platform, const std::string& placement) {
     Lease c = lease();
-    return removeRows(c, "DELETE FROM placements WHERE project_id = ? AND platform = ? AND placement = ?", projectId,
-                      platform, placement);
+    return removeRows(c, "DELETE FROM placements WHERE project_id = ? AND platform = ? AND placement = ?", projectId, platform,
+                      placement);
 }
 
 bool SqliteStorage::deleteIntervalConfig(int64_t projectId, const std::string& platform) {

@@ -6,21 +6,20 @@
 namespace server {
 
 namespace {
-template <std::size_t N>
-bool oneOf(std::string_view name, const std::array<std::string_view, N>& names) {
+template <std::size_t N> bool oneOf(std::string_view name, const std::array<std::string_view, N>& names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 constexpr std::array<std::string_view, 4> kPlatforms{"Google", "Apple", "Amazon", "UDP"};
 constexpr std::array<std::string_view, 6> kBrands{"Amberfield", "Glintmoor", "Coppervale", "Dunmarsh", "Wildquill", "Saltmere"};
-constexpr std::array<std::string_view, 17> kCategories{
-    "Action", "Adventure", "Arcade", "Board", "Card", "Casino", "Casual", "Education", "Music",
-    "Puzzle", "Racing", "RolePlaying", "Simulation", "Sports", "Strategy", "Trivia", "Word"};
-constexpr std::array<std::string_view, 7> kPlacementNames{
-    "MainMenu", "LevelSelection", "PlayerSelection", "LoadingScreen", "PauseScreen", "LevelComplete", "LevelFailed"};
+constexpr std::array<std::string_view, 17> kCategories{"Action",     "Adventure", "Arcade",   "Board",  "Card",   "Casino",
+                                                       "Casual",     "Education", "Music",    "Puzzle", "Racing", "RolePlaying",
+                                                       "Simulation", "Sports",    "Strategy", "Trivia", "Word"};
+constexpr std::array<std::string_view, 7> kPlacementNames{"MainMenu",    "LevelSelection", "PlayerSelection", "LoadingScreen",
+                                                          "PauseScreen", "LevelComplete",  "LevelFailed"};
 constexpr std::array<std::string_view, 3> kPlacementTypes{"Network", "CrossPromo", "Both"};
 constexpr std::array<std::string_view, 13> kNetworks{
-    "ISKey", "AdmobAppId", "FBAppId", "GAGameKey", "GASecretKey", "FPGameId", "FPAPIKey", "AdmobBannerid",
-    "AdmobInterstitialid", "AdmobRewardedid", "AdmobAppOpenid", "AdmobNativeid", "AdmobMrecid"};
+    "ISKey",         "AdmobAppId",          "FBAppId",         "GAGameKey",      "GASecretKey",   "FPGameId",   "FPAPIKey",
+    "AdmobBannerid", "AdmobInterstitialid", "AdmobRewardedid", "AdmobAppOpenid", "AdmobNativeid", "AdmobMrecid"};
 
 std::optional<int64_t> decimal(std::string_view text, std::size_t maxDigits) {
     if (text.empty() || text.size() > maxDigits) return std::nullopt;
@@ -82,8 +81,8 @@ bool Validation::token(std::string_view text) {
 bool Validation::version(std::string_view text) {
     if (text.empty() || text.size() > 32) return false;
     return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-               c == '-' || c == '+';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' ||
+               c == '+';
     });
 }
 
@@ -100,8 +99,8 @@ bool Validation::storePath(std::string_view path) {
         std::string_view segment = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (segment.empty() || segment == "." || segment == "..") return false;
         for (char c : segment) {
-            bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '_' || c == '-';
+            bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                      c == '-';
             if (!ok) return false;
         }
         if (end == std::string_view::npos) return true;

@@ -15,7 +15,7 @@ public:
     static std::optional<int64_t> projectId(std::string_view text);
     /// A small decimal count, 1 ..= max.
     static std::optional<int32_t> count(std::string_view text, int32_t max);
-    static bool platform(std::string_view name);  // "Google", "Apple", "Amazon", "UDP"
+    static bool platform(std::string_view name); // "Google", "Apple", "Amazon", "UDP"
     static bool brand(std::string_view name);
     static bool category(std::string_view name);
     static bool placementName(std::string_view name);

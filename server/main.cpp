@@ -196,14 +196,13 @@ void applySettings(const std::vector<const OptionTable*>& tables, const std::str
     for (const auto& [o, value] : flags) o->apply(value);
 }
 
-const char* kUsage =
-    "usage: hashroom-server [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]\n"
-    "commands:\n"
-    "  serve           answer the game's requests (hashroom-server serve --help)\n"
-    "  admin SUB ...   change or show the data (hashroom-server admin --help)\n"
-    "  seed FILE       load a data file such as assets/server/demo.json\n"
-    "  backup FILE     copy the database to FILE while it is in use\n"
-    "global options:\n";
+const char* kUsage = "usage: hashroom-server [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]\n"
+                     "commands:\n"
+                     "  serve           answer the game's requests (hashroom-server serve --help)\n"
+                     "  admin SUB ...   change or show the data (hashroom-server admin --help)\n"
+                     "  seed FILE       load a data file such as assets/server/demo.json\n"
+                     "  backup FILE     copy the database to FILE while it is in use\n"
+                     "global options:\n";
 
 const char* const kCommands[] = {"serve", "admin", "seed", "backup"};
 
@@ -268,8 +267,7 @@ int run(const std::vector<std::string>& args) {
         {"data-dir", "DIR", "data folder: database, creative store, lock (default ./server-data)",
          [&](const std::string& v) { dataDir = v; }},
         {"db", "FILE", "the SQLite database (default DIR/server.db)", [&](const std::string& v) { database = v; }},
-        {"database", "URL",
-         "a postgresql://... address: several servers on one PostgreSQL database (or a SQLite file, as --db)",
+        {"database", "URL", "a postgresql://... address: several servers on one PostgreSQL database (or a SQLite file, as --db)",
          [&](const std::string& v) {
              // A key=value connection string would otherwise become a SQLite file of that name.
              if (!server::PostgresStorage::handles(v) && v.find('=') != std::string::npos)
@@ -325,7 +323,9 @@ int run(const std::vector<std::string>& args) {
              else throw UsageError("--access-log-format must be one of: text, json (not \"" + v + "\")");
          }},
         {"access-log-max-mb", "N", "rotate the access log file to FILE.1 at N MiB, 0 never (default 100)",
-         [&](const std::string& v) { options.accessLogMaxBytes = static_cast<std::uintmax_t>(parseNumber("access-log-max-mb", v, 0, 1 << 20)) << 20; }},
+         [&](const std::string& v) {
+             options.accessLogMaxBytes = static_cast<std::uintmax_t>(parseNumber("access-log-max-mb", v, 0, 1 << 20)) << 20;
+         }},
         {"admin-listen", "HOST:PORT", "serve GET /metrics on a separate address (default off)",
          [&](const std::string& v) {
              auto colon = v.rfind(':');
@@ -361,7 +361,8 @@ int run(const std::vector<std::string>& args) {
         if (serveHelp) {
             std::cout << "usage: hashroom-server [GLOBAL OPTIONS] serve [OPTIONS]\n"
                       << "  answers the game's requests until SIGINT or SIGTERM\noptions:\n"
-                      << optionHelp(serveTable) << "global options:\n" << optionHelp(global)
+                      << optionHelp(serveTable) << "global options:\n"
+                      << optionHelp(global)
                       << "every option can also be set as HASHROOM_SERVER_<NAME> (--port: HASHROOM_SERVER_PORT)\n"
                          "or as \"name = value\" in the config file; flags win over the environment, the\n"
                          "environment over the file.\n";
@@ -371,15 +372,13 @@ int run(const std::vector<std::string>& args) {
     } else if (command == "admin") {
         const bool adminHelp = help || std::find(rest.begin(), rest.end(), "--help") != rest.end();
         if (adminHelp) {
-            std::cout << "usage: hashroom-server [GLOBAL OPTIONS] admin SUBCOMMAND ...\n" << server::AdminTool::usage()
-                      << server::studio::ConsoleUserCommand::usage();
+            std::cout << "usage: hashroom-server [GLOBAL OPTIONS] admin SUBCOMMAND ...\n"
+                      << server::AdminTool::usage() << server::studio::ConsoleUserCommand::usage();
             return 0;
         }
-        if (rest.empty())
-            throw UsageError("admin needs a subcommand; subcommands: " + server::AdminTool::subcommandList());
+        if (rest.empty()) throw UsageError("admin needs a subcommand; subcommands: " + server::AdminTool::subcommandList());
         if (!server::AdminTool::isSubcommand(rest[0]) && rest[0] != server::studio::ConsoleUserCommand::kName)
-            throw UsageError("unknown admin subcommand \"" + rest[0] + "\"; subcommands: " +
-                             server::AdminTool::subcommandList());
+            throw UsageError("unknown admin subcommand \"" + rest[0] + "\"; subcommands: " + server::AdminTool::subcommandList());
     } else if (command == "seed" || command == "backup") {
         if (help || std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
             std::cout << (command == "seed" ? "usage: hashroom-server [GLOBAL OPTIONS] seed FILE\n"
@@ -425,8 +424,11 @@ int run(const std::vector<std::string>& args) {
     server::Storage& storage = *opened;
     options.creativeDir = dataDir / "creatives";
     std::unique_ptr<server::studio::StudioService> studio;
-    if ((command == "serve" && studioOptions.enabled) || (command == "admin" && rest[0] == server::studio::ConsoleUserCommand::kName)) {
-        if (postgres) throw UsageError("the studio console keeps its tables in a SQLite database; it is not available with --database postgresql://");
+    if ((command == "serve" && studioOptions.enabled) ||
+        (command == "admin" && rest[0] == server::studio::ConsoleUserCommand::kName)) {
+        if (postgres)
+            throw UsageError(
+                "the studio console keeps its tables in a SQLite database; it is not available with --database postgresql://");
         if (command == "admin")
             return server::studio::ConsoleUserCommand::run(sqliteFile, rest, std::cin, std::cout, std::cerr,
                                                            server::studio::PasswordHash::kIterations);

@@ -3,7 +3,7 @@
 
 namespace engine {
 class Console;
-}
+} // namespace engine
 
 namespace hashroom {
 

@@ -3,7 +3,7 @@
 
 namespace engine {
 class SceneManager;
-}
+} // namespace engine
 
 namespace hashroom {
 

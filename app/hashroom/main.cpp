@@ -15,10 +15,10 @@
 #include "engine/desktop/HeadlessHands.h"
 #include "engine/sdl/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/DataFolderLock.h"
+#include "engine/storage/LogFile.h"
 #include "framework/startup/FrameworkStartup.h"
 #include "game/Game.h"
-#include "engine/storage/LogFile.h"
-#include "engine/storage/DataFolderLock.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
     engine::Engine::Options engineOptions;
     // No clock given: the engine runs on a manual clock, which the desktop loop moves by real time.
     engineOptions.headless = options->headless;
-    engineOptions.seed = options->seed.value_or(0);  // 0: seeded from the system
+    engineOptions.seed = options->seed.value_or(0); // 0: seeded from the system
     engine::Engine engine(engineOptions);
-    if (options->seed) engine::Random::seed(*options->seed);  // --seed 0 too
+    if (options->seed) engine::Random::seed(*options->seed); // --seed 0 too
 
     // Headless runs date their game days from a fixed calendar, so a script's save is reproducible;
     // a player at the desktop lives on today's date unless --date says otherwise.
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
     }
     engine::DesktopRunner::registerHeadlessCommands(console);
     // The hand commands drive the same input road as the window's, on a 1280x720 stand-in.
-    engine::HeadlessHands hands(engine, {HR_ASSETS_DIR "/desktop/ui_layout.json", "Floor",
-                                         [] { return FrameworkStartup::TouchpadSensitivity(); }});
+    engine::HeadlessHands hands(
+        engine, {HR_ASSETS_DIR "/desktop/ui_layout.json", "Floor", [] { return FrameworkStartup::TouchpadSensitivity(); }});
     hands.registerCommands(console);
 
     engine::ScriptRunner runner(engine, console, {.strict = options->strict});

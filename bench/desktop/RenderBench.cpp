@@ -3,11 +3,10 @@
 // BM_DrawRoom: 50 racks and 500 loose parts at the default (High) quality. Goals: 60 fps on a
 // real GPU; <= 3x the empty room under Mesa's software OpenGL.
 // BM_Quality/Q and /1Q: the empty room and the full room (6 rigs mining on their tables, 200 loose
-// parts, 50 boxes bought: the 10 storage spots show 10 of them) at quality Q (0 Low, 1 Medium, 2 High), 1280x720. Goals under Mesa's software
-// OpenGL: Low <= 2x the empty room, High >= 30 fps, Low >= 2x faster than High. The game steps
-// one frame between draws, outside the timing (fans turn, LEDs blink, coins fly).
-// Needs a display (run it under xvfb-run); says so and runs nothing without one.
-// Run with --benchmark_enable_random_interleaving --benchmark_repetitions=N.
+// parts, 50 boxes bought: the 10 storage spots show 10 of them) at quality Q (0 Low, 1 Medium, 2 High), 1280x720. Goals under
+// Mesa's software OpenGL: Low <= 2x the empty room, High >= 30 fps, Low >= 2x faster than High. The game steps one frame between
+// draws, outside the timing (fans turn, LEDs blink, coins fly). Needs a display (run it under xvfb-run); says so and runs nothing
+// without one. Run with --benchmark_enable_random_interleaving --benchmark_repetitions=N.
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +16,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
-#include "engine/sdl/DesktopWindow.h"
 #include "engine/gl/Gl.h"
 #include "engine/gl/RoomRenderer.h"
-#include "engine/ui/UiLayout.h"
 #include "engine/gl/UiRenderer.h"
+#include "engine/sdl/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/ui/UiLayout.h"
 #include "framework/core/SharedUtils.h"
 #include "framework/save/SaveData.h"
 #include "game/gameplay/GameCalendar.h"
@@ -41,7 +40,7 @@ void buildSave(int racks, int parts) {
     SaveData& s = *SaveData::Instance;
     s.IsFristTime = false;
     const int32_t partStores[] = {3, 6, 9, 12, 15, 18};
-    const ComponentType partTypes[] = {ComponentType::MB, ComponentType::PSU, ComponentType::CPU,
+    const ComponentType partTypes[] = {ComponentType::MB,  ComponentType::PSU, ComponentType::CPU,
                                        ComponentType::RAM, ComponentType::SSD, ComponentType::GPU};
     for (int i = 0; i < racks + parts; ++i) {
         const bool rack = i < racks;
@@ -54,10 +53,27 @@ void buildSave(int racks, int parts) {
 }
 
 // The catalogue's product names by store index (objects are named after them).
-const char* kProducts[] = {"Open Frame Rack", "Steel Mining Rack", "Pro Server Rack", "Basic Motherboard", "Gamer Motherboard",
-                           "Workstation Motherboard", "Bronze 500W Supply", "Gold 850W Supply", "Platinum 1300W Supply",
-                           "Dual Core CPU", "Quad Core CPU", "Octa Core CPU", "4GB RAM", "8GB RAM", "16GB RAM", "128GB SSD",
-                           "512GB SSD", "1TB SSD", "Entry GPU", "Performance GPU", "Flagship GPU"};
+const char* kProducts[] = {"Open Frame Rack",
+                           "Steel Mining Rack",
+                           "Pro Server Rack",
+                           "Basic Motherboard",
+                           "Gamer Motherboard",
+                           "Workstation Motherboard",
+                           "Bronze 500W Supply",
+                           "Gold 850W Supply",
+                           "Platinum 1300W Supply",
+                           "Dual Core CPU",
+                           "Quad Core CPU",
+                           "Octa Core CPU",
+                           "4GB RAM",
+                           "8GB RAM",
+                           "16GB RAM",
+                           "128GB SSD",
+                           "512GB SSD",
+                           "1TB SSD",
+                           "Entry GPU",
+                           "Performance GPU",
+                           "Flagship GPU"};
 
 // Six rigs built and mining on the six rig slots, `parts` loose parts, `boxes` boxes waiting.
 void buildMiningSave(int boxes, int parts) {
@@ -133,7 +149,7 @@ void BM_DrawRoom(benchmark::State& state) {
     engine::Random::seed(1);
     GamePlayScene::Register(engine.scenes());
     engine.scenes().loadScene(GamePlayScene::kName);
-    engine.runFor(8.0);  // rebuilt and at rest
+    engine.runFor(8.0); // rebuilt and at rest
     // From the room's corner, looking over the floor where everything lies.
     if (auto player = engine.scenes().findByName("Player")) {
         player->transform().setPosition({0, 0, -7.5f});
@@ -166,7 +182,7 @@ void BM_Quality(benchmark::State& state) {
     engine::Random::seed(1);
     GamePlayScene::Register(engine.scenes());
     engine.scenes().loadScene(GamePlayScene::kName);
-    engine.runFor(8.0);  // rebuilt, mining and at rest
+    engine.runFor(8.0); // rebuilt, mining and at rest
     // From the middle of the room, looking at the rig tables and the parts on the floor.
     if (auto player = engine.scenes().findByName("Player")) {
         player->transform().setPosition({-0.5f, 0, -2.5f});
@@ -214,8 +230,8 @@ int main(int argc, char** argv) {
         const auto [e0, e1] = spread(t[q]);
         const auto [f0, f1] = spread(t[10 + q]);
         const double e = bench::median(t[q]), f = bench::median(t[10 + q]);
-        std::printf("  %-6s empty %7.2f [%6.2f %6.2f]  full %7.2f [%6.2f %6.2f]  full/empty %.2f  %.1f fps\n", names[q], e, e0, e1,
-                    f, f0, f1, e > 0 ? f / e : 0, f > 0 ? 1000.0 / f : 0);
+        std::printf("  %-6s empty %7.2f [%6.2f %6.2f]  full %7.2f [%6.2f %6.2f]  full/empty %.2f  %.1f fps\n", names[q], e, e0,
+                    e1, f, f0, f1, e > 0 ? f / e : 0, f > 0 ? 1000.0 / f : 0);
     }
     if (t.count(10) && t.count(12) && bench::median(t[10]) > 0)
         std::printf("  full High / full Low %.2f\n", bench::median(t[12]) / bench::median(t[10]));

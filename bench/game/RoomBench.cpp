@@ -64,7 +64,7 @@ void buildSave(int total, int racks, int looseRacks) {
     SaveData& s = *SaveData::Instance;
     s.IsFristTime = false;
     const int32_t partStores[] = {3, 6, 9, 12, 15, 18};
-    const ComponentType partTypes[] = {ComponentType::MB, ComponentType::PSU, ComponentType::CPU,
+    const ComponentType partTypes[] = {ComponentType::MB,  ComponentType::PSU, ComponentType::CPU,
                                        ComponentType::RAM, ComponentType::SSD, ComponentType::GPU};
     for (int r = 0; r < racks; ++r) {
         auto rack = std::make_shared<PcComponent>(s.LastStockId++, 0, 1, 600, ComponentType::Rack, "Open Frame Rack");
@@ -262,8 +262,7 @@ std::unique_ptr<engine::Engine> settledRoom(int racks, int loose) {
 void countBodies(benchmark::State& state, engine::Engine& engine, int objects) {
     state.counters["objects"] = static_cast<double>(objects);
     int awake = 0;
-    for (engine::Rigidbody* body : engine.scenes().findObjectsOfType<engine::Rigidbody>())
-        awake += body->isSleeping() ? 0 : 1;
+    for (engine::Rigidbody* body : engine.scenes().findObjectsOfType<engine::Rigidbody>()) awake += body->isSleeping() ? 0 : 1;
     state.counters["awake"] = awake;
 }
 

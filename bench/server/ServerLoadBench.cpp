@@ -87,7 +87,8 @@ struct Servers {
     std::filesystem::path postScript, bareScript;
 
     Servers() {
-        const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm"
+                                                                               : std::filesystem::temp_directory_path();
         dir = base / ("hr_bench_server_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         storage = std::make_unique<server::SqliteStorage>(dir / "server.db");
@@ -116,8 +117,9 @@ struct Servers {
         bare.new_task_queue = [] { return new httplib::ThreadPool(8); };
         bare.set_tcp_nodelay(true); // same socket settings as the product server
         bare.Post("/fixed", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"CampaignOverride":3,"CampaignType":0,"EnableLog":true,"ShowAds":true,"ShowCrossPromo":true,"TestAds":true})",
-                            "application/json");
+            res.set_content(
+                R"({"CampaignOverride":3,"CampaignType":0,"EnableLog":true,"ShowAds":true,"ShowCrossPromo":true,"TestAds":true})",
+                "application/json");
         });
         barePort = bare.bind_to_any_port("127.0.0.1");
         bareThread = std::thread([this] { bare.listen_after_bind(); });

@@ -30,9 +30,8 @@ void Animator::resetTrigger(std::string_view trigger) {
 }
 
 void Animator::update() {
-    const float dt = controller_ && controller_->updateMode == AnimatorUpdateMode::UnscaledTime
-                         ? Time::unscaledDeltaTime()
-                         : Time::deltaTime();
+    const float dt = controller_ && controller_->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime()
+                                                                                                : Time::deltaTime();
     advance(dt);
 }
 
@@ -44,7 +43,7 @@ void Animator::advance(float seconds) {
         defaultPending_ = false;
         if (const AnimationClip* c = it == controller_->triggers.end() ? nullptr : controller_->clip(it->second)) {
             startClip(*c);
-            seconds = 0;  // a clip starts at its first value in the frame it is taken
+            seconds = 0; // a clip starts at its first value in the frame it is taken
         }
     } else if (defaultPending_) {
         defaultPending_ = false;

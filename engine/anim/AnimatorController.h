@@ -32,24 +32,24 @@ enum class AnimatorUpdateMode { Normal, UnscaledTime };
 struct AnimationTrack {
     std::string path;
     AnimatedProperty property = AnimatedProperty::Opacity;
-    std::optional<Vec3> from;  // opacity uses x
+    std::optional<Vec3> from; // opacity uses x
     Vec3 to;
 };
 
 struct AnimationClip {
     std::string name;
-    float length = 0;  // seconds; 0 jumps to the end values at once
+    float length = 0; // seconds; 0 jumps to the end values at once
     std::vector<AnimationTrack> tracks;
-    std::string endEvent;  // raised when the clip has played to its end; empty: none
+    std::string endEvent; // raised when the clip has played to its end; empty: none
 };
 
 class AnimatorController {
 public:
     std::string name;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
-    std::string defaultClip;  // played when the animator starts; empty: none
+    std::string defaultClip; // played when the animator starts; empty: none
     std::vector<AnimationClip> clips;
-    std::map<std::string, std::string, std::less<>> triggers;  // trigger -> clip name
+    std::map<std::string, std::string, std::less<>> triggers; // trigger -> clip name
 
     /// The clip of that name, or nullptr.
     const AnimationClip* clip(std::string_view clipName) const;

@@ -12,7 +12,7 @@ namespace engine {
 
 class AudioBackend {
 public:
-    using Voice = uint32_t;  // 0 = none
+    using Voice = uint32_t; // 0 = none
 
     /// What a voice plays with; volume is the final linear gain (0 when muted).
     struct VoiceSettings {

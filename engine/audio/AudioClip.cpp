@@ -17,8 +17,8 @@ AudioClip::AudioClip(std::string name, float length, int channels, int frequency
       frequency_(frequency > 0 ? frequency : 44100) {}
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency)
-    : name_(std::move(name)), length_(0), channels_(channels > 0 ? channels : 1),
-      frequency_(frequency > 0 ? frequency : 44100), data_(std::move(samples)) {
+    : name_(std::move(name)), length_(0), channels_(channels > 0 ? channels : 1), frequency_(frequency > 0 ? frequency : 44100),
+      data_(std::move(samples)) {
     length_ = float(double(data_.size() / std::size_t(channels_)) / frequency_);
 }
 
@@ -29,8 +29,8 @@ std::shared_ptr<AudioClip> AudioClip::decodeOgg(std::string_view bytes, std::str
     }
     int channels = 0, rate = 0;
     short* out = nullptr;
-    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                int(bytes.size()), &channels, &rate, &out);
+    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
+                                                &channels, &rate, &out);
     if (frames <= 0 || !out || channels <= 0 || rate <= 0) {
         std::free(out);
         Log::warning("AudioClip '" + name + "': not a readable Ogg Vorbis file");

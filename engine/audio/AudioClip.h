@@ -36,9 +36,7 @@ public:
     /// Samples per second.
     int frequency() const { return frequency_; }
     /// Samples per channel (exact for decoded clips, from the length otherwise).
-    int samples() const {
-        return data_.empty() ? int(double(length_) * frequency_) : int(data_.size() / std::size_t(channels_));
-    }
+    int samples() const { return data_.empty() ? int(double(length_) * frequency_) : int(data_.size() / std::size_t(channels_)); }
     /// Decoded interleaved samples; empty for a clip made from a description.
     const std::vector<int16_t>& sampleData() const { return data_; }
     bool hasSampleData() const { return !data_.empty(); }

@@ -86,7 +86,7 @@ std::vector<std::string> AudioMixer::exposedParameters() const {
 }
 
 float AudioMixer::dbToGain(float db) {
-    if (!(db > kSilenceDb)) return 0;  // NaN is silence too
+    if (!(db > kSilenceDb)) return 0; // NaN is silence too
     return std::pow(10.0f, std::min(db, kMaxDb) / 20.0f);
 }
 

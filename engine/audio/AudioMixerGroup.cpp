@@ -4,8 +4,7 @@
 
 namespace engine {
 
-AudioMixerGroup::AudioMixerGroup(std::string name, std::weak_ptr<AudioMixer> mixer,
-                                 std::shared_ptr<AudioMixerGroup> parent)
+AudioMixerGroup::AudioMixerGroup(std::string name, std::weak_ptr<AudioMixer> mixer, std::shared_ptr<AudioMixerGroup> parent)
     : name_(std::move(name)), mixer_(std::move(mixer)), parent_(std::move(parent)) {}
 
 float AudioMixerGroup::volumeDb() const {

@@ -111,10 +111,8 @@ void AudioSource::setTime(float seconds) {
     float length = clip_ ? clip_->length() : 0;
     seconds = std::clamp(seconds, 0.0f, length);
     AudioBackend* b = backend();
-    if (b && (b->isPlaying(voice_) || b->isPaused(voice_)))
-        b->seek(voice_, seconds);
-    else
-        startTime_ = seconds;
+    if (b && (b->isPlaying(voice_) || b->isPaused(voice_))) b->seek(voice_, seconds);
+    else startTime_ = seconds;
 }
 
 float AudioSource::effectiveVolume() const {

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-AudioSystem::AudioSystem() : backend_(std::make_unique<HeadlessAudioBackend>()), hookName_(Engine::uniqueHookName("engine.audio")) {
+AudioSystem::AudioSystem()
+    : backend_(std::make_unique<HeadlessAudioBackend>()), hookName_(Engine::uniqueHookName("engine.audio")) {
     if (Engine::exists())
         Engine::get().addHook(Engine::Phase::PreUpdate, hookName_, [this] { update(Time::unscaledDeltaTime()); });
 }
@@ -71,8 +72,6 @@ void AudioSystem::remove(AudioSource& s) {
     s.voice_ = 0;
 }
 
-void AudioSystem::push(AudioSource& s) {
-    backend_->setSettings(s.voice_, {s.effectiveVolume(), s.pitch_, s.loop_});
-}
+void AudioSystem::push(AudioSource& s) { backend_->setSettings(s.voice_, {s.effectiveVolume(), s.pitch_, s.loop_}); }
 
 } // namespace engine

@@ -2,11 +2,10 @@
 
 namespace engine {
 
-std::optional<std::vector<std::string>> CommandLine::split(std::string_view line,
-                                                          std::string* error) {
+std::optional<std::vector<std::string>> CommandLine::split(std::string_view line, std::string* error) {
     std::vector<std::string> words;
     std::string word;
-    bool inWord = false;   // a word has started (an empty "" counts)
+    bool inWord = false; // a word has started (an empty "" counts)
     bool inQuotes = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
@@ -28,10 +27,8 @@ std::optional<std::vector<std::string>> CommandLine::split(std::string_view line
             continue;
         }
         inWord = true;
-        if (c == '"')
-            inQuotes = true;
-        else
-            word += c;
+        if (c == '"') inQuotes = true;
+        else word += c;
     }
     if (inQuotes) {
         if (error) *error = "unterminated quote";

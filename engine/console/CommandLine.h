@@ -12,8 +12,7 @@ namespace engine {
 class CommandLine {
 public:
     /// Words of `line` (empty for blank/comment lines); nullopt with `error` set when a quote is left open.
-    static std::optional<std::vector<std::string>> split(std::string_view line,
-                                                         std::string* error = nullptr);
+    static std::optional<std::vector<std::string>> split(std::string_view line, std::string* error = nullptr);
 };
 
 } // namespace engine

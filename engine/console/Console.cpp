@@ -58,8 +58,7 @@ std::string ordinal(int nth) { return nth == 1 ? std::string() : " (number " + s
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
     return true;
 }
 
@@ -79,12 +78,9 @@ GameObject* findAnyByName(SceneManager& scenes, std::string_view name) {
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '"' || c == '\\')
-            out += std::string("\\") + c;
-        else
-            out += c;
+        if (c == '\n') out += "\\n";
+        else if (c == '"' || c == '\\') out += std::string("\\") + c;
+        else out += c;
     }
     return out + "\"";
 }
@@ -100,10 +96,8 @@ void dumpInto(const GameObject& object, int depth, std::vector<std::string>& out
     line += object.name();
     line += object.activeSelf() ? " (active)" : " (inactive)";
     for (const auto& component : object.components()) {
-        if (auto* text = dynamic_cast<const Text*>(component.get()))
-            line += " text=" + quoted(text->text());
-        else if (auto* image = dynamic_cast<const Image*>(component.get());
-                 image && image->type() == Image::Type::Filled)
+        if (auto* text = dynamic_cast<const Text*>(component.get())) line += " text=" + quoted(text->text());
+        else if (auto* image = dynamic_cast<const Image*>(component.get()); image && image->type() == Image::Type::Filled)
             line += " fill=" + formatNumber(image->fillAmount());
     }
     out.push_back(std::move(line));
@@ -285,8 +279,7 @@ void Console::registerBuiltins() {
         uint32_t n = 0;
         const std::string& word = call[0];
         auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
-        if (call.size() != 1 || word.empty() || ec != std::errc() || end != word.data() + word.size())
-            return false;
+        if (call.size() != 1 || word.empty() || ec != std::errc() || end != word.data() + word.size()) return false;
         Random::seed(n);
         return true;
     });

@@ -30,8 +30,7 @@ std::optional<int> ConsoleCall::intArg(std::size_t i) const {
     if (!first) return std::nullopt;
     int value = 0;
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size())
-        return std::nullopt;
+    if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size()) return std::nullopt;
     return value;
 }
 
@@ -42,8 +41,7 @@ std::optional<float> ConsoleCall::floatArg(std::size_t i) const {
     if (!first) return std::nullopt;
     float value = 0;
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size() ||
-        !std::isfinite(value))
+    if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -7,8 +7,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -46,11 +46,23 @@ std::string keyName(std::string_view name) {
         const int n = std::stoi(w.substr(1));
         return n >= 1 && n <= 12 ? "F" + std::to_string(n) : std::string{};
     }
-    static const std::array<std::pair<const char*, const char*>, 17> names{{
-        {"escape", "Escape"}, {"esc", "Escape"}, {"return", "Return"}, {"enter", "Return"}, {"backspace", "Backspace"},
-        {"tab", "Tab"}, {"space", "Space"}, {"up", "Up"}, {"down", "Down"}, {"left", "Left"}, {"right", "Right"},
-        {"delete", "Delete"}, {"shift", "Left Shift"}, {"left shift", "Left Shift"}, {"ctrl", "Left Ctrl"},
-        {"left ctrl", "Left Ctrl"}, {"grave", "`"}}};
+    static const std::array<std::pair<const char*, const char*>, 17> names{{{"escape", "Escape"},
+                                                                            {"esc", "Escape"},
+                                                                            {"return", "Return"},
+                                                                            {"enter", "Return"},
+                                                                            {"backspace", "Backspace"},
+                                                                            {"tab", "Tab"},
+                                                                            {"space", "Space"},
+                                                                            {"up", "Up"},
+                                                                            {"down", "Down"},
+                                                                            {"left", "Left"},
+                                                                            {"right", "Right"},
+                                                                            {"delete", "Delete"},
+                                                                            {"shift", "Left Shift"},
+                                                                            {"left shift", "Left Shift"},
+                                                                            {"ctrl", "Left Ctrl"},
+                                                                            {"left ctrl", "Left Ctrl"},
+                                                                            {"grave", "`"}}};
     for (const auto& [alias, canonical] : names)
         if (w == alias) return canonical;
     return {};
@@ -128,7 +140,8 @@ void HandCommands::registerAll(Console& console, Sink sink) {
     });
     console.registerCommand("wheel", "wheel N", [out](ConsoleCall& call) {
         auto n = call.floatArg(0);
-        if (call.size() != 1 || !n || *n == 0 || std::abs(*n) > 100) return call.fail("usage: wheel N (notches, up positive, 1 to 100)");
+        if (call.size() != 1 || !n || *n == 0 || std::abs(*n) > 100)
+            return call.fail("usage: wheel N (notches, up positive, 1 to 100)");
         InputEvent e;
         e.type = InputEvent::Type::Wheel;
         e.wheel = *n;

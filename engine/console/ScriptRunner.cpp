@@ -44,8 +44,8 @@ bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
     // Checked before any frame runs: a command's endless or overflowing wait would hang the run.
     if (!(result.frames + result.realSeconds * Console::kFrameRate <= Console::kMaxWaitFrames)) {
         ++errors_;
-        logLineError(lineNumber, "asks to run longer than " +
-                                     std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) + " seconds");
+        logLineError(lineNumber,
+                     "asks to run longer than " + std::to_string(static_cast<int>(Console::kMaxWaitSeconds)) + " seconds");
         return !options_.strict;
     }
     if (!advance(result)) {

@@ -38,8 +38,7 @@ int Application::qualityLevel() { return identity().quality; }
 
 void Application::setQualityLevel(int level) {
     const int top = static_cast<int>(qualityNames().size()) - 1;
-    if (level < 0 || level > top)
-        Log::warning("Quality level " + std::to_string(level) + " is out of range; clamped");
+    if (level < 0 || level > top) Log::warning("Quality level " + std::to_string(level) + " is out of range; clamped");
     identity().quality = std::clamp(level, 0, top);
 }
 

@@ -4,8 +4,7 @@
 
 namespace engine {
 
-CallbackScope::CallbackScope(bool freeAfter)
-    : engine_(Engine::exists() ? &Engine::get() : nullptr), freeAfter_(freeAfter) {
+CallbackScope::CallbackScope(bool freeAfter) : engine_(Engine::exists() ? &Engine::get() : nullptr), freeAfter_(freeAfter) {
     if (engine_) ++engine_->callbackDepth();
 }
 

@@ -25,9 +25,7 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 
 const std::string& Component::name() const { return gameObject_->name(); }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 bool Component::isMarkedForDestroy() const { return marked_ || (gameObject_ && gameObject_->isMarkedForDestroy()); }
 
@@ -53,10 +51,8 @@ void Component::refreshState() {
     enabledState_ = want;
     // The frame loop keeps only enabled components on its to-start list.
     if (want && !started_) GameObject::structureChanged();
-    if (want)
-        ComponentAccess::onEnable(*this);
-    else
-        ComponentAccess::onDisable(*this);
+    if (want) ComponentAccess::onEnable(*this);
+    else ComponentAccess::onDisable(*this);
 }
 
 RoutineHandle Component::startRoutine(Routine r) {

@@ -97,11 +97,11 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enabledState_ = false;  // onEnable ran and onDisable not yet
+    bool enabledState_ = false; // onEnable ran and onDisable not yet
     bool marked_ = false;
     bool destroyed_ = false;
     static constexpr unsigned char kNoUpdate = 1, kNoLateUpdate = 2, kNoFixedUpdate = 4;
-    unsigned char unusedHooks_ = 0;  // hooks found to be the do-nothing versions
+    unsigned char unusedHooks_ = 0; // hooks found to be the do-nothing versions
 };
 
 } // namespace engine

@@ -67,7 +67,7 @@ Engine::~Engine() {
 Engine& Engine::get() {
     if (engines().empty()) {
         Log::warning("Engine: none running; starting a default headless engine");
-        new Engine();  // lives for the rest of the process
+        new Engine(); // lives for the rest of the process
     }
     return *engines().back();
 }
@@ -157,8 +157,7 @@ const Engine::WalkCache& Engine::walkCache() {
             for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->childPtr(i));
         }
     }
-    const unsigned char bits[3] = {ComponentAccess::kNoUpdate, ComponentAccess::kNoLateUpdate,
-                                   ComponentAccess::kNoFixedUpdate};
+    const unsigned char bits[3] = {ComponentAccess::kNoUpdate, ComponentAccess::kNoLateUpdate, ComponentAccess::kNoFixedUpdate};
     std::vector<WalkEntry> hooks[3];
     walk_.unstarted.clear();
     for (const WalkEntry& e : *all) {
@@ -174,12 +173,10 @@ const Engine::WalkCache& Engine::walkCache() {
     return walk_;
 }
 
-Component* Engine::live(const WalkEntry& e) {
-    return ObjectRegistry::instance().resolve(e.id) == e.ptr ? e.ptr : nullptr;
-}
+Component* Engine::live(const WalkEntry& e) { return ObjectRegistry::instance().resolve(e.id) == e.ptr ? e.ptr : nullptr; }
 
 void Engine::pruneHookList(int slot, unsigned char unusedBit) {
-    if (walk_.version != GameObject::structureVersion()) return;  // the next walk rebuilds anyway
+    if (walk_.version != GameObject::structureVersion()) return; // the next walk rebuilds anyway
     auto kept = std::make_shared<std::vector<WalkEntry>>();
     for (const WalkEntry& e : *walk_.hooks[slot])
         if (Component* c = live(e); c && !(ComponentAccess::unusedHooks(*c) & unusedBit)) kept->push_back(e);
@@ -229,8 +226,7 @@ void Engine::updateAll(void (*hook)(Component&), unsigned char unusedBit, int sl
     if (!walk_.unstarted.empty()) {
         auto merged = std::make_shared<std::vector<WalkEntry>>();
         for (const WalkEntry& e : *walk_.all)
-            if (Component* c = live(e);
-                c && (!ComponentAccess::started(*c) || !(ComponentAccess::unusedHooks(*c) & unusedBit)))
+            if (Component* c = live(e); c && (!ComponentAccess::started(*c) || !(ComponentAccess::unusedHooks(*c) & unusedBit)))
                 merged->push_back(e);
         list = std::move(merged);
     }
@@ -276,7 +272,7 @@ void Engine::runHooks(Phase phase) {
     for (const HookEntry& h : hooks_)
         if (h.phase == phase && h.hook) run.emplace_back(h.name, h.hook);
     for (auto& [name, hook] : run) {
-        if (!hasHook(name)) continue;  // removed by an earlier hook
+        if (!hasHook(name)) continue; // removed by an earlier hook
         DepthScope d(callbackDepth_);
         hook();
     }
@@ -304,7 +300,7 @@ void Engine::flushDestroyQueue() {
         std::vector<GameObject*> run;
         for (ObjectId id : queue) {
             Object* o = ObjectRegistry::instance().resolve(id);
-            if (!o) continue;  // already gone (e.g. with its parent)
+            if (!o) continue; // already gone (e.g. with its parent)
             if (o->kind() == Object::Kind::GameObject) {
                 run.push_back(static_cast<GameObject*>(o));
                 continue;

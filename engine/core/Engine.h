@@ -29,8 +29,8 @@ class Component;
 
 struct EngineOptions {
     bool headless = true;
-    std::shared_ptr<Clock> clock;  // null => a ManualClock
-    uint32_t seed = 0;             // 0 => seeded from the system
+    std::shared_ptr<Clock> clock; // null => a ManualClock
+    uint32_t seed = 0;            // 0 => seeded from the system
 };
 
 class Engine {
@@ -128,7 +128,7 @@ private:
     struct WalkCache {
         uint64_t version = ~uint64_t(0);
         WalkList all;
-        WalkList hooks[3];             // update, lateUpdate, fixedUpdate: those not known unused
+        WalkList hooks[3]; // update, lateUpdate, fixedUpdate: those not known unused
         std::vector<WalkEntry> unstarted;
     };
 

@@ -16,8 +16,6 @@ template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = fals
 inline Handle<GameObject> findByName(std::string_view name) { return SceneManager::get().findByName(name); }
 /// First active object tagged `tag`.
 inline Handle<GameObject> findWithTag(std::string_view tag) { return SceneManager::get().findWithTag(tag); }
-inline std::vector<Handle<GameObject>> findAllWithTag(std::string_view tag) {
-    return SceneManager::get().findAllWithTag(tag);
-}
+inline std::vector<Handle<GameObject>> findAllWithTag(std::string_view tag) { return SceneManager::get().findAllWithTag(tag); }
 
 } // namespace engine

@@ -115,9 +115,7 @@ GameObject& GameObject::root() {
     return *o;
 }
 
-std::vector<std::unique_ptr<GameObject>>& GameObject::siblings() const {
-    return parent_ ? parent_->children_ : scene_->roots_;
-}
+std::vector<std::unique_ptr<GameObject>>& GameObject::siblings() const { return parent_ ? parent_->children_ : scene_->roots_; }
 
 std::unique_ptr<GameObject> GameObject::detach() {
     std::unique_ptr<GameObject> owned;
@@ -179,9 +177,7 @@ void GameObject::setParent(Handle<GameObject> parentHandle, bool worldPositionSt
 
 Handle<GameObject> GameObject::child(std::size_t index) const { return Handle<GameObject>(childPtr(index)); }
 
-GameObject* GameObject::childPtr(std::size_t index) const {
-    return index < children_.size() ? children_[index].get() : nullptr;
-}
+GameObject* GameObject::childPtr(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
 
 int GameObject::siblingIndex() const {
     if (!parent_ && !scene_) return 0;
@@ -314,7 +310,7 @@ void GameObject::destroyImmediate(Handle<GameObject> obj) {
     o->teardown();
     std::unique_ptr<GameObject> owned = o->detach();
     o->scene_ = nullptr;
-    if (!Engine::exists()) return;  // owned goes now
+    if (!Engine::exists()) return; // owned goes now
     Engine::get().bury(std::move(owned));
     Engine::get().freeGraveyard();
 }
@@ -374,8 +370,7 @@ void GameObject::destroyImmediate(Component& c) {
 void GameObject::removeComponent(Component& c) {
     GameObject* o = c.gameObject_;
     if (!o) return;
-    auto it = std::find_if(o->components_.begin(), o->components_.end(),
-                           [&](const auto& p) { return p.get() == &c; });
+    auto it = std::find_if(o->components_.begin(), o->components_.end(), [&](const auto& p) { return p.get() == &c; });
     if (it == o->components_.end()) return;
     std::unique_ptr<Component> owned = std::move(*it);
     o->components_.erase(it);

@@ -147,9 +147,9 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
-    bool marked_ = false;     // destroy() was called on this object itself
-    bool destroyed_ = false;  // teardown began: no more reparenting, activation or new components
-    bool leaving_ = false;    // torn down in a batch, still in its list until the batch's pass
+    bool marked_ = false;    // destroy() was called on this object itself
+    bool destroyed_ = false; // teardown began: no more reparenting, activation or new components
+    bool leaving_ = false;   // torn down in a batch, still in its list until the batch's pass
     Transform transform_{*this};
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;

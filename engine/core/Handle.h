@@ -21,8 +21,8 @@ public:
     Handle(T* obj) {
         if (obj) id_ = static_cast<const Object*>(obj)->id();
     }
-    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
-    Handle(const Handle<U>& other) : id_(other.id()) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>> Handle(const Handle<U>& other)
+        : id_(other.id()) {}
     /// Rebuilds a handle from a stored id (for saves); resolves to nothing unless the type fits.
     static Handle fromId(ObjectId id) {
         Handle h;
@@ -35,14 +35,12 @@ public:
         Object* o = ObjectRegistry::instance().resolve(id_);
         if (!o) return nullptr;
         // The two engine bases are told apart by kind, which frame loops lean on.
-        if constexpr (std::is_same_v<T, Object>)
-            return o;
+        if constexpr (std::is_same_v<T, Object>) return o;
         else if constexpr (std::is_same_v<T, GameObject>)
             return o->kind() == Object::Kind::GameObject ? static_cast<T*>(o) : nullptr;
         else if constexpr (std::is_same_v<T, Component>)
             return o->kind() == Object::Kind::Component ? static_cast<T*>(o) : nullptr;
-        else
-            return dynamic_cast<T*>(o);
+        else return dynamic_cast<T*>(o);
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

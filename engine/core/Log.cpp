@@ -21,8 +21,7 @@ Log::Sink& tee() {
 // "[level] text" and a line break.
 void printLine(std::FILE* out, LogLevel level, std::string_view text) {
     std::string_view name = logLevelName(level);
-    std::fprintf(out, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(text.size()),
-                 text.data());
+    std::fprintf(out, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(text.size()), text.data());
 }
 
 } // namespace
@@ -79,10 +78,8 @@ LogCapture::LogCapture(bool echo) : echo_(echo) {
     previous_ = Log::setSink([this](LogLevel level, std::string_view text) {
         lines_.push_back({level, std::string(text)});
         if (echo_) {
-            if (previous_)
-                previous_(level, text);
-            else
-                printLine(stderr, level, text);
+            if (previous_) previous_(level, text);
+            else printLine(stderr, level, text);
         }
     });
 }

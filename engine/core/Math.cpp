@@ -9,12 +9,11 @@ float wrapDegrees(float d) {
     d = std::fmod(d, 360.0f);
     if (d < 0) d += 360.0f;
     // Values a hair under 360 print and compare as 360; fold them to 0.
-    if (d >= 360.0f - 1e-4f || d == 0.0f) d = 0.0f;  // also turns -0 into 0
+    if (d >= 360.0f - 1e-4f || d == 0.0f) d = 0.0f; // also turns -0 into 0
     return d;
 }
 
-Quat fromMatrix(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
-                float m22) {
+Quat fromMatrix(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22) {
     Quat q;
     float trace = m00 + m11 + m22;
     if (trace > 0) {
@@ -98,8 +97,8 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
 }
 
 Quat Quat::operator*(Quat o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x, w * o.z + x * o.y - y * o.x + z * o.w,
+            w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
 Vec3 Quat::operator*(Vec3 v) const {

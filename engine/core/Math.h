@@ -18,15 +18,33 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     /// Euclidean length.
     float length() const { return std::sqrt(x * x + y * y); }
 
-    template <class F> void fields(F&& f) { f("x", x); f("y", y); }
-    template <class F> void fields(F&& f) const { f("x", x); f("y", y); }
+    template <class F> void fields(F&& f) {
+        f("x", x);
+        f("y", y);
+    }
+    template <class F> void fields(F&& f) const {
+        f("x", x);
+        f("y", y);
+    }
 };
 
 /// Three floats: positions, directions, scales, Euler angles.
@@ -50,10 +68,30 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vec3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vec3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
 
     /// Dot product.
@@ -76,8 +114,16 @@ struct Vec3 {
     static constexpr float dot(Vec3 a, Vec3 b) { return a.dot(b); }
     static constexpr Vec3 cross(Vec3 a, Vec3 b) { return a.cross(b); }
 
-    template <class F> void fields(F&& f) { f("x", x); f("y", y); f("z", z); }
-    template <class F> void fields(F&& f) const { f("x", x); f("y", y); f("z", z); }
+    template <class F> void fields(F&& f) {
+        f("x", x);
+        f("y", y);
+        f("z", z);
+    }
+    template <class F> void fields(F&& f) const {
+        f("x", x);
+        f("y", y);
+        f("z", z);
+    }
 };
 
 constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
@@ -116,8 +162,18 @@ struct Quat {
     constexpr float dot(Quat o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
     constexpr bool operator==(const Quat&) const = default;
 
-    template <class F> void fields(F&& f) { f("x", x); f("y", y); f("z", z); f("w", w); }
-    template <class F> void fields(F&& f) const { f("x", x); f("y", y); f("z", z); f("w", w); }
+    template <class F> void fields(F&& f) {
+        f("x", x);
+        f("y", y);
+        f("z", z);
+        f("w", w);
+    }
+    template <class F> void fields(F&& f) const {
+        f("x", x);
+        f("y", y);
+        f("z", z);
+        f("w", w);
+    }
 };
 
 /// RGBA colour, components in [0,1].
@@ -134,8 +190,18 @@ struct Color {
     static constexpr Color blue() { return {0, 0, 1, 1}; }
     constexpr bool operator==(const Color&) const = default;
 
-    template <class F> void fields(F&& f) { f("r", r); f("g", g); f("b", b); f("a", a); }
-    template <class F> void fields(F&& f) const { f("r", r); f("g", g); f("b", b); f("a", a); }
+    template <class F> void fields(F&& f) {
+        f("r", r);
+        f("g", g);
+        f("b", b);
+        f("a", a);
+    }
+    template <class F> void fields(F&& f) const {
+        f("r", r);
+        f("g", g);
+        f("b", b);
+        f("a", a);
+    }
 };
 
 /// Clamps to [lo, hi].

@@ -35,7 +35,7 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    std::vector<Slot> slots_{Slot{}};  // slot 0 is never used
+    std::vector<Slot> slots_{Slot{}}; // slot 0 is never used
     std::vector<uint32_t> free_;
     std::size_t live_ = 0;
 };

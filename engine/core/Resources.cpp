@@ -90,7 +90,7 @@ Handle<GameObject> Resources::instantiate(std::string_view path, Handle<GameObje
         Log::warning("Resources: no template at '" + std::string(path) + "'");
         return {};
     }
-    Template t = it->second;  // the template may register others
+    Template t = it->second; // the template may register others
     return t(parent);
 }
 

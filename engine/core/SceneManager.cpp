@@ -96,7 +96,7 @@ void SceneManager::applyPending() {
 void SceneManager::activate(const std::string& name) {
     auto it = builders_.find(name);
     if (it == builders_.end()) return;
-    std::function<void(Scene&)> builder = it->second;  // the builder may re-register
+    std::function<void(Scene&)> builder = it->second; // the builder may re-register
 
     std::vector<std::unique_ptr<Scene>> old = std::move(scenes_);
     scenes_.clear();
@@ -127,7 +127,7 @@ void SceneManager::forEachObject(const std::function<bool(GameObject&)>& fn, boo
             stack.pop_back();
             GameObject* o = h.get();
             if (!o) continue;
-            if (!includeInactive && !o->activeSelf()) continue;  // the whole subtree is inactive
+            if (!includeInactive && !o->activeSelf()) continue; // the whole subtree is inactive
             if (!fn(*o)) return;
             if (!(o = h.get())) continue;
             for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->child(i));

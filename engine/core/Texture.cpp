@@ -16,8 +16,8 @@ namespace engine {
 std::shared_ptr<Texture> Texture::decode(std::string_view bytes, std::string name) {
     if (bytes.empty()) return nullptr;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w,
+                                            &h, &channels, 4);
     if (!pixels) return nullptr;
     auto tex = std::make_shared<Texture>();
     tex->width = w;

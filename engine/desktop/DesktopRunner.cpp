@@ -1,5 +1,6 @@
 #include "engine/desktop/DesktopRunner.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/console/Console.h"
 #include "engine/console/ConsoleCall.h"
 #include "engine/console/HandCommands.h"
@@ -8,12 +9,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/gl/GlFrame.h"
-#include "engine/sdl/PngFile.h"
-#include "engine/sdl/SdlAudioBackend.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/sdl/PngFile.h"
+#include "engine/sdl/SdlAudioBackend.h"
 #include "engine/storage/Files.h"
 
 #include <SDL2/SDL.h>
@@ -105,7 +105,8 @@ void DesktopRunner::registerCommands(Console& console) {
         if (call.size() != 1) return call.fail("usage: screenshot FILE");
         render(0);
         if (!screenshot(call.args()[0])) return call.fail("cannot write \"" + call.args()[0] + "\"");
-        Log::info("screenshot " + call.args()[0] + " " + std::to_string(window_.width()) + "x" + std::to_string(window_.height()));
+        Log::info("screenshot " + call.args()[0] + " " + std::to_string(window_.width()) + "x" +
+                  std::to_string(window_.height()));
         return true;
     });
     console.registerCommand("uirect", "uirect NAME", [this](ConsoleCall& call) {
@@ -132,7 +133,8 @@ void DesktopRunner::registerCommands(Console& console) {
         const Vec3 s = cam->worldToScreenPoint(at);
         const int x = static_cast<int>(std::lround(s.x));
         const int y = static_cast<int>(std::lround(cam->pixelHeight() - s.y));
-        Log::info("project " + call.args()[0] + " " + std::to_string(x) + " " + std::to_string(y) + " " + (s.z > 0 ? "front" : "behind"));
+        Log::info("project " + call.args()[0] + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                  (s.z > 0 ? "front" : "behind"));
         return true;
     });
     console.registerCommand("resize", "resize WIDTH HEIGHT", [this](ConsoleCall& call) {
@@ -148,12 +150,13 @@ void DesktopRunner::registerCommands(Console& console) {
 }
 
 void DesktopRunner::registerHeadlessCommands(Console& console) {
-    const std::pair<const char*, const char*> commands[] = {
-        {"screenshot", "screenshot FILE"}, {"uirect", "uirect NAME"}, {"project", "project NAME"}, {"resize", "resize WIDTH HEIGHT"}};
+    const std::pair<const char*, const char*> commands[] = {{"screenshot", "screenshot FILE"},
+                                                            {"uirect", "uirect NAME"},
+                                                            {"project", "project NAME"},
+                                                            {"resize", "resize WIDTH HEIGHT"}};
     for (const auto& [name, usage] : commands) {
-        console.registerCommand(name, usage, [](ConsoleCall& call) {
-            return call.fail("needs the desktop window; this run is headless");
-        });
+        console.registerCommand(name, usage,
+                                [](ConsoleCall& call) { return call.fail("needs the desktop window; this run is headless"); });
     }
 }
 
@@ -183,8 +186,9 @@ void DesktopRunner::pollEvents() {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             e.type = ev.type == SDL_MOUSEBUTTONDOWN ? T::ButtonDown : T::ButtonUp;
-            e.button = ev.button.button == SDL_BUTTON_RIGHT ? InputEvent::kRight
-                       : ev.button.button == SDL_BUTTON_MIDDLE ? InputEvent::kMiddle : InputEvent::kLeft;
+            e.button = ev.button.button == SDL_BUTTON_RIGHT    ? InputEvent::kRight
+                       : ev.button.button == SDL_BUTTON_MIDDLE ? InputEvent::kMiddle
+                                                               : InputEvent::kLeft;
             e.touch = ev.button.which == SDL_TOUCH_MOUSEID;
             // A captured pointer's position is meaningless: the click is where the view points.
             e.hasPosition = !window_.pointerCaptured();
@@ -335,7 +339,8 @@ void DesktopRunner::drawConsole() {
     ui_.overlayRect({0, 0, w, line * (kConsoleLines + 1.5f)}, {0.05f, 0.06f, 0.08f, 0.85f});
     float y = 4;
     const std::size_t first = consoleLog_.size() > kConsoleLines ? consoleLog_.size() - kConsoleLines : 0;
-    for (std::size_t i = first; i < consoleLog_.size(); ++i, y += line) ui_.overlayText(consoleLog_[i], 8, y, 15, {0.85f, 0.9f, 0.85f, 1});
+    for (std::size_t i = first; i < consoleLog_.size(); ++i, y += line)
+        ui_.overlayText(consoleLog_[i], 8, y, 15, {0.85f, 0.9f, 0.85f, 1});
     ui_.overlayText("` " + consoleLine_ + "_", 8, line * kConsoleLines + 6, 16, {1, 1, 0.7f, 1});
 }
 
@@ -388,7 +393,9 @@ int DesktopRunner::run(const std::filesystem::path& script) {
     auto previous = Log::setSink(nullptr);
     Log::setSink([this, previous](LogLevel level, std::string_view text) {
         if (previous) previous(level, text);
-        else std::fprintf(stdout, "[%s] %.*s\n", std::string(logLevelName(level)).c_str(), static_cast<int>(text.size()), text.data());
+        else
+            std::fprintf(stdout, "[%s] %.*s\n", std::string(logLevelName(level)).c_str(), static_cast<int>(text.size()),
+                         text.data());
         std::fflush(stdout);
         consoleLog_.emplace_back(text);
         while (consoleLog_.size() > 200) consoleLog_.pop_front();

@@ -7,18 +7,18 @@
 // Its size and place are remembered in the data folder. Game code never sees any of this: it
 // only sees buttons pressed and transforms moved.
 
-#include "engine/sdl/DesktopWindow.h"
-#include "engine/gl/RoomRenderer.h"
-#include "engine/ui/UiLayout.h"
-#include "engine/gl/UiRenderer.h"
 #include "engine/desktop/InputRouter.h"
+#include "engine/gl/RoomRenderer.h"
+#include "engine/gl/UiRenderer.h"
+#include "engine/sdl/DesktopWindow.h"
+#include "engine/ui/UiLayout.h"
 
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -35,8 +35,8 @@ public:
         int height = 720;
         bool vsync = true;
         bool strict = false;
-        std::filesystem::path layoutSheet;  // UI placements and control lists
-        std::filesystem::path roomStyle;    // colours and shapes of the room
+        std::filesystem::path layoutSheet; // UI placements and control lists
+        std::filesystem::path roomStyle;   // colours and shapes of the room
         std::filesystem::path font;
         /// Look speed multiplier (the touchpad sensitivity setting), read every frame.
         std::function<float()> lookSensitivity;
@@ -80,7 +80,7 @@ private:
         void setPointerCaptured(bool captured) override;
         bool pointerCaptured() const override;
         void setTextInput(bool on) override;
-        int settling = 0;  // frames whose OS motion is dropped after a capture
+        int settling = 0; // frames whose OS motion is dropped after a capture
     private:
         DesktopWindow& window_;
     };
@@ -104,8 +104,8 @@ private:
     UiRenderer ui_;
     InputRouter input_;
     std::deque<std::string> typedLines_;
-    double lastScriptDraw_ = 0;  // wall time of the last frame a script run drew
-    float undrawnDt_ = 0;        // game time a script run has not drawn yet
+    double lastScriptDraw_ = 0; // wall time of the last frame a script run drew
+    float undrawnDt_ = 0;       // game time a script run has not drawn yet
     bool inScript_ = false;
     double lastTicks_ = 0;
     bool quit_ = false;

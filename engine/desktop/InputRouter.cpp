@@ -299,7 +299,7 @@ bool InputRouter::touchDown(Vec2 at) {
     buildLayout();
     bool overUi = false;
     const Vec2 p = toCanvas(at);
-    if (layout_.hitTest(p, &overUi) || !walkingAllowed()) return false;  // controls take the touch as a click
+    if (layout_.hitTest(p, &overUi) || !walkingAllowed()) return false; // controls take the touch as a click
     auto inside = [&](const std::string& name) {
         auto r = layout_.rectOf(name);
         return r && p.x >= r->x && p.y >= r->y && p.x <= r->x + r->width && p.y <= r->y + r->height;

@@ -43,8 +43,8 @@ public:
     };
 
     struct Options {
-        std::filesystem::path layoutSheet;  // placements and control lists
-        std::string floorName = "Floor";    // bounds the walk where no wall stands
+        std::filesystem::path layoutSheet; // placements and control lists
+        std::string floorName = "Floor";   // bounds the walk where no wall stands
         std::function<float()> lookSensitivity;
     };
 
@@ -92,7 +92,7 @@ private:
     Options options_;
     UiLayout layout_;
     std::deque<InputEvent> queue_;
-    std::map<std::string, double> held_;  // key → real time it lets go (infinity: until KeyUp)
+    std::map<std::string, double> held_; // key → real time it lets go (infinity: until KeyUp)
     std::vector<std::string> useButtons_, backButtons_, modalPanels_, pauseButtons_;
     std::string bodyName_ = "Player", headName_ = "PlayerCam";
     std::string joystickName_ = "Joystick", touchpadName_ = "Touchpad";
@@ -100,13 +100,13 @@ private:
     float lookX_ = 0, lookY_ = 0;
     bool usePressed_ = false;
     bool touchSeen_ = false;
-    int touchMode_ = 0;  // 0 none, 1 joystick, 2 touchpad
+    int touchMode_ = 0; // 0 none, 1 joystick, 2 touchpad
     Vec2 joystickAxis_{};
     // When each shown use button came up: with several up, E takes the newest (the game leaves
     // an older one up when the aim moves straight from one thing to the next).
     std::map<std::string, uint64_t> useShownSince_;
     uint64_t frames_ = 0;
-    Handle<GameObject> dragging_;  // a slider held, or the text field typed into
+    Handle<GameObject> dragging_; // a slider held, or the text field typed into
 };
 
 } // namespace engine

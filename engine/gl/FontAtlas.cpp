@@ -29,8 +29,8 @@ bool FontAtlas::load(const std::filesystem::path& ttf) {
         for (int x = kSize - 2; x < kSize; ++x) pixels[static_cast<std::size_t>(y * kSize + x)] = 255;
     chars_.clear();
     for (const stbtt_bakedchar& b : baked)
-        chars_.push_back({static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
-                          static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance});
+        chars_.push_back({static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1), static_cast<float>(b.y1),
+                          b.xoff, b.yoff, b.xadvance});
     pixels_ = std::move(pixels);
     return true;
 }

@@ -11,7 +11,7 @@
 namespace engine {
 
 struct GlyphQuad {
-    float x0, y0, x1, y1;  // pixels at the baked size, y down from the baseline
+    float x0, y0, x1, y1; // pixels at the baked size, y down from the baseline
     float s0, t0, s1, t1;
 };
 
@@ -37,9 +37,9 @@ public:
 
 private:
     static constexpr int kFirst = 32;
-    static constexpr int kCount = 224;  // 32..255
+    static constexpr int kCount = 224; // 32..255
     std::vector<uint8_t> pixels_;
-    std::vector<std::array<float, 7>> chars_;  // x0 y0 x1 y1 xoff yoff xadvance
+    std::vector<std::array<float, 7>> chars_; // x0 y0 x1 y1 xoff yoff xadvance
 };
 
 } // namespace engine

@@ -23,7 +23,8 @@ std::vector<uint8_t> GlFrame::readPixels(int w, int h) {
     std::vector<uint8_t> flipped(rows.size());
     const std::size_t stride = static_cast<std::size_t>(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::memcpy(flipped.data() + static_cast<std::size_t>(y) * stride, rows.data() + static_cast<std::size_t>(h - 1 - y) * stride, stride);
+        std::memcpy(flipped.data() + static_cast<std::size_t>(y) * stride,
+                    rows.data() + static_cast<std::size_t>(h - 1 - y) * stride, stride);
     return flipped;
 }
 

@@ -254,7 +254,8 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
             if (j.contains("colors") && j["colors"].is_array())
                 for (const auto& e : j["colors"])
                     if (e.is_object() && e.contains("match") && e["match"].is_string())
-                        style_.colors.emplace_back(e["match"].get<std::string>(), readColor(e.value("color", nlohmann::json()), Color::white()));
+                        style_.colors.emplace_back(e["match"].get<std::string>(),
+                                                   readColor(e.value("color", nlohmann::json()), Color::white()));
             if (j.contains("shapes") && j["shapes"].is_object())
                 for (const auto& [name, s] : j["shapes"].items()) {
                     if (!s.is_object()) continue;
@@ -428,8 +429,7 @@ RoomRenderer::Mat4 RoomRenderer::viewProjection(const Camera& cam) {
     const Quat q = ct.rotation();
     const Vec3 r = q * Vec3{1, 0, 0}, u = q * Vec3{0, 1, 0}, f = q * Vec3{0, 0, 1};
     Mat4 view;
-    const float vm[16] = {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0,
-                          -r.dot(p), -u.dot(p), f.dot(p), 1};
+    const float vm[16] = {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0, -r.dot(p), -u.dot(p), f.dot(p), 1};
     std::copy(vm, vm + 16, view.m);
     Mat4 proj;
     perspective(cam.fieldOfView(), cam.aspect(), cam.nearClip(), cam.farClip(), proj.m);
@@ -464,7 +464,9 @@ void RoomRenderer::collectModel(const GameObject* o, const Model& model, const M
         Color c = mul(mat.color, tint);
         if (p.blinks) {
             // LEDs: off on a rig at rest, blinking in their own rhythm while it runs.
-            const bool on = drive.running && std::fmod(time_ * (1.3f + 0.4f * static_cast<float>(i % 3)) + 0.37f * static_cast<float>(i), 1.0f) < 0.6f;
+            const bool on = drive.running &&
+                            std::fmod(time_ * (1.3f + 0.4f * static_cast<float>(i % 3)) + 0.37f * static_cast<float>(i), 1.0f) <
+                                0.6f;
             if (!on && o) {
                 mat.emission = 0.04f;
                 c = {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
@@ -529,11 +531,13 @@ void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool 
     const Model* m = box.isTrigger() ? nullptr : models_.find(o.name());
     if (m) {
         const Vec3 s = box.size();
-        const Vec3 k{m->size.x > 0 ? s.x / m->size.x : 1, m->size.y > 0 ? s.y / m->size.y : 1, m->size.z > 0 ? s.z / m->size.z : 1};
+        const Vec3 k{m->size.x > 0 ? s.x / m->size.x : 1, m->size.y > 0 ? s.y / m->size.y : 1,
+                     m->size.z > 0 ? s.z / m->size.z : 1};
         trs(box.center(), Quat::identity(), k, local.m);
         multiply(base.m, local.m, model.m);
         const Renderer* r = o.getComponent<Renderer>();
-        const bool drives = m->hasSpinning || std::any_of(m->parts.begin(), m->parts.end(), [](const ModelPart& p) { return p.blinks; });
+        const bool drives = m->hasSpinning ||
+                            std::any_of(m->parts.begin(), m->parts.end(), [](const ModelPart& p) { return p.blinks; });
         collectModel(&o, *m, model, r ? r->color() : Color::white(), outline, drives ? driveFor(o) : Drive{}, out);
     } else {
         trs(box.center(), Quat::identity(), box.size(), local.m);
@@ -546,9 +550,10 @@ void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool 
         if (frame && !box.isTrigger()) {
             // Four posts and two plates in the box's local unit space.
             const float t = 0.08f;
-            const Vec3 parts[6][2] = {{{-0.5f + t / 2, 0, -0.5f + t / 2}, {t, 1, t}}, {{0.5f - t / 2, 0, -0.5f + t / 2}, {t, 1, t}},
-                                      {{-0.5f + t / 2, 0, 0.5f - t / 2}, {t, 1, t}},  {{0.5f - t / 2, 0, 0.5f - t / 2}, {t, 1, t}},
-                                      {{0, -0.5f + t / 4, 0}, {1, t / 2, 1}},         {{0, 0.5f - t / 4, 0}, {1, t / 2, 1}}};
+            const Vec3 parts[6][2] = {
+                {{-0.5f + t / 2, 0, -0.5f + t / 2}, {t, 1, t}}, {{0.5f - t / 2, 0, -0.5f + t / 2}, {t, 1, t}},
+                {{-0.5f + t / 2, 0, 0.5f - t / 2}, {t, 1, t}},  {{0.5f - t / 2, 0, 0.5f - t / 2}, {t, 1, t}},
+                {{0, -0.5f + t / 4, 0}, {1, t / 2, 1}},         {{0, 0.5f - t / 4, 0}, {1, t / 2, 1}}};
             for (const auto& part : parts) {
                 Mat4 pm, pmw;
                 trs(part[0], Quat::identity(), part[1], pm.m);
@@ -736,7 +741,7 @@ void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float
     glUniform1f(sparkProgram_.uniform("uPixelsPerUnit"), vp[5] * 0.5f * static_cast<float>(height) * 1.0f);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // coins cover, sparks add
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // coins cover, sparks add
     glDepthMask(GL_FALSE);
     glBindVertexArray(sparkVao_);
     glBindBuffer(GL_ARRAY_BUFFER, sparkVbo_);
@@ -877,7 +882,7 @@ std::shared_ptr<Texture> RoomRenderer::picture(std::string_view name, int size) 
         collectModel(nullptr, *model, base, Color::white(), false, Drive{0, true}, b);
         time_ = keep;
         const Quality q = quality_;
-        quality_ = Quality::Medium;  // occlusion, no shadow map
+        quality_ = Quality::Medium; // occlusion, no shadow map
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);

@@ -20,10 +20,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -39,14 +39,14 @@ public:
     struct Shape {
         Vec3 size{0.2f, 0.2f, 0.2f};
         Vec3 offset{};
-        bool cross = false;  // two bars at right angles (fan blades) when there is no model
-        bool bob = false;    // floats up and down (guide arrows)
-        std::vector<std::pair<Vec3, Vec3>> extra;  // more boxes: size, offset (shelf frames)
+        bool cross = false;                       // two bars at right angles (fan blades) when there is no model
+        bool bob = false;                         // floats up and down (guide arrows)
+        std::vector<std::pair<Vec3, Vec3>> extra; // more boxes: size, offset (shelf frames)
     };
     struct Style {
-        std::vector<std::pair<std::string, Color>> colors;  // first name part that matches wins
-        std::map<std::string, Shape, std::less<>> shapes;   // objects drawn without a collider
-        std::vector<std::string> frames;  // name parts drawn as open frames when they have no model
+        std::vector<std::pair<std::string, Color>> colors; // first name part that matches wins
+        std::map<std::string, Shape, std::less<>> shapes;  // objects drawn without a collider
+        std::vector<std::string> frames;                   // name parts drawn as open frames when they have no model
         std::string wallsAround = "Floor";
         float wallHeight = 3;
         Color wallColor{0.82f, 0.8f, 0.74f, 1};
@@ -100,7 +100,7 @@ private:
         bool coin;
     };
     struct Instance {
-        float v[24];  // model matrix (column-major), colour, roughness metalness emission occlusion
+        float v[24]; // model matrix (column-major), colour, roughness metalness emission occlusion
     };
     // What spins and blinks under one rig this frame.
     struct Drive {
@@ -116,7 +116,8 @@ private:
     void collect(SceneManager& scenes, const Camera& camera, Batches& out, std::vector<ParticleEffect*>& effects);
     void collectBox(const GameObject& object, const BoxCollider& box, bool outline, Batches& out);
     void collectShape(const GameObject& object, const Shape* shape, const Model* model, bool outline, Batches& out);
-    void collectModel(const GameObject* object, const Model& model, const Mat4& base, Color tint, bool outline, Drive drive, Batches& out) const;
+    void collectModel(const GameObject* object, const Model& model, const Mat4& base, Color tint, bool outline, Drive drive,
+                      Batches& out) const;
     void collectRoom(const GameObject& floor, const BoxCollider& box, Batches& out) const;
     Drive driveFor(const GameObject& object);
     void push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao = 1) const;

@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Texture.h"
-#include "engine/ui/UiLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiLayout.h"
 
 #include "engine/core/Log.h"
 
@@ -121,7 +121,8 @@ GLuint UiRenderer::textureFor(const std::shared_ptr<Texture>& tex) {
         glDeleteTextures(1, &u.id);
         return true;
     });
-    if (tex->width <= 0 || tex->height <= 0 || tex->rgba.size() < static_cast<std::size_t>(tex->width * tex->height * 4)) return 0;
+    if (tex->width <= 0 || tex->height <= 0 || tex->rgba.size() < static_cast<std::size_t>(tex->width * tex->height * 4))
+        return 0;
     Uploaded* found = nullptr;
     for (Uploaded& u : textures_)
         if (u.texture.lock() == tex) found = &u;
@@ -132,8 +133,7 @@ GLuint UiRenderer::textureFor(const std::shared_ptr<Texture>& tex) {
         glBindTexture(GL_TEXTURE_2D, found->id);
         if (found->width == tex->width && found->height == tex->height)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->width, tex->height, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
-        else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
+        else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
         *found = {tex, found->id, tex->revision, tex->width, tex->height};
         return found->id;
     }
@@ -164,7 +164,7 @@ void UiRenderer::solid(float x0, float y0, float x1, float y1, Color c) {
 void UiRenderer::solidTurned(Rect px, float degrees, Color c) {
     if (c.a <= 0.001f) return;
     if (batches_.empty() || batches_.back().texture != atlas_) batches_.push_back({atlas_, vertices_.size(), 0});
-    const float a = -degrees * 3.14159265f / 180.0f;  // pixels run y down
+    const float a = -degrees * 3.14159265f / 180.0f; // pixels run y down
     const float cs = std::cos(a), sn = std::sin(a);
     const float cx = px.x + px.width / 2, cy = px.y + px.height / 2, hx = px.width / 2, hy = px.height / 2;
     auto corner = [&](float x, float y) {
@@ -236,13 +236,21 @@ bool UiRenderer::loadSkin(const std::filesystem::path& file) {
     Skin k;
     if (j.contains("palette") && j["palette"].is_object()) {
         const auto& p = j["palette"];
-        const std::pair<const char*, Color*> names[] = {
-            {"control", &k.control},   {"controlHover", &k.controlHover}, {"controlPressed", &k.controlPressed},
-            {"controlDisabled", &k.controlDisabled}, {"controlText", &k.controlText}, {"focus", &k.focus},
-            {"panel", &k.panel},       {"plate", &k.plate},               {"shadow", &k.shadow},
-            {"field", &k.field},       {"fieldText", &k.fieldText},       {"track", &k.track}};
+        const std::pair<const char*, Color*> names[] = {{"control", &k.control},
+                                                        {"controlHover", &k.controlHover},
+                                                        {"controlPressed", &k.controlPressed},
+                                                        {"controlDisabled", &k.controlDisabled},
+                                                        {"controlText", &k.controlText},
+                                                        {"focus", &k.focus},
+                                                        {"panel", &k.panel},
+                                                        {"plate", &k.plate},
+                                                        {"shadow", &k.shadow},
+                                                        {"field", &k.field},
+                                                        {"fieldText", &k.fieldText},
+                                                        {"track", &k.track}};
         for (const auto& [name, out] : names)
-            if (p.contains(name) && !readColor(p[name], *out)) Log::warning(std::string("ui skin: palette \"") + name + "\" is not a colour; kept");
+            if (p.contains(name) && !readColor(p[name], *out))
+                Log::warning(std::string("ui skin: palette \"") + name + "\" is not a colour; kept");
     }
     if (j.contains("typeScale") && j["typeScale"].is_array()) {
         std::vector<float> steps;
@@ -279,9 +287,10 @@ void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float b
     radius = std::min({radius, hx, hy});
     const float cx = px.x + hx, cy = px.y + hy, e = blur + 1;
     auto v = [&](float x, float y, Color c) {
-        return Vertex{cx + x, cy + y, font_.whiteS(), font_.whiteT(), c.r, c.g, c.b, c.a, x, y, hx, hy, std::max(radius, 0.0f), blur};
+        return Vertex{cx + x, cy + y, font_.whiteS(), font_.whiteT(), c.r, c.g, c.b, c.a, x, y, hx, hy, std::max(radius, 0.0f),
+                      blur};
     };
-    const Vertex q[6] = {v(-hx - e, -hy - e, top), v(hx + e, -hy - e, top),    v(hx + e, hy + e, bottom),
+    const Vertex q[6] = {v(-hx - e, -hy - e, top), v(hx + e, -hy - e, top),   v(hx + e, hy + e, bottom),
                          v(-hx - e, -hy - e, top), v(hx + e, hy + e, bottom), v(-hx - e, hy + e, bottom)};
     vertices_.insert(vertices_.end(), q, q + 6);
     batches_.back().count += 6;
@@ -313,7 +322,8 @@ void UiRenderer::icon(const std::string& kind, Rect r, float alpha) {
     auto at = [&](float x, float y, float w, float h) { return Rect{b.x + x * s, b.y + y * s, w * s, h * s}; };
     if (kind == "cash") {
         rounded(at(0, 0.2f, 1, 0.6f), fade({0.3f, 0.7f, 0.35f, 1}, alpha), fade({0.2f, 0.55f, 0.28f, 1}, alpha), s * 0.08f, 0);
-        rounded(at(0.36f, 0.32f, 0.28f, 0.36f), fade({0.75f, 0.92f, 0.75f, 1}, alpha), fade({0.75f, 0.92f, 0.75f, 1}, alpha), s * 0.14f, 0);
+        rounded(at(0.36f, 0.32f, 0.28f, 0.36f), fade({0.75f, 0.92f, 0.75f, 1}, alpha), fade({0.75f, 0.92f, 0.75f, 1}, alpha),
+                s * 0.14f, 0);
     } else if (kind == "coin") {
         rounded(at(0.05f, 0.05f, 0.9f, 0.9f), fade({1, 0.85f, 0.3f, 1}, alpha), fade({0.85f, 0.6f, 0.1f, 1}, alpha), s, 0);
         rounded(at(0.25f, 0.25f, 0.5f, 0.5f), fade({0.92f, 0.7f, 0.15f, 1}, alpha), fade({1, 0.85f, 0.35f, 1}, alpha), s, 0);
@@ -329,7 +339,8 @@ void UiRenderer::icon(const std::string& kind, Rect r, float alpha) {
         solid(b.x + 0.08f * s, b.y + 0.3f * s, b.x + 0.95f * s, b.y + 0.42f * s, c);
         solid(b.x + 0.05f * s, b.y + 0.6f * s, b.x + 0.92f * s, b.y + 0.72f * s, c);
     } else if (kind == "bill") {
-        rounded(at(0.15f, 0.02f, 0.7f, 0.96f), fade({0.98f, 0.98f, 0.96f, 1}, alpha), fade({0.9f, 0.9f, 0.88f, 1}, alpha), s * 0.06f, 0);
+        rounded(at(0.15f, 0.02f, 0.7f, 0.96f), fade({0.98f, 0.98f, 0.96f, 1}, alpha), fade({0.9f, 0.9f, 0.88f, 1}, alpha),
+                s * 0.06f, 0);
         for (int i = 0; i < 4; ++i)
             solid(b.x + 0.26f * s, b.y + (0.2f + 0.17f * static_cast<float>(i)) * s, b.x + (i == 3 ? 0.5f : 0.74f) * s,
                   b.y + (0.26f + 0.17f * static_cast<float>(i)) * s, fade({0.45f, 0.48f, 0.55f, 1}, alpha));
@@ -349,7 +360,8 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
     const float radius = skin_.radius * scale, inset = skin_.spacing * scale;
     const float shadowOff = skin_.shadowOffset * scale, shadowBlur = skin_.shadowBlur * scale;
     auto card = [&](Rect px, Color top, Color bottom, float alpha) {
-        rounded({px.x, px.y + shadowOff, px.width, px.height}, fade(skin_.shadow, alpha * top.a), fade(skin_.shadow, alpha * top.a), radius, shadowBlur);
+        rounded({px.x, px.y + shadowOff, px.width, px.height}, fade(skin_.shadow, alpha * top.a),
+                fade(skin_.shadow, alpha * top.a), radius, shadowBlur);
         rounded(px, fade(top, alpha), fade(bottom, alpha), radius, 0);
     };
     for (const UiElement& e : layout.elements()) {
@@ -378,7 +390,8 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 const float side = std::min(px.width, px.height);
                 const Rect sq{x0 + (px.width - side) / 2, y0 + (px.height - side) / 2, side, side};
                 rounded(sq, fade({0.93f, 0.95f, 0.98f, 1}, e.alpha), fade({0.8f, 0.84f, 0.9f, 1}, e.alpha), radius, 0);
-                quad(sq.x, sq.y, sq.x + sq.width, sq.y + sq.height, 0, 0, 1, 1, fade(Color::white(), e.alpha * img->color().a), pic);
+                quad(sq.x, sq.y, sq.x + sq.width, sq.y + sq.height, 0, 0, 1, 1, fade(Color::white(), e.alpha * img->color().a),
+                     pic);
             } else if (std::fabs(turn) > 0.01f && std::fabs(turn - 360) > 0.01f) {
                 solidTurned(px, turn, c);
             } else if (sel) {
@@ -412,26 +425,31 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             card(px, *panel, shade(*panel, 0.96f), e.alpha);
         }
         if (sel && o == hovered && sel->isInteractable())
-            rounded({x0 - 1, y0 - 1, px.width + 2, px.height + 2}, fade({1, 1, 1, 0.16f}, e.alpha), fade({1, 1, 1, 0.05f}, e.alpha), radius + 1, 0);
+            rounded({x0 - 1, y0 - 1, px.width + 2, px.height + 2}, fade({1, 1, 1, 0.16f}, e.alpha),
+                    fade({1, 1, 1, 0.05f}, e.alpha), radius + 1, 0);
         if (const Slider* s = o->getComponent<Slider>()) {
             const float range = s->maxValue() - s->minValue();
             const float t = range > 0 ? (s->value() - s->minValue()) / range : 0;
             rounded({x0 + 6, (y0 + y1) / 2 - 3, x1 - x0 - 12, 6}, fade(skin_.track, e.alpha), fade(skin_.track, e.alpha), 3, 0);
             const float hx = x0 + 6 + (x1 - x0 - 12) * t;
             rounded({x0 + 6, (y0 + y1) / 2 - 3, hx - x0 - 6, 6}, fade(skin_.focus, e.alpha), fade(skin_.focus, e.alpha), 3, 0);
-            rounded({hx - 8, y0 + 3, 16, y1 - y0 - 6}, fade(Color::white(), e.alpha), fade({0.85f, 0.87f, 0.9f, 1}, e.alpha), 8, 0);
+            rounded({hx - 8, y0 + 3, 16, y1 - y0 - 6}, fade(Color::white(), e.alpha), fade({0.85f, 0.87f, 0.9f, 1}, e.alpha), 8,
+                    0);
         }
         if (const Toggle* tg = o->getComponent<Toggle>(); tg && tg->isOn())
-            rounded({x0 + 6, y0 + 6, px.height - 12, px.height - 12}, fade(skin_.focus, e.alpha), fade(shade(skin_.focus, 0.85f), e.alpha), radius / 2, 0);
+            rounded({x0 + 6, y0 + 6, px.height - 12, px.height - 12}, fade(skin_.focus, e.alpha),
+                    fade(shade(skin_.focus, 0.85f), e.alpha), radius / 2, 0);
         if (const Dropdown* d = o->getComponent<Dropdown>()) {
             const int v = d->value();
             if (v >= 0 && v < static_cast<int>(d->options().size()))
-                text(d->options()[static_cast<std::size_t>(v)] + "  v", px, typeSize(16) * scale, fade(skin_.controlText, e.alpha), true);
+                text(d->options()[static_cast<std::size_t>(v)] + "  v", px, typeSize(16) * scale,
+                     fade(skin_.controlText, e.alpha), true);
         }
         if (const InputField* in = o->getComponent<InputField>()) {
-            rounded({x0 + inset, y0 + inset, px.width - 2 * inset, px.height - 2 * inset}, fade(skin_.field, e.alpha), fade(skin_.field, e.alpha),
-                    radius / 2, 0);
-            text(in->text(), {x0 + inset, y0, px.width - 2 * inset, px.height}, typeSize(16) * scale, fade(skin_.fieldText, e.alpha), false);
+            rounded({x0 + inset, y0 + inset, px.width - 2 * inset, px.height - 2 * inset}, fade(skin_.field, e.alpha),
+                    fade(skin_.field, e.alpha), radius / 2, 0);
+            text(in->text(), {x0 + inset, y0, px.width - 2 * inset, px.height}, typeSize(16) * scale,
+                 fade(skin_.fieldText, e.alpha), false);
         }
         if (const Text* t = o->getComponent<Text>()) {
             const GameObject* parent = o->parentPtr();
@@ -445,7 +463,8 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             if (!inControl && !o->getComponent<Image>() && !t->text().empty() && !(parent && layout.panelColor(*parent))) {
                 // Plain labels over the room get a light plate so they read on any background.
                 const float w = std::min(px.width, font_.measure(t->text(), size) + 10 + iconSide + (iconSide > 0 ? inset : 0));
-                rounded({x0, y0, w, px.height}, fade(skin_.plate, e.alpha), fade(skin_.plate, e.alpha), std::min(radius, px.height / 2), 0);
+                rounded({x0, y0, w, px.height}, fade(skin_.plate, e.alpha), fade(skin_.plate, e.alpha),
+                        std::min(radius, px.height / 2), 0);
             }
             if (iconSide > 0) {
                 icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);
@@ -455,7 +474,8 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
         }
     }
     for (const auto& [r, c] : overlayRects_) solid(r.x, r.y, r.x + r.width, r.y + r.height, c);
-    for (const OverlayLine& l : overlayLines_) text(l.text, Rect{l.x, l.y, static_cast<float>(width) - l.x, l.pixels * 1.3f}, l.pixels, l.color, false);
+    for (const OverlayLine& l : overlayLines_)
+        text(l.text, Rect{l.x, l.y, static_cast<float>(width) - l.x, l.pixels * 1.3f}, l.pixels, l.color, false);
     overlayRects_.clear();
     overlayLines_.clear();
 

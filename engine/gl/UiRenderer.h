@@ -6,9 +6,9 @@
 // the baked font wrapped inside their rect with their icon drawn in front, everything at its
 // canvas groups' opacity. Colours, type sizes, radius and spacing come from one skin file.
 
+#include "engine/core/Math.h"
 #include "engine/gl/FontAtlas.h"
 #include "engine/gl/GlProgram.h"
-#include "engine/core/Math.h"
 #include "engine/ui/Rect.h"
 
 #include <functional>
@@ -37,12 +37,12 @@ public:
         Color controlDisabled{0.55f, 0.57f, 0.62f, 1}, controlText{0.08f, 0.1f, 0.16f, 1}, focus{1, 0.8f, 0.25f, 1};
         Color panel{0.96f, 0.97f, 0.99f, 1}, plate{1, 1, 1, 0.72f}, shadow{0.02f, 0.04f, 0.1f, 0.35f};
         Color field{1, 1, 1, 1}, fieldText{0.1f, 0.1f, 0.12f, 1}, track{0.78f, 0.81f, 0.87f, 1};
-        std::vector<float> typeScale{14, 16, 20, 26};  // label sizes snap to the nearest step
-        float radius = 8;        // canvas units
-        float spacing = 4;       // inset of a control's face and of text in it
+        std::vector<float> typeScale{14, 16, 20, 26}; // label sizes snap to the nearest step
+        float radius = 8;                             // canvas units
+        float spacing = 4;                            // inset of a control's face and of text in it
         float shadowOffset = 3, shadowBlur = 6;
-        std::map<std::string, std::string, std::less<>> icons;     // label name part → icon
-        std::map<std::string, std::string, std::less<>> pictures;  // sprite name → model name
+        std::map<std::string, std::string, std::less<>> icons;    // label name part → icon
+        std::map<std::string, std::string, std::less<>> pictures; // sprite name → model name
     };
     using PictureSource = std::function<std::shared_ptr<Texture>(std::string_view modelName)>;
 
@@ -68,7 +68,7 @@ public:
 private:
     struct Vertex {
         float x, y, s, t, r, g, b, a;
-        float lx = 0, ly = 0, hx = 0, hy = 0, radius = 0, blur = 0;  // rounded-rect shape around the quad's centre
+        float lx = 0, ly = 0, hx = 0, hy = 0, radius = 0, blur = 0; // rounded-rect shape around the quad's centre
     };
     struct Batch {
         GLuint texture;

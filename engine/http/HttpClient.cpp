@@ -37,8 +37,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     const size_t length = size * count;
     std::string_view line(data, length);
     if (line.rfind("HTTP/", 0) == 0) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
-            line.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
         state.statusLine = std::string(line);
     }
     return length;
@@ -151,8 +150,7 @@ void HttpClient::start(const std::shared_ptr<HttpRequestState>& statePtr) {
     set(CURLOPT_HEADERDATA, static_cast<void*>(&state));
 
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : state.headers)
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : state.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
     if (state.method == HttpRequest::Method::Post) {
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
@@ -212,8 +210,8 @@ bool HttpClient::followRedirect(HttpRequestState& state, std::string* refusal) {
     char* location = nullptr;
     if (curl_easy_getinfo(state.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return false;
     const std::string target = location;
-    const std::string where = "HTTP " + std::to_string(state.responseCode) + " redirect to " +
-                              HttpRequest::loggableUrl(target) + " not followed: ";
+    const std::string where = "HTTP " + std::to_string(state.responseCode) + " redirect to " + HttpRequest::loggableUrl(target) +
+                              " not followed: ";
     if (state.method == HttpRequest::Method::Post) {
         *refusal = where + "a form is never sent on";
         return false;

@@ -19,25 +19,25 @@ class HttpClient;
 struct HttpRequestState {
     HttpRequest::Method method = HttpRequest::Method::Get;
     std::string url;
-    std::string body;                                          // encoded form of a POST
+    std::string body; // encoded form of a POST
     std::vector<std::pair<std::string, std::string>> headers;
     double connectTimeout = HttpRequest::kDefaultConnectTimeout;
     double stallTimeout = HttpRequest::kDefaultStallTimeout;
-    double deadline = 0;                                       // 0: the client's default
+    double deadline = 0; // 0: the client's default
     std::size_t maxBytes = HttpRequest::kDefaultMaxBytes;
 
     bool sent = false;
     bool done = false;
     bool aborted = false;
-    bool overLimit = false;                                    // the write callback hit maxBytes
+    bool overLimit = false; // the write callback hit maxBytes
     HttpResult result = HttpResult::InProgress;
     long responseCode = 0;
-    std::string statusLine;                                    // last "HTTP/1.1 404 Not Found"
+    std::string statusLine; // last "HTTP/1.1 404 Not Found"
     std::string response;
     std::string error;
-    std::string currentUrl;                                    // where the transfer goes after redirects
-    int redirects = 0;                                         // redirects followed so far
-    std::chrono::steady_clock::time_point startedAt;           // for the deadline across redirects
+    std::string currentUrl;                          // where the transfer goes after redirects
+    int redirects = 0;                               // redirects followed so far
+    std::chrono::steady_clock::time_point startedAt; // for the deadline across redirects
     long deadlineMs = 0;
 
     // Transfer, while the client runs it.

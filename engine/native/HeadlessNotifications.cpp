@@ -16,8 +16,7 @@ void HeadlessNotifications::requestPermission(int options, bool explainFirst, Pe
         permission_ = answer_;
         ++prompts_;
         Log::info("native: notification permission asked (options " + std::to_string(options) +
-                  (explainFirst ? ", explained first" : "") + ") -> " +
-                  std::string(notificationPermissionName(permission_)));
+                  (explainFirst ? ", explained first" : "") + ") -> " + std::string(notificationPermissionName(permission_)));
     }
     if (onAnswered) onAnswered(permission_);
 }
@@ -29,8 +28,8 @@ void HeadlessNotifications::schedule(LocalNotification notification, ScheduleCal
         return;
     }
     std::ostringstream line;
-    line << "native: notification '" << notification.id << "' '" << notification.title << "' '" << notification.text
-         << "' after " << notification.fireAfterSeconds << " s";
+    line << "native: notification '" << notification.id << "' '" << notification.title << "' '" << notification.text << "' after "
+         << notification.fireAfterSeconds << " s";
     if (notification.repeatSeconds > 0) line << ", every " << notification.repeatSeconds << " s";
     Log::info(line.str());
     // The short form scripts and CI read: "[notification] <id> every <hours> h: <text>".

@@ -35,8 +35,8 @@ void HeadlessPlatform::showAlert(NativeAlert alert, AlertCallback onPressed) {
 }
 
 void HeadlessPlatform::share(ShareContent content, ShareCallback onFinished) {
-    Log::info("native: share " + quoted(content.text) + " " + quoted(content.subject) + " " + quoted(content.url) +
-              " -> " + std::string(shareResultName(shareResult_)));
+    Log::info("native: share " + quoted(content.text) + " " + quoted(content.subject) + " " + quoted(content.url) + " -> " +
+              std::string(shareResultName(shareResult_)));
     shares_.push_back(std::move(content));
     if (onFinished) onFinished(shareResult_);
 }
@@ -55,9 +55,7 @@ void HeadlessPlatform::openUrl(std::string_view url) {
     openedUrls_.emplace_back(url);
 }
 
-const NativeAlert* HeadlessPlatform::pendingDialog() const {
-    return pending_.empty() ? nullptr : &pending_.front().alert;
-}
+const NativeAlert* HeadlessPlatform::pendingDialog() const { return pending_.empty() ? nullptr : &pending_.front().alert; }
 
 bool HeadlessPlatform::answer(std::string_view buttonLabel) {
     if (pending_.empty()) {
@@ -67,11 +65,10 @@ bool HeadlessPlatform::answer(std::string_view buttonLabel) {
     const auto& buttons = pending_.front().alert.buttons;
     auto it = std::find(buttons.begin(), buttons.end(), buttonLabel);
     if (it == buttons.end())
-        it = std::find_if(buttons.begin(), buttons.end(),
-                          [&](const std::string& b) { return sameIgnoringCase(b, buttonLabel); });
+        it = std::find_if(buttons.begin(), buttons.end(), [&](const std::string& b) { return sameIgnoringCase(b, buttonLabel); });
     if (it == buttons.end()) {
-        Log::error("native: dialogue " + quoted(pending_.front().alert.title) + " has no button " +
-                   quoted(buttonLabel) + " " + buttonList(buttons));
+        Log::error("native: dialogue " + quoted(pending_.front().alert.title) + " has no button " + quoted(buttonLabel) + " " +
+                   buttonList(buttons));
         return false;
     }
     const int index = static_cast<int>(it - buttons.begin());

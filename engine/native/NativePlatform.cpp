@@ -14,8 +14,7 @@ std::string_view shareResultName(ShareResult result) {
 }
 
 bool NativePlatform::answer(std::string_view buttonLabel) {
-    Log::error("native: this platform's dialogues are answered by the player, not by 'answer " +
-               std::string(buttonLabel) + "'");
+    Log::error("native: this platform's dialogues are answered by the player, not by 'answer " + std::string(buttonLabel) + "'");
     return false;
 }
 

@@ -28,8 +28,8 @@ struct LocalNotification {
     std::string id;
     std::string title;
     std::string text;
-    double fireAfterSeconds = 0;  // from the moment it is scheduled
-    double repeatSeconds = 0;     // 0: fires once
+    double fireAfterSeconds = 0; // from the moment it is scheduled
+    double repeatSeconds = 0;    // 0: fires once
 };
 
 using PermissionCallback = std::function<void(NotificationPermission)>;

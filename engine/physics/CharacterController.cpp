@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 constexpr float kSkin = 0.02f;
-}
+} // namespace
 
 // Free distance along `direction` before the body touches something, probed at the knees,
 // the waist and the head, from the centre and both side edges.

@@ -50,15 +50,15 @@ private:
 
     Vec3 center_;
     bool isTrigger_ = false;
-    PhysicsWorld* world_ = nullptr;                // set while in the world
-    std::unique_ptr<btCollisionShape> shape_;      // built for appliedScale_
-    std::unique_ptr<btCollisionObject> object_;    // own static object when not part of a body
-    Rigidbody* body_ = nullptr;                    // body whose compound holds shape_
+    PhysicsWorld* world_ = nullptr;             // set while in the world
+    std::unique_ptr<btCollisionShape> shape_;   // built for appliedScale_
+    std::unique_ptr<btCollisionObject> object_; // own static object when not part of a body
+    Rigidbody* body_ = nullptr;                 // body whose compound holds shape_
     Vec3 appliedScale_{1, 1, 1};
     Vec3 appliedPosition_;
     Quat appliedRotation_;
-    std::size_t worldSlot_ = 0;  // index in the world's collider list
-    uint64_t syncedAt_ = 0;      // Transform::changeClock() when its own object last took the pose
+    std::size_t worldSlot_ = 0; // index in the world's collider list
+    uint64_t syncedAt_ = 0;     // Transform::changeClock() when its own object last took the pose
 };
 
 } // namespace engine

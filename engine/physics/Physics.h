@@ -23,8 +23,7 @@ public:
     /// a layer whose bit is set in `layerMask`. Triggers are skipped unless `includeTriggers`.
     /// None without a running engine, for a zero direction, or when nothing is hit.
     static std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-                                             uint32_t layerMask = kDefaultRaycastLayers,
-                                             bool includeTriggers = false);
+                                             uint32_t layerMask = kDefaultRaycastLayers, bool includeTriggers = false);
     /// Gravity of the running world (default (0, -9.81, 0)).
     static Vec3 gravity();
     static void setGravity(Vec3 g);

@@ -64,7 +64,6 @@ struct WakeInBox : btBroadphaseAabbCallback {
     }
 };
 
-
 // The collider behind a collision object, or behind one child of a body's compound shape.
 Collider* colliderOf(const btCollisionObject* obj, const btCollisionShape* shape, int childIndex) {
     if (!shape) shape = obj->getCollisionShape();
@@ -115,9 +114,7 @@ struct TriggerOverlaps : btCollisionWorld::ContactResultCallback {
 
     explicit TriggerOverlaps(const btCollisionObject* s) : self(s) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject != self && queryable(proxy);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject != self && queryable(proxy); }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -140,11 +137,9 @@ PhysicsWorld::PairKey PhysicsWorld::keyOf(const Collider& a, const Collider& b) 
 
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())), broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get())),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       hookName_(Engine::uniqueHookName("engine.physics")) {
     world_->setGravity(btVector3(0, -9.81f, 0));
     // Bounds of what sleeps or stands still are kept current where it moves (sync), so a step
@@ -264,10 +259,8 @@ void PhysicsWorld::add(Collider& c) {
     c.world_ = this;
     addMember(colliders_, c);
     ensureShape(c);
-    if (Rigidbody* b = carrierFor(c))
-        b->rebuildShape();
-    else
-        makeStandalone(c);
+    if (Rigidbody* b = carrierFor(c)) b->rebuildShape();
+    else makeStandalone(c);
 }
 
 void PhysicsWorld::remove(Collider& c, bool reportExits) {
@@ -657,15 +650,13 @@ void PhysicsWorld::notifyObject(Handle<GameObject> target, Handle<Collider> othe
     std::vector<Handle<Component>> comps;
     for (const auto& c : go->components()) comps.push_back(c->handle());
     for (Handle<Component>& h : comps) {
-        if (key && !pairs_.count(*key)) return;  // a handler already ended this overlap
+        if (key && !pairs_.count(*key)) return; // a handler already ended this overlap
         Component* comp = h.get();
         Collider* o = other.get();
         if (!o || !target.get()) return;
         if (!comp) continue;
-        if (enter)
-            ComponentAccess::triggerEnter(*comp, *o);
-        else
-            ComponentAccess::triggerExit(*comp, *o);
+        if (enter) ComponentAccess::triggerEnter(*comp, *o);
+        else ComponentAccess::triggerExit(*comp, *o);
     }
 }
 

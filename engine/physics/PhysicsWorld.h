@@ -47,8 +47,7 @@ public:
     /// kMaxStepsPerFrame times a frame.
     void step(float dt);
     /// See Physics::raycast.
-    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                      bool includeTriggers);
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, bool includeTriggers);
 
     /// Colliders in the world.
     std::size_t colliderCount() const { return colliders_.size(); }
@@ -127,17 +126,17 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::map<PairKey, TriggerPair> pairs_;
-    int frozenCount_ = 0;  // bodies held still by freeze()
+    int frozenCount_ = 0; // bodies held still by freeze()
     std::string hookName_;
     // Quiet-room shortcut: set when members come, go or change shape; Transform::changeClock()
     // when the Bullet side last matched every transform, and when a step last left all quiet.
     bool membershipChanged_ = true;
-    bool maybeAwake_ = true;  // a body was woken, or was awake after the last step
-    bool kinematicMoved_ = false;  // a kinematic body took a new pose since the last step
+    bool maybeAwake_ = true;      // a body was woken, or was awake after the last step
+    bool kinematicMoved_ = false; // a kinematic body took a new pose since the last step
     bool posesTaken_ = false;
     uint64_t stepFrame_ = ~uint64_t(0);
     int stepsThisFrame_ = 0;
-    uint64_t stepCount_ = 0;  // Bullet steps taken      // any member took a new pose from its transform since then
+    uint64_t stepCount_ = 0; // Bullet steps taken      // any member took a new pose from its transform since then
     uint64_t syncedClock_ = ~uint64_t(0);
     uint64_t quietClock_ = ~uint64_t(0);
 };

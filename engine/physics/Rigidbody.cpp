@@ -82,7 +82,7 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::setVelocity(Vec3 v) {
     if (!body_ || isKinematic_) return;
-    wake();  // first: a held body has no mass to move
+    wake(); // first: a held body has no mass to move
     body_->setLinearVelocity(toBt(v));
 }
 
@@ -115,9 +115,7 @@ void Rigidbody::wake() {
     if (world_) world_->maybeAwake_ = true;
 }
 
-bool Rigidbody::isSleeping() const {
-    return body_ && !isKinematic_ && body_->getActivationState() == ISLAND_SLEEPING;
-}
+bool Rigidbody::isSleeping() const { return body_ && !isKinematic_ && body_->getActivationState() == ISLAND_SLEEPING; }
 
 void Rigidbody::wakeUp() {
     if (body_) wake();

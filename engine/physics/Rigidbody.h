@@ -18,10 +18,10 @@ class PhysicsWorld;
 
 /// How addForce applies its vector.
 enum class ForceMode {
-    Force,           // mass × distance / time², spread over the next step
-    Acceleration,    // distance / time², ignores mass
-    Impulse,         // mass × distance / time, at once
-    VelocityChange,  // distance / time, at once, ignores mass
+    Force,          // mass × distance / time², spread over the next step
+    Acceleration,   // distance / time², ignores mass
+    Impulse,        // mass × distance / time, at once
+    VelocityChange, // distance / time, at once, ignores mass
 };
 
 class Rigidbody : public Component {
@@ -86,15 +86,15 @@ private:
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> body_;
-    Vec3 writtenPosition_;  // pose last written to the transform, to spot moves from code
+    Vec3 writtenPosition_; // pose last written to the transform, to spot moves from code
     Quat writtenRotation_;
-    std::size_t worldSlot_ = 0;  // index in the world's body list
-    uint64_t syncedAt_ = 0;      // Transform::changeClock() when the body last matched its transform
-    Vec3 restPosition_;  // pose it has stayed near for restSeconds_ (see PhysicsWorld::settle)
+    std::size_t worldSlot_ = 0; // index in the world's body list
+    uint64_t syncedAt_ = 0;     // Transform::changeClock() when the body last matched its transform
+    Vec3 restPosition_;         // pose it has stayed near for restSeconds_ (see PhysicsWorld::settle)
     Quat restRotation_;
     float restSeconds_ = 0;
-    bool frozen_ = false;    // resting in an awake pile, held still (see PhysicsWorld::freeze)
-    uint64_t restStep_ = 0;  // the world's step count at its last look
+    bool frozen_ = false;   // resting in an awake pile, held still (see PhysicsWorld::freeze)
+    uint64_t restStep_ = 0; // the world's step count at its last look
 };
 
 } // namespace engine

@@ -1,8 +1,8 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-}
+} // namespace
 
 void Camera::setFieldOfView(float degrees) {
     if (!std::isfinite(degrees)) return;

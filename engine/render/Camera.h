@@ -10,7 +10,7 @@ namespace engine {
 
 struct Ray {
     Vec3 origin;
-    Vec3 direction;  // unit length
+    Vec3 direction; // unit length
 };
 
 class Camera : public Component {

@@ -33,11 +33,12 @@ bool ModelLibrary::load(const std::filesystem::path& file) {
         return false;
     }
     const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object() || !j.contains("materials") || !j["materials"].is_object() || !j.contains("models") || !j["models"].is_object()) {
+    if (!j.is_object() || !j.contains("materials") || !j["materials"].is_object() || !j.contains("models") ||
+        !j["models"].is_object()) {
         Log::warning("models: \"" + file.string() + "\" is not a models file; plain boxes");
         return false;
     }
-    materials_.push_back({});  // 0: the fallback grey
+    materials_.push_back({}); // 0: the fallback grey
     for (const auto& [name, m] : j["materials"].items()) {
         if (!m.is_object()) continue;
         Material mat;
@@ -59,7 +60,8 @@ bool ModelLibrary::load(const std::filesystem::path& file) {
             out.offset = {p[3].get<float>(), p[4].get<float>(), p[5].get<float>()};
             mat = p[6].is_string() ? p[6].get<std::string>() : "";
         } else if (p.is_object()) {
-            if (!readVec3(p.value("s", nlohmann::json()), out.size) || !readVec3(p.value("o", nlohmann::json()), out.offset)) return false;
+            if (!readVec3(p.value("s", nlohmann::json()), out.size) || !readVec3(p.value("o", nlohmann::json()), out.offset))
+                return false;
             mat = p.value("m", std::string());
             out.turn = p.value("ry", 0.0f);
             out.spins = readVec3(p.value("spin", nlohmann::json()), out.pivot);
@@ -87,7 +89,8 @@ bool ModelLibrary::load(const std::filesystem::path& file) {
     }
     if (j.contains("kinds") && j["kinds"].is_array())
         for (const auto& k : j["kinds"])
-            if (k.is_array() && k.size() == 2 && k[0].is_string() && k[1].is_string()) kinds_.emplace_back(k[0].get<std::string>(), k[1].get<std::string>());
+            if (k.is_array() && k.size() == 2 && k[0].is_string() && k[1].is_string())
+                kinds_.emplace_back(k[0].get<std::string>(), k[1].get<std::string>());
     if (j.contains("decor") && j["decor"].is_array())
         for (const auto& p : j["decor"]) {
             ModelPart mp;

@@ -18,22 +18,22 @@ struct Material {
     Color color = Color::white();
     float roughness = 0.6f;
     float metalness = 0;
-    float emission = 0;  // > 0 glows with its own colour
+    float emission = 0; // > 0 glows with its own colour
 };
 
 struct ModelPart {
     Vec3 size{0.1f, 0.1f, 0.1f};
     Vec3 offset{};
-    float turn = 0;        // degrees about y, before placing
-    int material = 0;      // index into ModelLibrary::materials()
-    bool spins = false;    // turns about `pivot` (y axis) with its rig's fans
+    float turn = 0;     // degrees about y, before placing
+    int material = 0;   // index into ModelLibrary::materials()
+    bool spins = false; // turns about `pivot` (y axis) with its rig's fans
     Vec3 pivot{};
-    bool blinks = false;   // an LED: lit and blinking while its rig runs
+    bool blinks = false; // an LED: lit and blinking while its rig runs
 };
 
 struct Model {
     std::string name;
-    Vec3 size{1, 1, 1};  // the size it was made at; drawn scaled to its object's box
+    Vec3 size{1, 1, 1}; // the size it was made at; drawn scaled to its object's box
     std::vector<ModelPart> parts;
     bool hasSpinning = false;
 };
@@ -57,7 +57,7 @@ private:
     std::vector<Material> materials_;
     std::map<std::string, int, std::less<>> materialIndex_;
     std::map<std::string, Model, std::less<>> models_;
-    std::vector<std::pair<std::string, std::string>> kinds_;  // name part → model name
+    std::vector<std::pair<std::string, std::string>> kinds_; // name part → model name
     std::vector<ModelPart> decor_;
 };
 

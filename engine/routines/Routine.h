@@ -15,9 +15,9 @@
 #include <concepts>
 #include <coroutine>
 #include <cstddef>
-#include <new>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -61,22 +61,20 @@ public:
     struct promise_type {
         RoutineTask* task = nullptr;
         std::coroutine_handle<> continuation;
-        Handle parent;  // the routine awaiting this one, while it runs as a child
-        ObjectId self;  // the scene object whose member this is; empty for free routines
+        Handle parent; // the routine awaiting this one, while it runs as a child
+        ObjectId self; // the scene object whose member this is; empty for free routines
 
         promise_type() : self(std::exchange(framedObject(), ObjectId{})) {}
         // A member routine's object (or the first argument): clang passes it here, also when it
         // places the frame inside the caller's; g++ 12 never does, hence operator new below.
         template <class Self, class... Args>
-            requires requires(Self& s) { s.id(); } && std::derived_from<std::remove_cv_t<Self>, Object>
-        explicit promise_type(Self& object, Args&...) : self(object.id()) {
-            framedObject() = {};
-        }
+        requires requires(Self& s) { s.id(); } && std::derived_from<std::remove_cv_t<Self>, Object>
+        explicit promise_type(Self& object, Args&...) : self(object.id()) { framedObject() = {}; }
 
         // The frame's allocation sees the routine's arguments too, the object first for a member
         // routine. The object's id is handed to the promise built right after in the same frame.
         template <class Self, class... Args>
-            requires requires(Self& s) { s.id(); } && std::derived_from<std::remove_cv_t<Self>, Object>
+        requires requires(Self& s) { s.id(); } && std::derived_from<std::remove_cv_t<Self>, Object>
         static void* operator new(std::size_t size, Self& object, Args&...) {
             framedObject() = object.id();
             return ::operator new(size);
@@ -94,20 +92,15 @@ public:
         void return_void() {}
         void unhandled_exception();
 
-        WaitAwaiter await_transform(WaitSeconds w) {
-            return {{RoutineWait::Kind::GameSeconds, w.seconds, {}}};
-        }
-        WaitAwaiter await_transform(WaitRealSeconds w) {
-            return {{RoutineWait::Kind::RealSeconds, w.seconds, {}}};
-        }
+        WaitAwaiter await_transform(WaitSeconds w) { return {{RoutineWait::Kind::GameSeconds, w.seconds, {}}}; }
+        WaitAwaiter await_transform(WaitRealSeconds w) { return {{RoutineWait::Kind::RealSeconds, w.seconds, {}}}; }
         WaitAwaiter await_transform(NextFrame) { return {{RoutineWait::Kind::NextFrame, 0, {}}}; }
         WaitAwaiter await_transform(EndOfFrame) { return {{RoutineWait::Kind::EndOfFrame, 0, {}}}; }
         WaitAwaiter await_transform(WaitUntil w) { return {{RoutineWait::Kind::Until, 0, std::move(w.cond)}}; }
         WaitAwaiter await_transform(WaitWhile w) { return {{RoutineWait::Kind::While, 0, std::move(w.cond)}}; }
         RoutineChildAwaiter await_transform(Routine&& r);
         /// Anything shared with an isDone() (a scene load, a request): waits until it is done.
-        template <class T>
-        auto await_transform(std::shared_ptr<T> op) -> decltype(op->isDone(), WaitAwaiter{}) {
+        template <class T> auto await_transform(std::shared_ptr<T> op) -> decltype(op->isDone(), WaitAwaiter{}) {
             return {{RoutineWait::Kind::Until, 0, [op] { return !op || op->isDone(); }}};
         }
     };

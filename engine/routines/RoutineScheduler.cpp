@@ -102,10 +102,8 @@ void RoutineScheduler::stopWhere(ObjectId owner, uint64_t id) {
         for (std::size_t i = 0; i < tasks_.size(); ++i) {
             RoutineTask& t = *tasks_[i];
             if (t.owner != owner || t.dead || (id != 0 && t.id != id)) continue;
-            if (t.running > 0)
-                t.stopRequested = true;  // a running routine ends at its next wait
-            else
-                finish(t);
+            if (t.running > 0) t.stopRequested = true; // a running routine ends at its next wait
+            else finish(t);
         }
     }
     collect();
@@ -118,9 +116,8 @@ bool RoutineScheduler::isRunning(uint64_t id) const {
 }
 
 std::size_t RoutineScheduler::countFor(ObjectId owner) const {
-    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [&](const auto& t) {
-        return t->owner == owner && !t->dead && !t->stopRequested;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        tasks_.begin(), tasks_.end(), [&](const auto& t) { return t->owner == owner && !t->dead && !t->stopRequested; }));
 }
 
 std::size_t RoutineScheduler::count() const {
@@ -148,7 +145,7 @@ bool RoutineScheduler::endOrphanedFrames(RoutineTask& t) {
 
 bool RoutineScheduler::ready(RoutineTask& t) {
     const FrameTime& ft = Engine::get().frameTime();
-    if (t.setFrame >= ft.frameCount) return false;  // waits begun this frame end next frame at the earliest
+    if (t.setFrame >= ft.frameCount) return false; // waits begun this frame end next frame at the earliest
     switch (t.wait.kind) {
     case RoutineWait::Kind::NextFrame: return true;
     case RoutineWait::Kind::EndOfFrame: return false;
@@ -187,7 +184,7 @@ void RoutineScheduler::resumeFrame() {
             if (!endOrphanedFrames(t)) continue;
             const bool go = ready(t);
             if (t.dead) continue;
-            if (t.stopRequested) {  // the condition stopped it or destroyed its owner
+            if (t.stopRequested) { // the condition stopped it or destroyed its owner
                 finish(t);
                 continue;
             }

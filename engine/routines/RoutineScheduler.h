@@ -15,12 +15,12 @@ namespace engine {
 struct RoutineTask {
     uint64_t id = 0;
     ObjectId owner;
-    Routine routine;                     // owns the whole chain of frames
-    std::coroutine_handle<> leaf;        // innermost suspended frame
+    Routine routine;              // owns the whole chain of frames
+    std::coroutine_handle<> leaf; // innermost suspended frame
     RoutineWait wait;
-    double until = 0;                    // for timed waits, on the wait's clock
-    uint64_t setFrame = 0;               // frame in which the wait began
-    int running = 0;                     // > 0 while some frame of it executes
+    double until = 0;      // for timed waits, on the wait's clock
+    uint64_t setFrame = 0; // frame in which the wait began
+    int running = 0;       // > 0 while some frame of it executes
     bool stopRequested = false;
     bool dead = false;
 };

@@ -38,8 +38,7 @@ void TimedCalls::cancelAll(ObjectId owner) {
 }
 
 bool TimedCalls::pending(ObjectId owner, std::string_view key) const {
-    return std::any_of(calls_.begin(), calls_.end(),
-                       [&](const Call& c) { return !c.dead && c.owner == owner && c.key == key; });
+    return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) { return !c.dead && c.owner == owner && c.key == key; });
 }
 
 bool TimedCalls::pendingAny(ObjectId owner) const {
@@ -57,7 +56,7 @@ void TimedCalls::run() {
         }
         double now = clockNow(calls_[i].realTime);
         if (now + kTimeEpsilon < calls_[i].due) continue;
-        std::function<void()> fn = calls_[i].fn;  // the call may add calls and move the list
+        std::function<void()> fn = calls_[i].fn; // the call may add calls and move the list
         if (calls_[i].repeating) {
             // Keeps the schedule; a long frame catches up over the next frames.
             calls_[i].due = calls_[i].rate > 0 ? calls_[i].due + calls_[i].rate : now;

@@ -14,8 +14,7 @@ namespace engine {
 class TimedCalls {
 public:
     /// Calls `fn` after `delay` seconds, then every `rate` seconds when rate > 0 (repeating).
-    void add(ObjectId owner, std::string key, float delay, float rate, bool repeating, bool realTime,
-             std::function<void()> fn);
+    void add(ObjectId owner, std::string key, float delay, float rate, bool repeating, bool realTime, std::function<void()> fn);
     /// Cancels the calls of `owner` named `key`.
     void cancel(ObjectId owner, std::string_view key);
     /// Cancels every call of `owner`.

@@ -107,7 +107,8 @@ int DesktopWindow::pointHeight() const {
 }
 
 DesktopWindow::Placement DesktopWindow::placement() const {
-    if (!window_ || fullscreen_) return Placement{windowed_.x, windowed_.y, windowed_.width, windowed_.height, windowed_.positioned, fullscreen_};
+    if (!window_ || fullscreen_)
+        return Placement{windowed_.x, windowed_.y, windowed_.width, windowed_.height, windowed_.positioned, fullscreen_};
     Placement p;
     SDL_GetWindowPosition(window_, &p.x, &p.y);
     SDL_GetWindowSize(window_, &p.width, &p.height);

@@ -24,7 +24,7 @@ public:
     struct Placement {
         int x = 0, y = 0;
         int width = 1280, height = 720;
-        bool positioned = false;  // false: centred
+        bool positioned = false; // false: centred
         bool fullscreen = false;
     };
 

@@ -171,8 +171,7 @@ void SdlAudioBackend::mix(int16_t* out, int frames) {
             }
         }
     }
-    for (std::size_t i = 0; i < acc.size(); ++i)
-        out[i] = static_cast<int16_t>(std::clamp(acc[i], -1.0f, 1.0f) * 32767.0f);
+    for (std::size_t i = 0; i < acc.size(); ++i) out[i] = static_cast<int16_t>(std::clamp(acc[i], -1.0f, 1.0f) * 32767.0f);
 }
 
 } // namespace engine

@@ -39,7 +39,7 @@ public:
 private:
     struct State {
         std::shared_ptr<const AudioClip> clip;
-        double position = 0;  // clip frames
+        double position = 0; // clip frames
         bool playing = false;
         bool paused = false;
         VoiceSettings settings;

@@ -34,8 +34,7 @@ namespace {
 
 std::filesystem::path perUserData(std::string_view name) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / name;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / name;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local" / "share" / name;
     return {};
 }
 
@@ -46,8 +45,9 @@ void adoptFormerDefault(const std::filesystem::path& folder) {
     // On a case-insensitive disk both names are one folder.
     if (former.empty() || std::filesystem::exists(folder, ec) || !std::filesystem::is_directory(former, ec)) return;
     std::filesystem::rename(former, folder, ec);
-    if (ec) Log::warning("Cannot move the data folder \"" + former.string() + "\" to \"" + folder.string() + "\": " +
-                         ec.message() + "; it is used where it is");
+    if (ec)
+        Log::warning("Cannot move the data folder \"" + former.string() + "\" to \"" + folder.string() + "\": " + ec.message() +
+                     "; it is used where it is");
     else Log::info("Data folder moved from \"" + former.string() + "\" to \"" + folder.string() + "\"");
 }
 

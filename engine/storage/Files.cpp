@@ -112,8 +112,7 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
         if (S_ISDIR(st.st_mode)) return fail("cannot read", EISDIR);
         // The size alone may be a lie (a sparse file of many gigabytes): refuse before reading.
         if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > maxBytes)
-            return fail("too large (" + std::to_string(st.st_size) + " bytes, limit " + std::to_string(maxBytes) +
-                            ") to read",
+            return fail("too large (" + std::to_string(st.st_size) + " bytes, limit " + std::to_string(maxBytes) + ") to read",
                         EFBIG);
     }
     try {
@@ -174,8 +173,8 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view data, s
         Log::warning("Cannot open the folder of \"" + path.string() + "\" to sync it: " + std::strerror(errno));
     } else {
         if (syncFd(dirFd) != 0)
-            Log::warning("Cannot sync the folder of \"" + path.string() + "\"; a power loss may undo the write: " +
-                         std::strerror(errno));
+            Log::warning("Cannot sync the folder of \"" + path.string() +
+                         "\"; a power loss may undo the write: " + std::strerror(errno));
         ::close(dirFd);
     }
     return true;

@@ -98,7 +98,9 @@ private:
 
 /// True for types that list their fields.
 template <class T>
-concept JsonRecordType = requires(T& t) { t.fields(json_detail::FieldProbe{}); };
+concept JsonRecordType = requires(T& t) {
+    t.fields(json_detail::FieldProbe{});
+};
 
 template <class T> void writeJsonValue(JsonWriter& w, const T& v);
 template <class T> bool readJsonValue(const nlohmann::json& j, T& v, const json_detail::Path& path = {});
@@ -236,8 +238,7 @@ template <class T> bool readJsonValue(const nlohmann::json& j, T& v, const json_
     } else if constexpr (IsStringMap<U>::value) {
         if (!j.is_object()) return warnWrongType(path, "an object", j), false;
         U map;
-        for (auto it = j.begin(); it != j.end(); ++it)
-            readJsonValue(it.value(), map[it.key()], Path{&path, it.key()});
+        for (auto it = j.begin(); it != j.end(); ++it) readJsonValue(it.value(), map[it.key()], Path{&path, it.key()});
         v = std::move(map);
     } else if constexpr (IsOptional<U>::value) {
         if (j.is_null()) v.reset();
@@ -248,8 +249,7 @@ template <class T> bool readJsonValue(const nlohmann::json& j, T& v, const json_
         }
     } else if constexpr (IsSharedPtr<U>::value) {
         // Others may hold the current object: read into a copy and share the result.
-        auto fresh = v ? std::make_shared<typename U::element_type>(*v)
-                       : std::make_shared<typename U::element_type>();
+        auto fresh = v ? std::make_shared<typename U::element_type>(*v) : std::make_shared<typename U::element_type>();
         bool ok = readJsonValue(j, *fresh, path);
         if (ok || !v) v = std::move(fresh);
         return ok;

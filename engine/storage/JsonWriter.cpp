@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <charconv>
-#include <type_traits>
 #include <cmath>
+#include <type_traits>
 
 namespace engine {
 
@@ -13,9 +13,7 @@ namespace {
 // Same acceptance as the reader: no overlong forms, no surrogates, nothing past U+10FFFF.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    auto cont = [&](std::size_t k, unsigned lo, unsigned hi) {
-        return k < s.size() && byte(k) >= lo && byte(k) <= hi;
-    };
+    auto cont = [&](std::size_t k, unsigned lo, unsigned hi) { return k < s.size() && byte(k) >= lo && byte(k) <= hi; };
     unsigned c = byte(i);
     if (c >= 0xC2 && c <= 0xDF) return cont(i + 1, 0x80, 0xBF) ? 2 : 0;
     if (c >= 0xE0 && c <= 0xEF) {
@@ -109,8 +107,7 @@ template <class F> void JsonWriter::writeFloating(F v) {
         // double, so it is written with the exact double digits instead.
         if ((std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu) == 0x15AE43FDu)
             result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(v));
-        else
-            result = std::to_chars(buffer, buffer + sizeof buffer, v);
+        else result = std::to_chars(buffer, buffer + sizeof buffer, v);
     } else {
         result = std::to_chars(buffer, buffer + sizeof buffer, v);
     }
@@ -135,9 +132,7 @@ void JsonWriter::writeString(std::string_view s) {
     out_ += '"';
     std::size_t runStart = 0;
     std::size_t i = 0;
-    auto flush = [&] {
-        out_.append(s.data() + runStart, i - runStart);
-    };
+    auto flush = [&] { out_.append(s.data() + runStart, i - runStart); };
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {

@@ -17,8 +17,8 @@ namespace engine {
 class LogFile {
 public:
     static constexpr std::string_view kFileName = "hashroom.log";
-    static constexpr int kRunsKept = 4;                             ///< besides the current run's
-    static constexpr std::size_t kMaxBytes = std::size_t{8} << 20;  ///< per file
+    static constexpr int kRunsKept = 4;                            ///< besides the current run's
+    static constexpr std::size_t kMaxBytes = std::size_t{8} << 20; ///< per file
 
     /// $XDG_STATE_HOME/hashroom, else ~/.local/state/hashroom; empty when no home is known.
     static std::filesystem::path defaultFolder();

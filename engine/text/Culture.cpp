@@ -41,7 +41,7 @@ std::optional<Culture> Culture::named(std::string_view name) {
         c.dateSeparator = ".";
         c.monthNames = {"Januar", "Februar", "M\xC3\xA4rz", "April",   "Mai",      "Juni",
                         "Juli",   "August",  "September",   "Oktober", "November", "Dezember"};
-        c.abbreviatedMonthNames = {"Jan.", "Feb.", "M\xC3\xA4rz", "Apr.", "Mai", "Juni",
+        c.abbreviatedMonthNames = {"Jan.", "Feb.", "M\xC3\xA4rz", "Apr.", "Mai",  "Juni",
                                    "Juli", "Aug.", "Sept.",       "Okt.", "Nov.", "Dez."};
         c.dayNames = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
         c.abbreviatedDayNames = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};

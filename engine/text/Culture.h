@@ -10,7 +10,7 @@
 namespace engine {
 
 struct Culture {
-    std::string name;                 // "" for the default
+    std::string name; // "" for the default
     std::string shortDate = "M/d/yyyy";
     std::string shortTime = "h:mm tt";
     std::string longTime = "h:mm:ss tt";

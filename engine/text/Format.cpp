@@ -43,9 +43,9 @@ Digits fromScientific(std::string_view text) {
 // Shortest round-trip digits (precision < 0) or that many significant digits, correctly rounded.
 template <class F> Digits floatDigits(F v, int precision = -1) {
     char buffer[64];
-    auto r = precision < 0 ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific)
-                           : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific,
-                                           std::max(precision - 1, 0));
+    auto r = precision < 0
+                 ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific)
+                 : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, std::max(precision - 1, 0));
     return fromScientific(std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer)));
 }
 
@@ -366,14 +366,13 @@ std::string formatStandard(const FormatArg& v, char letter, int precision, bool&
         if (isInt) {
             Digits g = intDigits();
             std::string digits = std::get_if<int64_t>(&v) ? std::to_string(magnitudeOf(std::get<int64_t>(v)))
-                                                           : std::to_string(std::get<uint64_t>(v));
+                                                          : std::to_string(std::get<uint64_t>(v));
             if (precision > static_cast<int>(digits.size()))
                 digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
             return (g.negative ? Culture::current().negativeSign : std::string()) + digits;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     handled = false;
     return {};

@@ -39,8 +39,7 @@ std::string formatGeneral(int64_t v);
 std::string formatGeneral(uint64_t v);
 /// Other integer types (not bool).
 template <class I>
-    requires(std::integral<I> && !std::same_as<I, bool>)
-std::string formatGeneral(I v) {
+requires(std::integral<I> && !std::same_as<I, bool>) std::string formatGeneral(I v) {
     if constexpr (std::is_signed_v<I>) return formatGeneral(static_cast<int64_t>(v));
     else return formatGeneral(static_cast<uint64_t>(v));
 }
@@ -57,8 +56,7 @@ std::string formatPattern(float v, std::string_view pattern);
 /// Integers are exact.
 std::string formatPattern(int64_t v, std::string_view pattern);
 template <class I>
-    requires(std::integral<I> && !std::same_as<I, bool>)
-std::string formatPattern(I v, std::string_view pattern) {
+requires(std::integral<I> && !std::same_as<I, bool>) std::string formatPattern(I v, std::string_view pattern) {
     return formatPattern(static_cast<int64_t>(v), pattern);
 }
 

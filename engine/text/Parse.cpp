@@ -166,7 +166,7 @@ std::optional<DateTime> parseDate(std::string_view text, std::string_view p) {
         case 'y':
             if (n <= 2) {
                 ok = number(n, 2, t.year);
-                t.year += 2000;  // two-digit years of this game's dates are this century
+                t.year += 2000; // two-digit years of this game's dates are this century
             } else {
                 ok = number(n, std::max(n, 4), t.year);
             }
@@ -224,9 +224,7 @@ std::optional<DateTime> parseDate(std::string_view text, std::string_view p) {
     return t;
 }
 
-std::optional<DateTime> parseShortDate(std::string_view text) {
-    return parseDate(trim(text), Culture::current().shortDate);
-}
+std::optional<DateTime> parseShortDate(std::string_view text) { return parseDate(trim(text), Culture::current().shortDate); }
 
 std::optional<DateTime> parseShortDateTime(std::string_view text) {
     const Culture& c = Culture::current();

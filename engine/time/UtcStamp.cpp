@@ -13,8 +13,8 @@ std::string utcStamp(std::chrono::system_clock::time_point at) {
     std::tm tm{};
     gmtime_r(&seconds, &tm);
     char text[96]; // room for any int the compiler imagines in the fields
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms - int64_t{seconds} * 1000));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms - int64_t{seconds} * 1000));
     return text;
 }
 

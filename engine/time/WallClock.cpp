@@ -4,8 +4,6 @@ namespace engine {
 
 WallClock::WallClock() : start_(std::chrono::steady_clock::now()) {}
 
-double WallClock::now() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
+double WallClock::now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
 
 } // namespace engine

@@ -90,10 +90,8 @@ TweenHandle rotationTween(Handle<GameObject> target, Vec3 to, float duration, Ro
         GameObject* go = target.get();
         if (!go) return false;
         const Quat q = Quat::fromEuler(span->at(p));
-        if (local)
-            go->transform().setLocalRotation(q);
-        else
-            go->transform().setRotation(q);
+        if (local) go->transform().setLocalRotation(q);
+        else go->transform().setRotation(q);
         return true;
     };
     return start(std::move(data), duration);
@@ -142,8 +140,7 @@ template <class C> TweenHandle colorAlphaTween(Handle<C> target, float alpha, fl
 
 TweenHandle Tween::move(Handle<GameObject> target, Vec3 to, float duration) {
     return transformTween(
-        target, to, duration, [](Transform& t) { return t.position(); },
-        [](Transform& t, Vec3 v) { t.setPosition(v); });
+        target, to, duration, [](Transform& t) { return t.position(); }, [](Transform& t, Vec3 v) { t.setPosition(v); });
 }
 
 TweenHandle Tween::localMove(Handle<GameObject> target, Vec3 to, float duration) {
@@ -154,8 +151,7 @@ TweenHandle Tween::localMove(Handle<GameObject> target, Vec3 to, float duration)
 
 TweenHandle Tween::scale(Handle<GameObject> target, Vec3 to, float duration) {
     return transformTween(
-        target, to, duration, [](Transform& t) { return t.localScale(); },
-        [](Transform& t, Vec3 v) { t.setLocalScale(v); });
+        target, to, duration, [](Transform& t) { return t.localScale(); }, [](Transform& t, Vec3 v) { t.setLocalScale(v); });
 }
 
 TweenHandle Tween::rotate(Handle<GameObject> target, Vec3 to, float duration, RotateMode mode) {
@@ -192,33 +188,24 @@ TweenHandle Tween::localRotateBy(Handle<GameObject> target, Vec3 delta, float du
 }
 
 TweenHandle Tween::spin(Handle<GameObject> target, Vec3 deltaPerLoop, float secondsPerLoop) {
-    return localRotateBy(target, deltaPerLoop, secondsPerLoop)
-        .setEase(Ease::Linear)
-        .setLoops(-1, LoopType::Incremental);
+    return localRotateBy(target, deltaPerLoop, secondsPerLoop).setEase(Ease::Linear).setLoops(-1, LoopType::Incremental);
 }
 
 TweenHandle Tween::fade(Handle<CanvasGroup> target, float alpha, float duration) {
     return componentTween<CanvasGroup>(
-        target, alpha, duration, [](CanvasGroup& g) { return g.alpha(); },
-        [](CanvasGroup& g, float v) { g.setAlpha(v); });
+        target, alpha, duration, [](CanvasGroup& g) { return g.alpha(); }, [](CanvasGroup& g, float v) { g.setAlpha(v); });
 }
 
-TweenHandle Tween::fade(Handle<Image> target, float alpha, float duration) {
-    return colorAlphaTween(target, alpha, duration);
-}
+TweenHandle Tween::fade(Handle<Image> target, float alpha, float duration) { return colorAlphaTween(target, alpha, duration); }
 
-TweenHandle Tween::fade(Handle<Text> target, float alpha, float duration) {
-    return colorAlphaTween(target, alpha, duration);
-}
+TweenHandle Tween::fade(Handle<Text> target, float alpha, float duration) { return colorAlphaTween(target, alpha, duration); }
 
 TweenHandle Tween::fill(Handle<Image> target, float amount, float duration) {
     return componentTween<Image>(
-        target, amount, duration, [](Image& i) { return i.fillAmount(); },
-        [](Image& i, float v) { i.setFillAmount(v); });
+        target, amount, duration, [](Image& i) { return i.fillAmount(); }, [](Image& i, float v) { i.setFillAmount(v); });
 }
 
-TweenHandle Tween::value(float from, float to, float duration, std::function<void(float)> setter,
-                         Handle<GameObject> owner) {
+TweenHandle Tween::value(float from, float to, float duration, std::function<void(float)> setter, Handle<GameObject> owner) {
     if (!setter) {
         Log::warning("Tween::value needs a setter");
         return {};

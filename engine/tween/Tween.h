@@ -26,8 +26,8 @@ class Text;
 
 /// How a rotation tween reaches its Euler angles.
 enum class RotateMode {
-    Fast,           // each angle the shortest way; never turns more than 180° on an axis
-    FastBeyond360,  // straight from the current angles to the given ones (720 = two turns)
+    Fast,          // each angle the shortest way; never turns more than 180° on an axis
+    FastBeyond360, // straight from the current angles to the given ones (720 = two turns)
 };
 
 class Tween {
@@ -39,8 +39,7 @@ public:
     /// World rotation to the Euler angles `to`.
     static TweenHandle rotate(Handle<GameObject> target, Vec3 to, float duration, RotateMode mode = RotateMode::Fast);
     /// Local rotation to the Euler angles `to`.
-    static TweenHandle localRotate(Handle<GameObject> target, Vec3 to, float duration,
-                                   RotateMode mode = RotateMode::Fast);
+    static TweenHandle localRotate(Handle<GameObject> target, Vec3 to, float duration, RotateMode mode = RotateMode::Fast);
     /// Turns the local rotation further by `delta` Euler degrees, adding to whatever else
     /// rotates the object; restart loops continue from where the last ended.
     static TweenHandle localRotateBy(Handle<GameObject> target, Vec3 delta, float duration);

@@ -24,15 +24,15 @@ public:
     enum class Step { Running, Completed, Dead };
 
     std::uint64_t id = 0;
-    ObjectId targetObject;     // the object whose tweens a kill by object stops
-    ObjectId targetComponent;  // the component (image, group, label) it writes, if any
+    ObjectId targetObject;    // the object whose tweens a kill by object stops
+    ObjectId targetComponent; // the component (image, group, label) it writes, if any
     float duration = 0;
     float delay = 0;
     Ease ease = Ease::OutQuad;
-    int loops = 1;             // -1 = endless
+    int loops = 1; // -1 = endless
     LoopType loopType = LoopType::Restart;
-    bool realTime = false;     // unscaled clock instead of game time
-    bool additive = false;     // writes deltas (blends with other writers); restart loops continue instead
+    bool realTime = false; // unscaled clock instead of game time
+    bool additive = false; // writes deltas (blends with other writers); restart loops continue instead
     Begin begin;
     Apply apply;
     std::function<void()> onComplete;
@@ -44,7 +44,7 @@ public:
     /// Returns false when the target was gone.
     bool complete();
 
-    bool killed = false;       // set by kill; swept by the service after the frame's pass
+    bool killed = false; // set by kill; swept by the service after the frame's pass
 
 private:
     bool ensureStarted();
@@ -55,7 +55,7 @@ private:
 
     bool started_ = false;
     double delayElapsed_ = 0;
-    double position_ = 0;      // playing time after the delay, over all loops
+    double position_ = 0; // playing time after the delay, over all loops
 };
 
 } // namespace engine

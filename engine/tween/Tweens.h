@@ -58,7 +58,7 @@ private:
     std::vector<std::unique_ptr<TweenData>> tweens_;
     int busy_ = 0;
     std::string hookName_;
-    Engine* engine_ = nullptr;  // the engine whose frames advance these tweens
+    Engine* engine_ = nullptr; // the engine whose frames advance these tweens
 };
 
 } // namespace engine

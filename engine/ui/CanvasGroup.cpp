@@ -25,9 +25,7 @@ void forEachGroupUp(const GameObject& object, const std::function<bool(const Can
 
 } // namespace
 
-void CanvasGroup::setAlpha(float alpha) {
-    alpha_ = alpha > 1 ? 1 : (alpha >= 0 ? alpha : 0);
-}
+void CanvasGroup::setAlpha(float alpha) { alpha_ = alpha > 1 ? 1 : (alpha >= 0 ? alpha : 0); }
 
 bool CanvasGroup::allowsInteraction(const GameObject& object) {
     bool allowed = true;

@@ -26,7 +26,8 @@ bool FontMetrics::load(const std::filesystem::path& ttf) {
     auto impl = std::make_unique<Impl>();
     std::ifstream in(ttf, std::ios::binary);
     impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (impl->data.empty() || !stbtt_InitFont(&impl->info, impl->data.data(), stbtt_GetFontOffsetForIndex(impl->data.data(), 0))) {
+    if (impl->data.empty() ||
+        !stbtt_InitFont(&impl->info, impl->data.data(), stbtt_GetFontOffsetForIndex(impl->data.data(), 0))) {
         Log::error("font metrics: cannot read \"" + ttf.string() + "\" as a font");
         impl_.reset();
         return false;

@@ -16,9 +16,7 @@ void Image::setSpriteName(std::string name) {
     spriteName_ = std::move(name);
 }
 
-void Image::setFillAmount(float amount) {
-    fillAmount_ = amount > 1 ? 1 : (amount >= 0 ? amount : 0);
-}
+void Image::setFillAmount(float amount) { fillAmount_ = amount > 1 ? 1 : (amount >= 0 ? amount : 0); }
 
 bool Image::setNativeSize() {
     auto* rt = getComponent<RectTransform>();
@@ -30,8 +28,7 @@ bool Image::setNativeSize() {
     const Rect now = rt->rect();
     const float spanWidth = now.width - rt->sizeDelta().x;
     const float spanHeight = now.height - rt->sizeDelta().y;
-    rt->setSizeDelta(Vec2{static_cast<float>(sprite_->width) - spanWidth,
-                          static_cast<float>(sprite_->height) - spanHeight});
+    rt->setSizeDelta(Vec2{static_cast<float>(sprite_->width) - spanWidth, static_cast<float>(sprite_->height) - spanHeight});
     return true;
 }
 

@@ -16,10 +16,10 @@ class InputField : public Selectable {
 public:
     /// Which characters the field keeps.
     enum class ContentType {
-        Standard,       // anything
-        IntegerNumber,  // digits, a leading '-'
-        DecimalNumber,  // digits, a leading '-', one '.'
-        UnsignedDecimalNumber,  // digits and the separators '.' and ',' (the reader's culture decides), no sign
+        Standard,              // anything
+        IntegerNumber,         // digits, a leading '-'
+        DecimalNumber,         // digits, a leading '-', one '.'
+        UnsignedDecimalNumber, // digits and the separators '.' and ',' (the reader's culture decides), no sign
     };
 
     /// Raised with the new text whenever it changes.

@@ -15,7 +15,10 @@ public:
     Vec2 anchorMax() const { return anchorMax_; }
     void setAnchorMax(Vec2 v) { anchorMax_ = v; }
     /// Sets both anchors at once.
-    void setAnchors(Vec2 min, Vec2 max) { anchorMin_ = min; anchorMax_ = max; }
+    void setAnchors(Vec2 min, Vec2 max) {
+        anchorMin_ = min;
+        anchorMax_ = max;
+    }
     /// Offset of the pivot from the anchors' reference point.
     Vec2 anchoredPosition() const { return anchoredPosition_; }
     void setAnchoredPosition(Vec2 v) { anchoredPosition_ = v; }
@@ -31,7 +34,10 @@ public:
     /// The same rectangle placed in the parent's rect space (the parent's pivot at the origin).
     Rect rectInParent() const;
     /// Width and height of rect().
-    Vec2 size() const { const Rect r = rect(); return Vec2{r.width, r.height}; }
+    Vec2 size() const {
+        const Rect r = rect();
+        return Vec2{r.width, r.height};
+    }
 
 private:
     Rect parentRect() const;

@@ -5,12 +5,8 @@
 
 namespace engine {
 
-bool Selectable::isInteractable() const {
-    return interactable_ && CanvasGroup::allowsInteraction(gameObject());
-}
+bool Selectable::isInteractable() const { return interactable_ && CanvasGroup::allowsInteraction(gameObject()); }
 
-bool Selectable::acceptsInput() const {
-    return isActiveAndEnabled() && isInteractable();
-}
+bool Selectable::acceptsInput() const { return isActiveAndEnabled() && isInteractable(); }
 
 } // namespace engine

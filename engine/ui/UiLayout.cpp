@@ -58,8 +58,8 @@ Vec2 readVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
 } // namespace
 
 bool UiLayout::isGraphic(const GameObject& o) const {
-    return o.getComponent<Image>() || o.getComponent<Text>() || o.getComponent<RawImage>() ||
-           o.getComponent<Selectable>() || panels_.count(o.name()) > 0;
+    return o.getComponent<Image>() || o.getComponent<Text>() || o.getComponent<RawImage>() || o.getComponent<Selectable>() ||
+           panels_.count(o.name()) > 0;
 }
 
 std::optional<Color> UiLayout::panelColor(const GameObject& o) const {
@@ -147,8 +147,8 @@ bool UiLayout::hiddenByScreen(const GameObject& o) const {
     const GameObject* parent = o.parentPtr();
     for (const std::string& key : hiddenNow_)
         if (key == o.name() || (parent && key.size() == parent->name().size() + 1 + o.name().size() &&
-                                key.compare(0, parent->name().size(), parent->name()) == 0 &&
-                                key[parent->name().size()] == '/' && key.compare(parent->name().size() + 1, std::string::npos, o.name()) == 0))
+                                key.compare(0, parent->name().size(), parent->name()) == 0 && key[parent->name().size()] == '/' &&
+                                key.compare(parent->name().size() + 1, std::string::npos, o.name()) == 0))
             return true;
     return false;
 }
@@ -184,7 +184,7 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
     }
     int order = 0;
     for (Scene* s : list) {
-        ++order;  // later scenes draw over earlier ones at the same sort order
+        ++order; // later scenes draw over earlier ones at the same sort order
         for (const Handle<GameObject>& h : s->rootObjects())
             if (GameObject* o = h.get()) addRoot(*o, roots, order);
     }
@@ -264,11 +264,12 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     for (std::size_t i = 0; i < parent.childCount(); ++i) {
         GameObject* c = parent.childPtr(i);
         if (!c || !c->activeInHierarchy() || folded(*c) || hiddenByScreen(*c)) continue;
-        if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;  // world objects under UI
+        if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue; // world objects under UI
         if (const auto* rt = c->getComponent<RectTransform>()) {
             UiPlacement p{rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(), rt->sizeDelta()};
             // A sheet entry may seat an element whose transform gives only its size.
-            if (const UiPlacement* seat = placementFor(*c)) p = UiPlacement{seat->anchorMin, seat->anchorMax, seat->pivot, seat->position, rt->sizeDelta()};
+            if (const UiPlacement* seat = placementFor(*c))
+                p = UiPlacement{seat->anchorMin, seat->anchorMax, seat->pivot, seat->position, rt->sizeDelta()};
             placed.emplace_back(c, placeInParent(p, pr));
         } else if (const UiPlacement* p = placementFor(*c)) {
             placed.emplace_back(c, placeInParent(*p, pr));
@@ -321,9 +322,8 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
         }
     }
     all.insert(all.end(), placed.begin(), placed.end());
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-        return a.first->siblingIndex() < b.first->siblingIndex();
-    });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first->siblingIndex() < b.first->siblingIndex(); });
     for (auto& [c, r] : all) {
         // A filled bar's fill child spans its bar.
         if (parent.getComponent<Image>() == nullptr && c->getComponent<Image>() &&

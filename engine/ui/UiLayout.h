@@ -24,10 +24,10 @@ class SceneManager;
 
 struct UiElement {
     Handle<GameObject> object;
-    Rect rect;          // canvas units
-    float alpha = 1;    // canvas groups multiplied down
-    int rootIndex = 0;  // which UI root it belongs to (draw order of roots)
-    bool graphic = true;  // false for plain holders, laid out only to place what they hold
+    Rect rect;           // canvas units
+    float alpha = 1;     // canvas groups multiplied down
+    int rootIndex = 0;   // which UI root it belongs to (draw order of roots)
+    bool graphic = true; // false for plain holders, laid out only to place what they hold
 };
 
 struct UiPlacement {
@@ -89,10 +89,10 @@ private:
     std::map<std::string, UiPlacement, std::less<>> placements_;
     std::map<std::string, Color, std::less<>> panels_;
     std::map<std::string, Color, std::less<>> tints_;
-    std::map<std::string, float, std::less<>> columns_;  // holders whose flow is a left column this wide
-    std::map<std::string, bool, std::less<>> rows_;      // holders whose children stand side by side
-    std::map<std::string, float, std::less<>> heights_;  // flowed elements given their own height
-    std::map<std::string, float, std::less<>> designedHeights_;  // roots built for another canvas height
+    std::map<std::string, float, std::less<>> columns_;         // holders whose flow is a left column this wide
+    std::map<std::string, bool, std::less<>> rows_;             // holders whose children stand side by side
+    std::map<std::string, float, std::less<>> heights_;         // flowed elements given their own height
+    std::map<std::string, float, std::less<>> designedHeights_; // roots built for another canvas height
     // Lists taller than their holder: how far each is turned, and where each stood last build.
     std::map<std::string, bool, std::less<>> scrolls_;
     std::map<std::string, float, std::less<>> scrolled_;

@@ -3,13 +3,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Toggle.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +63,7 @@ std::optional<Color> paint(const UiLayout& layout, const UiElement& e) {
     const Color face = sel && !sel->isInteractable() ? kControlOff : kControl;
     std::optional<Color> c;
     if (const Image* img = o.getComponent<Image>()) {
-        if (img->sprite()) return std::nullopt;  // a picture: its colours are its own
+        if (img->sprite()) return std::nullopt; // a picture: its colours are its own
         c = sel ? mul(face, img->color()) : img->color();
         if (auto tint = layout.tintFor(o, img->spriteName())) c = mul(*c, *tint);
     } else if (sel) {
@@ -118,7 +118,8 @@ bool saysSomething(const GameObject& o) {
 
 bool holdsControl(const GameObject& o) {
     for (std::size_t i = 0; i < o.childCount(); ++i)
-        if (const GameObject* c = o.childPtr(i); c && c->activeInHierarchy() && (c->getComponent<Selectable>() || holdsControl(*c)))
+        if (const GameObject* c = o.childPtr(i);
+            c && c->activeInHierarchy() && (c->getComponent<Selectable>() || holdsControl(*c)))
             return true;
     return false;
 }
@@ -184,8 +185,11 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
             if (valueControl && !captionedBefore(o)) fault(o, "has no label before it saying what it sets");
             else if (!valueControl && o.getComponent<Button>() && !saysSomething(o)) fault(o, "has no caption");
             // Five points of its face must reach it; a modal over the whole window excuses it.
-            const Vec2 points[] = {r.center(), {r.x + r.width * 0.25f, r.y + r.height * 0.5f}, {r.x + r.width * 0.75f, r.y + r.height * 0.5f},
-                                   {r.x + r.width * 0.5f, r.y + r.height * 0.2f}, {r.x + r.width * 0.5f, r.y + r.height * 0.8f}};
+            const Vec2 points[] = {r.center(),
+                                   {r.x + r.width * 0.25f, r.y + r.height * 0.5f},
+                                   {r.x + r.width * 0.75f, r.y + r.height * 0.5f},
+                                   {r.x + r.width * 0.5f, r.y + r.height * 0.2f},
+                                   {r.x + r.width * 0.5f, r.y + r.height * 0.8f}};
             int covered = 0, reached = 0;
             const UiElement* coverer = nullptr;
             Vec2 where{};
@@ -253,7 +257,8 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
         for (std::size_t k = idx + 1; k < els.size(); ++k) {
             const UiElement& other = els[k];
             const Text* ot = shown(other) ? other.object->getComponent<Text>() : nullptr;
-            if (!ot || ot->text().empty() || related(other.object.get(), &o) || hiddenAt(layout, k, other.rect.center())) continue;
+            if (!ot || ot->text().empty() || related(other.object.get(), &o) || hiddenAt(layout, k, other.rect.center()))
+                continue;
             const float w = std::min(r.x + r.width, other.rect.x + other.rect.width) - std::max(r.x, other.rect.x);
             const float h = std::min(r.y + r.height, other.rect.y + other.rect.height) - std::max(r.y, other.rect.y);
             if (w > 2 && h > 2 && w * h > 0.25f * std::min(r.width * r.height, other.rect.width * other.rect.height))

@@ -13,8 +13,8 @@ namespace engine {
 class FontMetrics;
 
 struct LayoutFault {
-    std::string element;  // "Parent/Name"
-    std::string what;     // what is wrong, with the numbers
+    std::string element; // "Parent/Name"
+    std::string what;    // what is wrong, with the numbers
 };
 
 struct LayoutCheckRules {

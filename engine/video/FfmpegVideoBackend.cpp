@@ -11,9 +11,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
-#include <cmath>
 
 namespace engine {
 
@@ -140,8 +140,8 @@ struct FfmpegVideoBackend::Decoder {
             target.width = frame->width;
             target.height = frame->height;
         }
-        scale = sws_getCachedContext(scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                     target.width, target.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scale = sws_getCachedContext(scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), target.width,
+                                     target.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scale) return;
         target.rgba.resize(static_cast<std::size_t>(target.width) * target.height * 4);
         uint8_t* dst[4] = {target.rgba.data(), nullptr, nullptr, nullptr};
@@ -225,8 +225,8 @@ std::shared_ptr<AudioClip> FfmpegVideoBackend::audioTrack(const std::string& pat
         return nullptr;
     SwrContext* swr = nullptr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kRate, &codec->ch_layout, codec->sample_fmt,
-                            codec->sample_rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kRate, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0,
+                            nullptr) < 0 ||
         swr_init(swr) < 0) {
         swr_free(&swr);
         return nullptr;

@@ -16,10 +16,10 @@ public:
     /// What opening a file found out.
     struct Media {
         bool ok = false;
-        double length = 0;  // seconds
+        double length = 0; // seconds
         int width = 0;
         int height = 0;
-        std::string error;  // why it failed, when !ok
+        std::string error; // why it failed, when !ok
     };
 
     virtual ~VideoBackend();

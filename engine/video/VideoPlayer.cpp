@@ -80,7 +80,7 @@ void VideoPlayer::beginPlayback() {
     playRequested_ = false;
     playing_ = true;
     paused_ = false;
-    if (time_ >= length_) time_ = 0;  // replay after the end
+    if (time_ >= length_) time_ = 0; // replay after the end
     if (AudioSource* a = audio_.get(); a && a->clip()) {
         a->setTime(static_cast<float>(time_));
         a->play();
@@ -90,8 +90,7 @@ void VideoPlayer::beginPlayback() {
 
 void VideoPlayer::finishPrepare() {
     preparing_ = false;
-    VideoBackend::Media media =
-        system_ ? system_->backend().open(url_) : VideoBackend::Media{false, 0, 0, 0, "no video service"};
+    VideoBackend::Media media = system_ ? system_->backend().open(url_) : VideoBackend::Media{false, 0, 0, 0, "no video service"};
     if (!media.ok) {
         prepared_ = playRequested_ = playing_ = paused_ = false;
         Log::error("VideoPlayer '" + name() + "': " + media.error);

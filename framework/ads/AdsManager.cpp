@@ -57,8 +57,7 @@ void AdsManager::ShowHouseAdvertisement(PlacementNames placementName) {
     }
     if (ah->ShowCrosspromoInterstitial()) {
         HideBanner();
-        SharedUtils::ShowMessage_PB("Show CrossPromo Interstitial Called ----------> Placement Name : " +
-                                    nameOf(placementName));
+        SharedUtils::ShowMessage_PB("Show CrossPromo Interstitial Called ----------> Placement Name : " + nameOf(placementName));
         return;
     }
     ShowAdvertisement(placementName);

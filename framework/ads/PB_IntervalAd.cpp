@@ -45,8 +45,7 @@ void PB_IntervalAd::show(engine::Handle<engine::GameObject>& object, bool visibl
 
 void PB_IntervalAd::start() {
     startRoutine(Initialize());
-    engine::Engine::get().scenes().sceneLoaded.subscribe([this](const engine::Scene& scene) { OnSceneLoaded(scene); },
-                                                         this);
+    engine::Engine::get().scenes().sceneLoaded.subscribe([this](const engine::Scene& scene) { OnSceneLoaded(scene); }, this);
 }
 
 void PB_IntervalAd::onDestroy() {
@@ -73,8 +72,8 @@ engine::Routine PB_IntervalAd::FetchConfig() {
         SharedUtils::ShowError_PB("No signature present is PB Settings !");
         co_return;
     }
-    const std::string url =
-        adConfigURL.empty() ? PBSettings::GetServerBaseURL() + "pelworthads/scripts/adconfig.php" : adConfigURL;
+    const std::string url = adConfigURL.empty() ? PBSettings::GetServerBaseURL() + "pelworthads/scripts/adconfig.php"
+                                                : adConfigURL;
     const std::string platform(EnumName(PBSettings::GetPlatform()));
     engine::HttpRequest request = engine::HttpRequest::post(
         url, {{"ProjectId", std::to_string(PBSettings::GetProjectID())}, {"Signature", signature}, {"Platform", platform}});
@@ -92,7 +91,8 @@ engine::Routine PB_IntervalAd::FetchConfig() {
         SharedUtils::ShowError_PB("No Interval Ad config present on server for Project ID: " +
                                   std::to_string(PBSettings::GetProjectID()) + " - Platform: " + platform);
         engine::Handle<engine::GameObject> object = gameObject().handle();
-        invoke("destroy", 2.0f, [object] { engine::GameObject::destroy(object); }, true);
+        invoke(
+            "destroy", 2.0f, [object] { engine::GameObject::destroy(object); }, true);
         co_return;
     }
     std::optional<ConfigData> config = ParseConfig(body);

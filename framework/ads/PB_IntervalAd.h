@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -19,7 +19,7 @@
 namespace engine {
 class GameObject;
 class Scene;
-}
+} // namespace engine
 
 class PB_IntervalAd : public engine::Component {
 public:
@@ -29,8 +29,7 @@ public:
         int32_t ImpressionThreshold = 0;
         int32_t IntervalAfterThreshold = 0;
 
-        template <class F>
-        void fields(F&& f) {
+        template <class F> void fields(F&& f) {
             f("Interval", Interval);
             f("ImpressionThreshold", ImpressionThreshold);
             f("IntervalAfterThreshold", IntervalAfterThreshold);

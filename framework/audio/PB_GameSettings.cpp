@@ -30,8 +30,8 @@ struct Ranges {
 
 Ranges loadRanges() {
     Ranges r;
-    std::optional<nlohmann::json> j =
-        engine::DataFile::load(PB_GameSettings::ContentAsset, "PB_GameSettings", "using the mixer's full range");
+    std::optional<nlohmann::json> j = engine::DataFile::load(PB_GameSettings::ContentAsset, "PB_GameSettings",
+                                                             "using the mixer's full range");
     if (!j) return r;
     auto number = [&](const char* key, float& out) { engine::DataFile::number(*j, key, out); };
     number("volumeMinDb", r.volumeMin);
@@ -45,8 +45,7 @@ Ranges loadRanges() {
     return r;
 }
 
-template <class C>
-C& control(engine::Handle<engine::GameObject> parent, const char* name) {
+template <class C> C& control(engine::Handle<engine::GameObject> parent, const char* name) {
     return engine::GameObject::create(name, parent)->addComponent<C>();
 }
 
@@ -73,7 +72,8 @@ void PB_GameSettings::BuildPanel() {
     // What each control sets, just before it; the words come with the ranges.
     auto caption = [&](const char* name) {
         auto it = r.labels.find(name);
-        if (it != r.labels.end()) engine::GameObject::create(std::string(name) + "Label", SettingsPanel)->addComponent<engine::Text>(it->second);
+        if (it != r.labels.end())
+            engine::GameObject::create(std::string(name) + "Label", SettingsPanel)->addComponent<engine::Text>(it->second);
     };
     auto slider = [&](const char* name, float min, float max) {
         caption(name);
@@ -97,7 +97,8 @@ void PB_GameSettings::BuildPanel() {
     auto button = [&](const char* name) -> engine::Button& {
         auto& b = control<engine::Button>(SettingsPanel, name);
         auto it = r.labels.find(name);
-        engine::GameObject::create("Label", b.gameObject().handle())->addComponent<engine::Text>(it != r.labels.end() ? it->second : name);
+        engine::GameObject::create("Label", b.gameObject().handle())
+            ->addComponent<engine::Text>(it != r.labels.end() ? it->second : name);
         return b;
     };
     button("SaveSettingsBtn").onClick.subscribe([this] { SaveSettings(); }, this);

@@ -13,7 +13,7 @@
 engine::Handle<engine::GameObject> PB_SFXController::Create(engine::Handle<engine::GameObject> parent) {
     engine::Handle<engine::GameObject> obj = engine::GameObject::create("PB_SFXController", parent);
     auto& controller = obj->addComponent<PB_SFXController>();
-    if (!obj->activeSelf()) return obj;  // a duplicate: already going
+    if (!obj->activeSelf()) return obj; // a duplicate: already going
     controller.LoadContent(ContentAsset);
     return obj;
 }
@@ -44,8 +44,7 @@ void PB_SFXController::LoadContent(std::string_view assetPath) {
     auto clip = [&](const char* key, std::shared_ptr<engine::AudioClip>& out) {
         if (clips.is_object() && clips.contains(key) && clips[key].is_string())
             out = engine::AudioClip::loadSound(clips[key].get<std::string>());
-        else
-            engine::Log::warning(std::string("PB_SFXController: no clip for \"") + key + "\"");
+        else engine::Log::warning(std::string("PB_SFXController: no clip for \"") + key + "\"");
     };
     clip("SplashScreen", SplashScreen);
     clip("MenusMusic", MenusMusic);
@@ -113,8 +112,7 @@ void PB_SFXController::CrossFadeMusicLoop(SoundType audioType) {
     startRoutine(FadeSwitchAudio(SoundFadeDuration, FadeType::Out, target));
 }
 
-engine::Routine PB_SFXController::FadeSwitchAudio(float timer, FadeType fadeType,
-                                                  std::shared_ptr<engine::AudioClip> audio) {
+engine::Routine PB_SFXController::FadeSwitchAudio(float timer, FadeType fadeType, std::shared_ptr<engine::AudioClip> audio) {
     if (!(timer > 0)) {
         // No length to ramp over: both halves end at GamePlayVolume, so go there at once.
         if (engine::AudioSource* bg = BGAudioSource.get()) {
@@ -151,7 +149,7 @@ void PB_SFXController::PlaySingleSFX(SoundType audioType) {
     switch (audioType) {
     case SoundType::GameSplash: clip = SplashScreen; break;
     case SoundType::MenusMusic:
-    case SoundType::GamePlayMusic: sfx->play(); return;  // replays whatever the source holds
+    case SoundType::GamePlayMusic: sfx->play(); return; // replays whatever the source holds
     case SoundType::LevelComplete: clip = LevelComplete; break;
     case SoundType::LevelFailed: clip = LevelFailed; break;
     case SoundType::ButtonPressed: clip = ButtonPress; break;

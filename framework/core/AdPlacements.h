@@ -15,8 +15,7 @@ public:
         : Use(use), PlacementName(placementName), PlacementType(placementType) {}
 
     /// Visits every field in asset order.
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Use", Use);
         f("PlacementName", PlacementName);
         f("PlacementType", PlacementType);

@@ -11,8 +11,7 @@ public:
     int32_t Use = 0;           ///< non-zero for on
 
     /// Visits every field in reply order.
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Placement", Placement);
         f("PlacementType", PlacementType);
         f("Use", Use);

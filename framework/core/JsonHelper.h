@@ -12,8 +12,7 @@ class JsonHelper {
 public:
     /// The elements under "Data" read as T (records or plain values); empty (and a log line) when
     /// the text is not of that form.
-    template <class T>
-    static std::vector<T> FromJson(std::string_view json) {
+    template <class T> static std::vector<T> FromJson(std::string_view json) {
         std::vector<T> items;
         std::string error;
         std::optional<nlohmann::json> parsed = engine::parseJson(json, &error);

@@ -9,8 +9,7 @@ public:
     std::string Platform; ///< a Platforms value name
 
     /// Visits every field in reply order.
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("MediationKey", MediationKey);
         f("Platform", Platform);
     }

@@ -72,12 +72,9 @@ void PBSettings::ResetInstance() { cached().reset(); }
 std::string PBSettings::LoadUserSignature() {
     if (const char* env = std::getenv("HASHROOM_USER_SIGNATURE"); env && *env) return trimmed(env);
     std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        config = std::filesystem::path(home) / ".config";
-    else
-        return {};
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) config = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) config = std::filesystem::path(home) / ".config";
+    else return {};
     std::optional<std::string> text = engine::readFile(config / "hashroom" / "user-signature");
     return text ? trimmed(*text) : std::string();
 }
@@ -198,9 +195,8 @@ void PBSettings::OverrideSharedData() {
     if (hook.SetBrand) hook.SetBrand(info.Brand);
 }
 
-void PBSettings::OverrideProjectSettings(bool enableTestAds, bool enableAdvertismenets, bool enableCrosspromo,
-                                         bool enableLogs, ::CampaignType campaignType,
-                                         ::CampaignType campaignOverride) {
+void PBSettings::OverrideProjectSettings(bool enableTestAds, bool enableAdvertismenets, bool enableCrosspromo, bool enableLogs,
+                                         ::CampaignType campaignType, ::CampaignType campaignOverride) {
     PBSettings& s = Instance();
     s.EnableTestAds = enableTestAds;
     s.EnableAdvertisements = enableAdvertismenets;
@@ -210,9 +206,7 @@ void PBSettings::OverrideProjectSettings(bool enableTestAds, bool enableAdvertis
     s.ReceiveUniversalAds = campaignOverride;
 }
 
-void PBSettings::OverridePlacements(std::vector<AdPlacements> placements) {
-    Instance().AdPlacement = std::move(placements);
-}
+void PBSettings::OverridePlacements(std::vector<AdPlacements> placements) { Instance().AdPlacement = std::move(placements); }
 
 void PBSettings::ResetAllSettings() {
     PBSettings& s = Instance();
@@ -268,8 +262,7 @@ std::pair<bool, std::string> PBSettings::BuildPrechecks() {
         if (s.ProjectID == -1)
             return {false, "There is no Id associated with this project. You must create this project first from PB Settings."};
         if (auto failure = identityChecks()) return {false, *failure};
-        if (s.AppleID.empty())
-            return {false, "Project apple id is empty. You must enter a valid apple id in PB Settings."};
+        if (s.AppleID.empty()) return {false, "Project apple id is empty. You must enter a valid apple id in PB Settings."};
         if (s.AdPlacement.empty())
             return {false, "There are no Ad Placements defined. Please create ad placements first in PB Settings."};
         return {true, ""};

@@ -34,7 +34,7 @@ public:
     ProjectInfo ProjectData_Amazon;
     ProjectInfo ProjectData_UDP;
     std::string AppleID;
-    std::shared_ptr<engine::Texture> Icon;   ///< asset key "Icon": a texture resource path
+    std::shared_ptr<engine::Texture> Icon; ///< asset key "Icon": a texture resource path
     bool EnableAdvertisements = false;
     bool EnableTestAds = false;
     bool EnableCrossPromo = false;
@@ -71,7 +71,7 @@ public:
     Stage ProjectStage = Stage::TESTING;
     BuildLocations BuildLocation = BuildLocations::REMOTE;
     BuildTypes BuildType = BuildTypes::AppBundle;
-    std::string ServerBaseURL = "http://127.0.0.1:8080/"; ///< product server; the paths are appended to it
+    std::string ServerBaseURL = "http://127.0.0.1:8080/";          ///< product server; the paths are appended to it
     std::string ConnectivityProbeURL = "https://www.example.com/"; ///< site the connectivity probe asks
 
     /// Resource path of the settings asset.
@@ -144,8 +144,8 @@ public:
     /// the unmapped platform, the log switch and the brand to the mediation settings.
     static void OverrideSharedData();
     /// Run-time switches from the project sync; in memory only.
-    static void OverrideProjectSettings(bool enableTestAds, bool enableAdvertismenets, bool enableCrosspromo,
-                                        bool enableLogs, ::CampaignType campaignType, ::CampaignType campaignOverride);
+    static void OverrideProjectSettings(bool enableTestAds, bool enableAdvertismenets, bool enableCrosspromo, bool enableLogs,
+                                        ::CampaignType campaignType, ::CampaignType campaignOverride);
     /// Replaces the placement list; in memory only.
     static void OverridePlacements(std::vector<AdPlacements> placements);
 
@@ -162,8 +162,7 @@ public:
     static std::pair<bool, std::string> BuildPrechecks();
 
     /// Visits the fields the asset stores as plain JSON (not the signature, textures).
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("ProjectID", ProjectID);
         f("Platform", Platform);
         f("ProjectOrientation", ProjectOrientation);

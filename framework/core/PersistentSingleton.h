@@ -6,8 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 
-template <class T>
-class PersistentSingleton : public engine::Component {
+template <class T> class PersistentSingleton : public engine::Component {
 public:
     /// The live instance, or nullptr.
     static T* Instance() { return instance_.get(); }

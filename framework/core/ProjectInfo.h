@@ -20,12 +20,10 @@ public:
     ProjectInfo() = default;
     /// Name, brand, category and bundle id; version stays empty and build code 0.
     ProjectInfo(std::string projectName, Brands brand, ProjectCategory category, std::string bundleIdentifier)
-        : ProjectName(std::move(projectName)), Brand(brand), Category(category),
-          BundleIdentifier(std::move(bundleIdentifier)) {}
+        : ProjectName(std::move(projectName)), Brand(brand), Category(category), BundleIdentifier(std::move(bundleIdentifier)) {}
 
     /// Visits every field in asset order.
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("ProjectName", ProjectName);
         f("Brand", Brand);
         f("Category", Category);

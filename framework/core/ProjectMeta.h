@@ -4,6 +4,5 @@
 class ProjectMeta {
 public:
     /// No fields.
-    template <class F>
-    void fields(F&&) {}
+    template <class F> void fields(F&&) {}
 };

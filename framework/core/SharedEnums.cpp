@@ -6,142 +6,110 @@ namespace {
 
 // The names of each enumeration in value order, starting at `first`: every enumeration here has
 // consecutive values, so a value's name is at (value - first).
-template <class E>
-struct EnumTable;
+template <class E> struct EnumTable;
 
-template <>
-struct EnumTable<Scenes> {
+template <> struct EnumTable<Scenes> {
     static constexpr int32_t first = 0;
-    static constexpr std::string_view names[] = {
-        "SplashScreen", "LoadingScreen", "MainMenu", "LevelSelection", "PlayerSelection", "GamePlay"
-    };
+    static constexpr std::string_view names[] = {"SplashScreen",   "LoadingScreen",   "MainMenu",
+                                                 "LevelSelection", "PlayerSelection", "GamePlay"};
 };
 
-template <>
-struct EnumTable<GameMode> {
+template <> struct EnumTable<GameMode> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"LevelMode", "SurvivalMode"};
 };
 
-template <>
-struct EnumTable<SoundType> {
+template <> struct EnumTable<SoundType> {
     static constexpr int32_t first = 0;
-    static constexpr std::string_view names[] = {
-        "GameSplash", "MenusMusic", "GamePlayMusic", "LevelComplete", "LevelFailed", "ButtonPressed", "CountDown",
-        "VirtualItemPurchased", "CurrencyItemPurchase", "Pick", "Drop"
-    };
+    static constexpr std::string_view names[] = {"GameSplash",           "MenusMusic",    "GamePlayMusic", "LevelComplete",
+                                                 "LevelFailed",          "ButtonPressed", "CountDown",     "VirtualItemPurchased",
+                                                 "CurrencyItemPurchase", "Pick",          "Drop"};
 };
 
-template <>
-struct EnumTable<GameState> {
+template <> struct EnumTable<GameState> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"None", "GamePaused", "GameResumed", "GameWin", "GameLoose"};
 };
 
-template <>
-struct EnumTable<ItemPurchaseTypes> {
+template <> struct EnumTable<ItemPurchaseTypes> {
     static constexpr int32_t first = 0;
-    static constexpr std::string_view names[] = {
-        "None", "LevelBased", "VirtualItem", "CurrencyItem", "VirtualOrCurrencyItem"
-    };
+    static constexpr std::string_view names[] = {"None", "LevelBased", "VirtualItem", "CurrencyItem", "VirtualOrCurrencyItem"};
 };
 
-template <>
-struct EnumTable<CurrencyTypes> {
+template <> struct EnumTable<CurrencyTypes> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"Coins", "Gems", "Other"};
 };
 
-template <>
-struct EnumTable<Orientation> {
+template <> struct EnumTable<Orientation> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"Landscape", "Portrait"};
 };
 
-template <>
-struct EnumTable<Brands> {
+template <> struct EnumTable<Brands> {
     static constexpr int32_t first = 0;
-    static constexpr std::string_view names[] = {
-        "Amberfield", "Glintmoor", "Coppervale", "Dunmarsh", "Wildquill", "Saltmere"
-    };
+    static constexpr std::string_view names[] = {"Amberfield", "Glintmoor", "Coppervale", "Dunmarsh", "Wildquill", "Saltmere"};
 };
 
-template <>
-struct EnumTable<Platforms> {
+template <> struct EnumTable<Platforms> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"Google", "Apple", "Amazon", "UDP"};
 };
 
-template <>
-struct EnumTable<ProjectCategory> {
+template <> struct EnumTable<ProjectCategory> {
     static constexpr int32_t first = 0;
-    static constexpr std::string_view names[] = {
-        "Action", "Adventure", "Arcade", "Board", "Card", "Casino", "Casual", "Education", "Music", "Puzzle", "Racing",
-        "RolePlaying", "Simulation", "Sports", "Strategy", "Trivia", "Word"
-    };
+    static constexpr std::string_view names[] = {"Action",     "Adventure", "Arcade",   "Board",  "Card",   "Casino",
+                                                 "Casual",     "Education", "Music",    "Puzzle", "Racing", "RolePlaying",
+                                                 "Simulation", "Sports",    "Strategy", "Trivia", "Word"};
 };
 
-template <>
-struct EnumTable<PlacementTypes> {
+template <> struct EnumTable<PlacementTypes> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"Network", "CrossPromo", "Both"};
 };
 
-template <>
-struct EnumTable<PlacementNames> {
+template <> struct EnumTable<PlacementNames> {
     static constexpr int32_t first = 0;
-    static constexpr std::string_view names[] = {
-        "MainMenu", "LevelSelection", "PlayerSelection", "LoadingScreen", "PauseScreen", "LevelComplete",
-        "LevelFailed"
-    };
+    static constexpr std::string_view names[] = {"MainMenu",    "LevelSelection", "PlayerSelection", "LoadingScreen",
+                                                 "PauseScreen", "LevelComplete",  "LevelFailed"};
 };
 
-template <>
-struct EnumTable<AdTypes> {
+template <> struct EnumTable<AdTypes> {
     static constexpr int32_t first = 1;
-    static constexpr std::string_view names[] = {
-        "ICON", "INTERSTITIAL", "NATIVE", "VIDEO", "BANNER", "REWARDED", "INTERSTITIALVIDEO", "NATIVEVIDEO"
-    };
+    static constexpr std::string_view names[] = {"ICON",     "INTERSTITIAL",      "NATIVE",     "VIDEO", "BANNER",
+                                                 "REWARDED", "INTERSTITIALVIDEO", "NATIVEVIDEO"};
 };
 
-template <>
-struct EnumTable<CampaignType> {
+template <> struct EnumTable<CampaignType> {
     static constexpr int32_t first = 0;
-    static constexpr std::string_view names[] = {
-        "LocalCampaign", "BrandCampaign", "CategoryCampaign", "UniversalCampaign"
-    };
+    static constexpr std::string_view names[] = {"LocalCampaign", "BrandCampaign", "CategoryCampaign", "UniversalCampaign"};
 };
 
-template <>
-struct EnumTable<Stage> {
+template <> struct EnumTable<Stage> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"TESTING", "PRODUCTION"};
 };
 
-template <>
-struct EnumTable<BuildLocations> {
+template <> struct EnumTable<BuildLocations> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"REMOTE", "LOCAL"};
 };
 
-template <>
-struct EnumTable<BuildTypes> {
+template <> struct EnumTable<BuildTypes> {
     static constexpr int32_t first = 0;
     static constexpr std::string_view names[] = {"AppBundle", "APK"};
 };
 
 } // namespace
 
-template <class E>
-std::string_view EnumName(E value) {
+template <class E> std::string_view EnumName(E value) {
     using Table = EnumTable<E>;
     int64_t index = static_cast<int64_t>(value) - Table::first;
     if (index < 0 || index >= static_cast<int64_t>(std::size(Table::names))) return {};
     return Table::names[index];
 }
 
-template <class E>
-std::optional<E> EnumFromName(std::string_view name) {
+template <class E> std::optional<E> EnumFromName(std::string_view name) {
     using Table = EnumTable<E>;
     for (std::size_t i = 0; i < std::size(Table::names); ++i)
         if (Table::names[i] == name) return static_cast<E>(Table::first + static_cast<int32_t>(i));

@@ -7,8 +7,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/SceneManager.h"
 
-template <class T>
-class Singleton : public engine::Component {
+template <class T> class Singleton : public engine::Component {
 public:
     /// The cached instance, re-found when it is empty or destroyed; nullptr when the scenes have none.
     static T* Instance() {

@@ -10,8 +10,7 @@ public:
     std::string Youtube;
 
     /// Visits every field in asset order.
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("Facebook", Facebook);
         f("Instagram", Instagram);
         f("Youtube", Youtube);

@@ -24,8 +24,7 @@ struct Reader {
         }
         return j[key].get<std::string>();
     }
-    template <class T>
-    T num(const json& j, const char* key, const std::string& where, T fallback, T lo, T hi) const {
+    template <class T> T num(const json& j, const char* key, const std::string& where, T fallback, T lo, T hi) const {
         if (!j.contains(key)) return fallback;
         if (!j[key].is_number() || !std::isfinite(j[key].get<double>()) || j[key].get<double>() < double(lo) ||
             j[key].get<double>() > double(hi)) {
@@ -42,8 +41,7 @@ struct Reader {
         }
         return j[key].get<bool>();
     }
-    template <class E>
-    E enumValue(const json& j, const char* key, const std::string& where, E fallback) const {
+    template <class E> E enumValue(const json& j, const char* key, const std::string& where, E fallback) const {
         if (!j.contains(key)) return fallback;
         if (j[key].is_string())
             if (auto v = EnumFromName<E>(j[key].get<std::string>())) return *v;
@@ -136,7 +134,8 @@ LevelCatalog LevelCatalog::Parse(std::string_view levelsJson, std::string_view p
         c.EnableReason = r.flag(*j, "EnableReason", where, c.EnableReason);
         c.GameWinDelay = r.num<float>(*j, "GameWinDelay", where, c.GameWinDelay, 0, 60);
         c.GameLooseDelay = r.num<float>(*j, "GameLooseDelay", where, c.GameLooseDelay, 0, 60);
-        for (auto [key, screen] : {std::pair{"LevelSelection", &c.LevelSelection}, std::pair{"PlayerSelection", &c.PlayerSelection}}) {
+        for (auto [key, screen] :
+             {std::pair{"LevelSelection", &c.LevelSelection}, std::pair{"PlayerSelection", &c.PlayerSelection}}) {
             const json o = j->value(key, json::object());
             if (!o.is_object()) {
                 r.fail(key, "must be an object");

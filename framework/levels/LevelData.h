@@ -13,7 +13,7 @@
 #include "framework/core/SharedEnums.h"
 
 struct PlayerSpawn {
-    int32_t PlayerIndex = 0;  ///< 0-based index into the controller's Players
+    int32_t PlayerIndex = 0; ///< 0-based index into the controller's Players
     engine::Handle<engine::GameObject> SpawnPoint;
 };
 
@@ -24,9 +24,9 @@ struct ItemSpawner {
 
 /// What completes an objective, read by the game (the framework only carries it).
 struct ObjectiveGoal {
-    std::string Kind;    ///< e.g. "Buy", "Unbox", "Mine"; empty: completed by a direct report only
-    std::string Target;  ///< a name the kind needs (a product), else empty
-    float Amount = 0;    ///< a quantity the kind needs (coins, dollars), else 0
+    std::string Kind;   ///< e.g. "Buy", "Unbox", "Mine"; empty: completed by a direct report only
+    std::string Target; ///< a name the kind needs (a product), else empty
+    float Amount = 0;   ///< a quantity the kind needs (coins, dollars), else 0
 };
 
 struct ObjectivesInfo {
@@ -37,7 +37,7 @@ struct ObjectivesInfo {
 };
 
 struct RewardInfo {
-    engine::Vec2 MinMaxTime;  ///< lowest and highest percentage of level time left, inclusive
+    engine::Vec2 MinMaxTime; ///< lowest and highest percentage of level time left, inclusive
     int32_t RewardAmount = 0;
 };
 
@@ -63,6 +63,6 @@ struct LevelData {
 };
 
 struct GameOverReason {
-    std::string Icon;  ///< sprite name
+    std::string Icon; ///< sprite name
     std::string Reason;
 };

@@ -29,8 +29,7 @@ Handle<engine::Button> button(const std::string& name, Handle<GameObject> parent
     return b;
 }
 
-template <class T>
-void bind(Handle<engine::Button> b, Handle<T> target, void (T::*op)()) {
+template <class T> void bind(Handle<engine::Button> b, Handle<T> target, void (T::*op)()) {
     if (!b) return;
     b->onClick.subscribe([target, op] {
         if (T* t = target.get()) (t->*op)();

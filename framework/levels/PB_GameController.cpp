@@ -204,11 +204,12 @@ void PB_GameController::SpawnPlayers() {
     }
     for (const PlayerSpawn& s : level->SecondaryPlayers) {
         if (s.PlayerIndex == primary)
-            SharedUtils::ShowError_PB("Secondary player at Index->" + std::to_string(s.PlayerIndex) + " already specified as primary !");
+            SharedUtils::ShowError_PB("Secondary player at Index->" + std::to_string(s.PlayerIndex) +
+                                      " already specified as primary !");
         else if (s.PlayerIndex < 0 || s.PlayerIndex >= int32_t(Players.size()))
-            SharedUtils::ShowError_PB("Player at Index->" + std::to_string(s.PlayerIndex) + " has not been assigned in the inspector !");
-        else
-            SetObjectPosition(Players[s.PlayerIndex].PlayerObject, s.SpawnPoint);
+            SharedUtils::ShowError_PB("Player at Index->" + std::to_string(s.PlayerIndex) +
+                                      " has not been assigned in the inspector !");
+        else SetObjectPosition(Players[s.PlayerIndex].PlayerObject, s.SpawnPoint);
     }
 }
 
@@ -251,8 +252,8 @@ void PB_GameController::SetupCurrentLevel() {
     for (std::size_t i = 0; i < level->Objectives.size(); ++i) {
         show(level->Objectives[i].ObjectiveMarker, false);
         if (level->Objectives[i].Instruction.empty())
-            SharedUtils::ShowWarning_PB("Please write insctruction for Level->" + std::to_string(currentLevel) +
-                                        " Objective->" + std::to_string(i + 1) + " in the inspector !");
+            SharedUtils::ShowWarning_PB("Please write insctruction for Level->" + std::to_string(currentLevel) + " Objective->" +
+                                        std::to_string(i + 1) + " in the inspector !");
     }
     if (level->Objectives.empty()) SharedUtils::ShowError_PB("No Objectives have been defined in the inspector !");
     for (const ItemSpawner& item : level->Items) SetObjectPosition(item.Item, item.SpawnPoint);
@@ -483,9 +484,9 @@ void PB_GameController::GiveRewards() {
     const bool survival = GameManager::Instance().CurrentGameMode == GameMode::SurvivalMode;
     LevelData* level = ModeLevel();
     if (!level || level->LevelRewards.empty()) {
-        SharedUtils::ShowError_PB(survival ? std::string("No rewards have been defined in the inspector for Survival Level !")
-                                           : "No rewards have been defined in the inspector for Level: " +
-                                                 std::to_string(currentLevel) + " !");
+        SharedUtils::ShowError_PB(
+            survival ? std::string("No rewards have been defined in the inspector for Survival Level !")
+                     : "No rewards have been defined in the inspector for Level: " + std::to_string(currentLevel) + " !");
         return;
     }
     for (std::size_t j = 0; j < level->LevelRewards.size(); ++j) {

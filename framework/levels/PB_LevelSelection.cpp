@@ -77,8 +77,7 @@ void PB_LevelSelection::SelectLevel(int Level) {
     if (EnableLevelInfo) {
         if (int(LevelInfo.size()) < PBSettings::GetPlayableLevels())
             SharedUtils::ShowWarning_PB("LevelInfo text string must be equal to the number of levels defined.");
-        else if (Level >= 1 && Level <= int(LevelInfo.size()) && InfoText)
-            InfoText->setText(LevelInfo[Level - 1]);
+        else if (Level >= 1 && Level <= int(LevelInfo.size()) && InfoText) InfoText->setText(LevelInfo[Level - 1]);
     }
     SwitchLevelState(Level);
 }

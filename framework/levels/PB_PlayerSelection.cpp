@@ -90,7 +90,8 @@ void PB_PlayerSelection::GetPlayerInfo() {
     if (SelectionUI.PlayerName) SelectionUI.PlayerName->setText(p.PlayerName);
     if (SelectionUI.AtrributeFillBars.size() == p.Attributes.size()) {
         for (std::size_t i = 0; i < p.Attributes.size(); ++i)
-            if (SelectionUI.AtrributeFillBars[i]) SelectionUI.AtrributeFillBars[i]->setFillAmount(float(p.Attributes[i]) / 100.0f);
+            if (SelectionUI.AtrributeFillBars[i])
+                SelectionUI.AtrributeFillBars[i]->setFillAmount(float(p.Attributes[i]) / 100.0f);
     } else {
         engine::Log::error("Quanitity of UI attribute fillbars and Player # " + std::to_string(currentPlayer + 1) +
                            " atrributes do not match !");
@@ -104,7 +105,8 @@ void PB_PlayerSelection::GetPlayerInfo() {
         } else {
             show(SelectionUI.PlayerInfoObject.get(), true);
             if (SelectionUI.PlayerInfoText) SelectionUI.PlayerInfoText->setText(p.PlayerInfo);
-            if ((p.PurchaseType == ItemPurchaseTypes::VirtualItem || p.PurchaseType == ItemPurchaseTypes::VirtualOrCurrencyItem) &&
+            if ((p.PurchaseType == ItemPurchaseTypes::VirtualItem ||
+                 p.PurchaseType == ItemPurchaseTypes::VirtualOrCurrencyItem) &&
                 purchase) {
                 purchase->onClick.clear();
                 Handle<PB_PlayerSelection> self(this);
@@ -112,7 +114,8 @@ void PB_PlayerSelection::GetPlayerInfo() {
                     if (PB_PlayerSelection* s = self.get()) s->PurchasePlayer(ItemPurchaseTypes::VirtualItem);
                 });
                 purchase->gameObject().setActive(true);
-                if (SelectionUI.PurchaseAmount_Virtual) SelectionUI.PurchaseAmount_Virtual->setText(std::to_string(p.VirtualItemPrice));
+                if (SelectionUI.PurchaseAmount_Virtual)
+                    SelectionUI.PurchaseAmount_Virtual->setText(std::to_string(p.VirtualItemPrice));
             }
         }
         if (SelectionUI.PlayLevel) SelectionUI.PlayLevel->setInteractable(unlocked);

@@ -6,7 +6,7 @@
 
 namespace engine {
 class Animator;
-}
+} // namespace engine
 
 class FadeEvents : public engine::Component {
 public:

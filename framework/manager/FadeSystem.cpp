@@ -6,8 +6,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-#include "framework/manager/FadeEvents.h"
 #include "framework/core/SharedUtils.h"
+#include "framework/manager/FadeEvents.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ void FadeSystem::awake() {
 }
 
 void FadeSystem::InitializeFade() {
-    const std::string_view path =
-        SharedUtils::GameOrientation == Orientation::Portrait ? PortraitTemplate : LandscapeTemplate;
+    const std::string_view path = SharedUtils::GameOrientation == Orientation::Portrait ? PortraitTemplate : LandscapeTemplate;
     engine::Resources::instantiate(path, gameObject().handle());
     fadeAnim = engine::Handle<engine::Animator>(gameObject().getComponentInChildren<engine::Animator>(true));
     if (!fadeAnim) engine::Log::error("FadeSystem: no fader animator (template \"" + std::string(path) + "\")");

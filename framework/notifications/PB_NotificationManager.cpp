@@ -24,8 +24,8 @@ void PB_NotificationManager::awake() { ClaimInstance(); }
 void PB_NotificationManager::start() { InitNotificationManager(); }
 
 void PB_NotificationManager::LoadContent(std::string_view assetPath) {
-    std::optional<nlohmann::json> j =
-        engine::DataFile::load(assetPath, "PB_NotificationManager", "keeping its messages and interval");
+    std::optional<nlohmann::json> j = engine::DataFile::load(assetPath, "PB_NotificationManager",
+                                                             "keeping its messages and interval");
     if (!j) return;
     if (j->contains("TimeValue") && (*j)["TimeValue"].is_number()) TimeValue = (*j)["TimeValue"].get<double>();
     if (j->contains("Messages") && (*j)["Messages"].is_array()) {
@@ -53,8 +53,7 @@ void PB_NotificationManager::RequestNotificationPermission() {
     engine::NativeServices::notifications().requestPermission(
         Badge | Sound | Alert | ProvidesAppSettings, true, [self](engine::NotificationPermission status) {
             SharedUtils::ShowMessage_PB("Request for access finished.");
-            SharedUtils::ShowMessage_PB("Notification access status: " +
-                                        std::string(engine::notificationPermissionName(status)));
+            SharedUtils::ShowMessage_PB("Notification access status: " + std::string(engine::notificationPermissionName(status)));
             if (status != engine::NotificationPermission::Authorized) return;
             if (PB_NotificationManager* me = self.get()) me->CreateAndScheduleNotification(me->TimeValue * 3600);
         });
@@ -79,10 +78,8 @@ void PB_NotificationManager::CreateAndScheduleNotification(double interval) {
     n.fireAfterSeconds = interval;
     n.repeatSeconds = interval;
     engine::NativeServices::notifications().schedule(std::move(n), [](const std::string& error) {
-        if (!error.empty())
-            SharedUtils::ShowMessage_PB("Request to schedule notification failed with error. Error: " + error);
-        else
-            SharedUtils::ShowMessage_PB("Request to schedule notification finished successfully.");
+        if (!error.empty()) SharedUtils::ShowMessage_PB("Request to schedule notification failed with error. Error: " + error);
+        else SharedUtils::ShowMessage_PB("Request to schedule notification finished successfully.");
     });
 }
 

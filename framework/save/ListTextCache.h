@@ -14,8 +14,7 @@
 #include "engine/storage/JsonRecord.h"
 #include "engine/storage/JsonWriter.h"
 
-template <class T>
-class ListTextCache {
+template <class T> class ListTextCache {
 public:
     /// Text of `list` as the value of a top-level member; a null element reads as a default record.
     const std::string& text(const std::vector<std::shared_ptr<T>>& list) {
@@ -103,8 +102,7 @@ private:
     }
 
     // Field values as raw bytes, so -0.0 and 0.0 (written differently) never match.
-    template <class V>
-    static void appendKey(std::string& key, const V& v) {
+    template <class V> static void appendKey(std::string& key, const V& v) {
         if constexpr (std::is_same_v<V, std::string>) {
             std::size_t n = v.size();
             key.append(reinterpret_cast<const char*>(&n), sizeof n);

@@ -33,8 +33,7 @@ std::string writeRecord(const SaveData& record) {
 }
 
 // The text the writer gives one member value of the record.
-template <class T>
-std::string memberValueText(const T& value) {
+template <class T> std::string memberValueText(const T& value) {
     std::string out;
     engine::JsonWriter w(out, true);
     w.beginObject();
@@ -112,8 +111,7 @@ private:
 
     // The skeleton cut at every swap, in text order.
     template <class F>
-    static void forEachPiece(std::string_view skeleton, const std::vector<Swap>& a, const std::vector<Swap>& b,
-                             F&& emit) {
+    static void forEachPiece(std::string_view skeleton, const std::vector<Swap>& a, const std::vector<Swap>& b, F&& emit) {
         std::vector<const Swap*> swaps;
         for (const Swap& s : a) swaps.push_back(&s);
         for (const Swap& s : b) swaps.push_back(&s);
@@ -175,10 +173,8 @@ void keepAside(const std::string& path) {
     for (int n = 1; taken(aside) && n < 1000; ++n) aside = path + ".bad-" + std::to_string(n);
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
-    if (ec)
-        engine::Log::error("Save file could not be kept aside as " + aside + ": " + ec.message());
-    else
-        engine::Log::warning("The unusable save file was kept as " + aside);
+    if (ec) engine::Log::error("Save file could not be kept aside as " + aside + ": " + ec.message());
+    else engine::Log::warning("The unusable save file was kept as " + aside);
 }
 
 // True when the fresh file was written.

@@ -10,8 +10,5 @@ public:
     explicit PlayerData(bool unlocked) : isUnlocked(unlocked) {}
 
     /// Visits every persisted field in save-file order.
-    template <class F>
-    void fields(F&& f) {
-        f("isUnlocked", isUnlocked);
-    }
+    template <class F> void fields(F&& f) { f("isUnlocked", isUnlocked); }
 };

@@ -50,10 +50,10 @@ public:
     /// Every default, then these values; volumes, GraphicsQuality, Gems and the hash keep their defaults.
     SaveData(bool removeAds, bool unlockLevels, bool unlockPlayers, int32_t level, float dollar,
              std::vector<PlayerData> playersData, int32_t pelworthAdsCounter, int32_t pelworthAdsConditionalCounter,
-             std::vector<std::shared_ptr<PcComponent>> components, std::vector<std::shared_ptr<Rig>> rigs,
-             int32_t lastStockId, bool isBillDue, float billAmount, float lastCryptoRate, float currentCryptoRate,
-             std::vector<float> oldRates, std::vector<std::string> gameDates, int32_t lastRigId,
-             float totalWattsConsumed, float totalCryptoCoins, bool isFristTime);
+             std::vector<std::shared_ptr<PcComponent>> components, std::vector<std::shared_ptr<Rig>> rigs, int32_t lastStockId,
+             bool isBillDue, float billAmount, float lastCryptoRate, float currentCryptoRate, std::vector<float> oldRates,
+             std::vector<std::string> gameDates, int32_t lastRigId, float totalWattsConsumed, float totalCryptoCoins,
+             bool isFristTime);
 
     /// Makes Instance a fresh default record (the game calls this once, before LoadProgress).
     static void CreateInstance();
@@ -71,8 +71,7 @@ public:
     void RemoveGems(int32_t amount);
 
     /// Visits every persisted field in save-file order.
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("MusicVolume", MusicVolume);
         f("SFXVolume", SFXVolume);
         f("GraphicsQuality", GraphicsQuality);

@@ -61,8 +61,7 @@ engine::Routine PB_LoadingScreen::ActivateScene() {
         PB_SFXController* sfx = PB_SFXController::Instance();
         sfx->Initialized = false;
         // On the controller, which outlives this screen.
-        sfx->startRoutine(sfx->FadeSwitchAudio(sfx->SoundFadeDuration, PB_SFXController::FadeType::Out,
-                                               sfx->GamePlayMusic));
+        sfx->startRoutine(sfx->FadeSwitchAudio(sfx->SoundFadeDuration, PB_SFXController::FadeType::Out, sfx->GamePlayMusic));
     }
     AdsManager::HideMRECBanner();
     if (FadeSystem* fader = FadeSystem::Instance()) fader->LoadScene(std::nullopt);

@@ -36,5 +36,5 @@ protected:
 private:
     engine::Routine LoadRoutine();
     engine::Routine ActivateScene();
-    float fill_ = 0;  // the bar's fill, kept also when only the icon shows
+    float fill_ = 0; // the bar's fill, kept also when only the icon shows
 };

@@ -7,10 +7,10 @@
 #include "framework/ads/AdsManager.h"
 #include "framework/audio/PB_GameSettings.h"
 #include "framework/audio/PB_SFXController.h"
-#include "framework/manager/FadeSystem.h"
-#include "framework/manager/GameManager.h"
 #include "framework/core/PBSettings.h"
 #include "framework/core/SharedUtils.h"
+#include "framework/manager/FadeSystem.h"
+#include "framework/manager/GameManager.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
 #include "framework/store/PB_StoreManager.h"
@@ -48,8 +48,8 @@ void loadThroughFader(Scenes scene) {
 
 PB_MainMenu::PB_MainMenu(MainMenu_UI ui, engine::Handle<engine::GameObject> info, Options options)
     : NextScene(options.NextScene), EnableLoadingScreen(options.EnableLoadingScreen),
-      EnableSurvivalMode(options.EnableSurvivalMode), SurvivalModeScene(options.SurvivalModeScene),
-      MainMenuUI(std::move(ui)), infoPanel(std::move(info)) {}
+      EnableSurvivalMode(options.EnableSurvivalMode), SurvivalModeScene(options.SurvivalModeScene), MainMenuUI(std::move(ui)),
+      infoPanel(std::move(info)) {}
 
 void PB_MainMenu::awake() {
     GameManager& gm = GameManager::Instance();
@@ -94,8 +94,7 @@ void PB_MainMenu::onDestroy() {
 }
 
 void PB_MainMenu::ButtonPressed() {
-    if (GameManager::IsSFXControllerAvailable())
-        PB_SFXController::Instance()->PlaySingleSFX(SoundType::ButtonPressed);
+    if (GameManager::IsSFXControllerAvailable()) PB_SFXController::Instance()->PlaySingleSFX(SoundType::ButtonPressed);
 }
 
 void PB_MainMenu::PlayLevelsMode() { Play(GameMode::LevelMode); }
@@ -158,8 +157,7 @@ void PB_MainMenu::ShareGame() {
     content.url = PBSettings::GetRateUsURL().value_or("");
     engine::NativeServices::platform().share(std::move(content), [](engine::ShareResult result) {
         if (result != engine::ShareResult::Done) return;
-        engine::NativeServices::platform().showAlert({"Share Successfull", "Thank you for sharing our game.", {"Ok"}},
-                                                     {});
+        engine::NativeServices::platform().showAlert({"Share Successfull", "Thank you for sharing our game.", {"Ok"}}, {});
     });
 }
 

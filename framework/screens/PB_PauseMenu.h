@@ -13,7 +13,7 @@ class PB_GameController;
 
 namespace engine {
 class GameObject;
-}
+} // namespace engine
 
 class PB_PauseMenu : public engine::Component {
 public:

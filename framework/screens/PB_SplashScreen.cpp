@@ -7,9 +7,9 @@
 #include "engine/time/Time.h"
 #include "framework/audio/PB_GameSettings.h"
 #include "framework/audio/PB_SFXController.h"
+#include "framework/core/PBSettings.h"
 #include "framework/manager/FadeSystem.h"
 #include "framework/manager/GameManager.h"
-#include "framework/core/PBSettings.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
 

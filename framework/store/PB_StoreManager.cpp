@@ -100,8 +100,7 @@ Handle<GameObject> PB_StoreManager::Create(Handle<GameObject> parent) {
     std::vector<std::string> errors;
     if (std::optional<std::string> text = engine::Resources::loadText(CatalogueAsset))
         store.VirtualItems = ParseCatalogue(*text, &errors);
-    else
-        errors.push_back("no store catalogue at \"" + std::string(CatalogueAsset) + "\"");
+    else errors.push_back("no store catalogue at \"" + std::string(CatalogueAsset) + "\"");
     for (const std::string& e : errors) engine::Log::error("Store: " + e);
     obj->setActive(true);
     return obj;
@@ -187,7 +186,8 @@ void PB_StoreManager::QueuePurchaseVirtualItem(int id) {
 void PB_StoreManager::ShowItemPurchasePrompt(const std::string& itemName, const std::string& itemPrice, CurrencyTypes currency) {
     Handle<PB_StoreManager> self(this);
     engine::NativeServices::platform().showAlert(
-        {"Confirm your purchase", "Do you want to buy " + itemName + " for " + itemPrice + " " + currencyName(currency) + "?",
+        {"Confirm your purchase",
+         "Do you want to buy " + itemName + " for " + itemPrice + " " + currencyName(currency) + "?",
          {"Purchase", "Cancel"}},
         [self](int, const std::string& label) {
             if (label != "Purchase") return;

@@ -13,7 +13,7 @@ struct CurrencyData {
 struct VirtualItem {
     std::string Name;
     std::string Description;
-    std::string Icon;  ///< sprite name
-    CurrencyData ItemToUse;   ///< the price
-    CurrencyData ItemToGive;  ///< the reward
+    std::string Icon;        ///< sprite name
+    CurrencyData ItemToUse;  ///< the price
+    CurrencyData ItemToGive; ///< the reward
 };

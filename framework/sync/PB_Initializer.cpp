@@ -25,9 +25,7 @@ void initializeMediation() {
     if (AdHarbor* ah = AdHarbor::Instance()) ah->Initialize();
 }
 
-bool failedTransfer(const engine::HttpRequest& request) {
-    return request.result() != engine::HttpResult::Success;
-}
+bool failedTransfer(const engine::HttpRequest& request) { return request.result() != engine::HttpResult::Success; }
 
 } // namespace
 
@@ -67,12 +65,11 @@ engine::Routine PB_Initializer::FetchProjectData(float waitTime) {
         recordEnded_ = true;
         co_return;
     }
-    engine::HttpRequest request = engine::HttpRequest::post(
-        PBSettings::GetServerBaseURL() + "pb/fetchproject.php",
-        {{"ProjectId", std::to_string(PBSettings::GetProjectID())},
-         {"Signature", PBSettings::GetSignature()},
-         {"Version", engine::Application::version()},
-         {"Platform", std::string(EnumName(PBSettings::GetPlatform()))}});
+    engine::HttpRequest request = engine::HttpRequest::post(PBSettings::GetServerBaseURL() + "pb/fetchproject.php",
+                                                            {{"ProjectId", std::to_string(PBSettings::GetProjectID())},
+                                                             {"Signature", PBSettings::GetSignature()},
+                                                             {"Version", engine::Application::version()},
+                                                             {"Platform", std::string(EnumName(PBSettings::GetPlatform()))}});
     request.setTimeouts(ConnectTimeout, StallTimeout).setMaxBytes(MaxAnswerBytes);
     ++requests_;
     co_await engine::waitFor(request);
@@ -93,8 +90,7 @@ engine::Routine PB_Initializer::FetchProjectData(float waitTime) {
         PBSettings::OverrideProjectSettings(vars.TestAds, vars.ShowAds, vars.ShowCrossPromo, vars.EnableLog,
                                             static_cast<::CampaignType>(vars.CampaignType),
                                             static_cast<::CampaignType>(vars.CampaignOverride));
-        SharedUtils::ShowMessage_PB("Project record fetched from server for Project ID: " + idAndPlatform() +
-                                    " | Data: " + body);
+        SharedUtils::ShowMessage_PB("Project record fetched from server for Project ID: " + idAndPlatform() + " | Data: " + body);
         PBSettings::OverrideSharedData();
         placementsRunning_ = true;
         startRoutine(FetchProjectPlacements());
@@ -116,11 +112,10 @@ engine::Routine PB_Initializer::placementsExchange() {
         SharedUtils::ShowError_PB(kNoProjectId);
         co_return;
     }
-    engine::HttpRequest request = engine::HttpRequest::post(
-        PBSettings::GetServerBaseURL() + "pb/fetchadplacements.php",
-        {{"ProjectId", std::to_string(PBSettings::GetProjectID())},
-         {"Signature", PBSettings::GetSignature()},
-         {"Platform", std::string(EnumName(PBSettings::GetPlatform()))}});
+    engine::HttpRequest request = engine::HttpRequest::post(PBSettings::GetServerBaseURL() + "pb/fetchadplacements.php",
+                                                            {{"ProjectId", std::to_string(PBSettings::GetProjectID())},
+                                                             {"Signature", PBSettings::GetSignature()},
+                                                             {"Platform", std::string(EnumName(PBSettings::GetPlatform()))}});
     request.setTimeouts(ConnectTimeout, StallTimeout).setMaxBytes(MaxAnswerBytes);
     co_await engine::waitFor(request);
 
@@ -150,7 +145,8 @@ engine::Routine PB_Initializer::CheckInternetConnection(float waitTime) {
     request.setTimeouts(ConnectTimeout, StallTimeout).setMaxBytes(MaxAnswerBytes);
     co_await engine::waitFor(request);
     if (failedTransfer(request)) {
-        SharedUtils::ShowError_PB("Could not connect to server. Please check your internet connection. Trying again after 1 minute.");
+        SharedUtils::ShowError_PB(
+            "Could not connect to server. Please check your internet connection. Trying again after 1 minute.");
         startRoutine(CheckInternetConnection(30));
     } else {
         SharedUtils::ShowMessage_PB("Internet connection is available. Initializing the framework !");

@@ -26,8 +26,7 @@ struct PBVariables {
     int32_t CampaignType = 0;
     int32_t CampaignOverride = 0;
 
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("TestAds", TestAds);
         f("ShowAds", ShowAds);
         f("ShowCrossPromo", ShowCrossPromo);

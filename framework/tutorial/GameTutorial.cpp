@@ -1,8 +1,8 @@
 #include "framework/tutorial/GameTutorial.h"
 
 #include <cmath>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -12,8 +12,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "framework/manager/GameManager.h"
 #include "framework/core/PBSettings.h"
+#include "framework/manager/GameManager.h"
 
 using engine::GameObject;
 using engine::Handle;
@@ -43,8 +43,7 @@ Handle<GameObject> GameTutorial::Create(std::string_view assetPath, Handle<GameO
         Tutorial step;
         step.QueueID = s.contains("QueueID") && s["QueueID"].is_number_integer() ? s["QueueID"].get<int32_t>() : index;
         step.Instruction = GameObject::create("TutorialCard" + std::to_string(index), tutorial.TutorialPanel);
-        GameObject::create("TutorialText", step.Instruction)
-            ->addComponent<engine::Text>(s.value("text", std::string()));
+        GameObject::create("TutorialText", step.Instruction)->addComponent<engine::Text>(s.value("text", std::string()));
         Handle<GameObject> btn = GameObject::create("TutorialNextBtn", step.Instruction);
         btn->addComponent<engine::Button>();
         GameObject::create("Label", btn)->addComponent<engine::Text>(s.value("button", std::string("OK")));

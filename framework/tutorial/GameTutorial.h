@@ -24,8 +24,7 @@ public:
 
     /// A "GameTutorial" object under `parent` with its panel and one card per step of the asset
     /// (no steps, with a warning, when the asset is missing or unreadable).
-    static engine::Handle<engine::GameObject> Create(std::string_view assetPath,
-                                                     engine::Handle<engine::GameObject> parent = {});
+    static engine::Handle<engine::GameObject> Create(std::string_view assetPath, engine::Handle<engine::GameObject> parent = {});
 
     float InstructionDelay = 1;
     float TimeScale;

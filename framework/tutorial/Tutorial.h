@@ -10,5 +10,5 @@ struct Tutorial {
     int32_t QueueID = 0;
     engine::Handle<engine::GameObject> Instruction;
     engine::Handle<engine::GameObject> TargetObject;
-    engine::Handle<engine::GameObject> ParentCache;  // empty: the target was a scene root
+    engine::Handle<engine::GameObject> ParentCache; // empty: the target was a scene root
 };

@@ -2,9 +2,9 @@
 // cache would do with every link: kind lists only point at existing titles, and a link the
 // checks pass names a relative path inside its title's folder.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The titles are those the rows name, first come first, as a project answer would list them.
     std::vector<int32_t> projects;
     for (const CrossPromoURL& r : *rows)
-        if (projects.size() < PelworthAds::kMaxProjects && std::find(projects.begin(), projects.end(), r.Project) == projects.end())
+        if (projects.size() < PelworthAds::kMaxProjects &&
+            std::find(projects.begin(), projects.end(), r.Project) == projects.end())
             projects.push_back(r.Project);
     PelworthAds ads;
     ads.ConfigureAdData(projects, {}, *rows);

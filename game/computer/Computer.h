@@ -22,7 +22,7 @@ class Computer : public Singleton<Computer> {
 public:
     engine::Handle<engine::GameObject> PurchaseBtn;
     engine::Handle<engine::GameObject> computerViewPoint;
-    float computerCamSpeed = 1;  ///< seconds of each camera flight
+    float computerCamSpeed = 1; ///< seconds of each camera flight
     engine::Handle<engine::GameObject> arrow;
     engine::Handle<engine::Text> Date, Time;
     engine::Handle<engine::GameObject> courser;
@@ -37,7 +37,7 @@ public:
     engine::Handle<engine::GameObject> Bank;
     engine::Handle<engine::GameObject> Exchange;
     engine::Handle<engine::GameObject> SuccessTrans, FailTrans, SellPanel, BuyPanel, AddMoreCoin;
-    std::vector<engine::Handle<engine::Image>> menuBtns;  ///< by ComponentType value
+    std::vector<engine::Handle<engine::Image>> menuBtns; ///< by ComponentType value
     std::vector<std::string> menuBtnsSelected, menuBtnsUnSelected;
     engine::Handle<engine::GameObject> rackContent, cpuContent, gpuContent, mbContent, psuContent, ramContent, ssdContent;
     engine::Handle<engine::GameObject> BillWin;
@@ -94,5 +94,5 @@ private:
     void setMenuSprite(std::size_t index, const std::vector<std::string>& sprites);
 
     engine::RoutineHandle install_;
-    int shownMinute_ = -1;  // hour * 60 + minute on the desktop clock; -1 before the first frame
+    int shownMinute_ = -1; // hour * 60 + minute on the desktop clock; -1 before the first frame
 };

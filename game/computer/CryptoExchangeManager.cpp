@@ -79,7 +79,8 @@ void CryptoExchangeManager::UpdateConversion() {
         return;
     }
     if (DollarValue)
-        DollarValue->setTextWithoutNotify(coinsToConvert > save.TotalCryptoCoins ? "Don't have enough cions to exchange" : "Error");
+        DollarValue->setTextWithoutNotify(coinsToConvert > save.TotalCryptoCoins ? "Don't have enough cions to exchange"
+                                                                                 : "Error");
     if (UIManager* ui = UIManager::Instance())
         ui->NotificationMsg("You dont have enough coins in wallet. Add them from rigs in wallet through minner manager");
     if (sellBtn) sellBtn->setInteractable(false);

@@ -14,13 +14,13 @@
 
 class CryptoExchangeManager : public engine::Component {
 public:
-    std::vector<int32_t> flacuateValues;  ///< possible sizes of one move, percent of the rate
+    std::vector<int32_t> flacuateValues; ///< possible sizes of one move, percent of the rate
     engine::Handle<engine::Text> coinRate;
     engine::Handle<engine::InputField> inputValue;
     engine::Handle<engine::InputField> DollarValue;
     engine::Handle<engine::Text> totalWalletCoins;
     engine::Handle<engine::Button> sellBtn;
-    engine::Handle<engine::RectTransform> arrow;  ///< trend arrow: horizontal scale sign
+    engine::Handle<engine::RectTransform> arrow; ///< trend arrow: horizontal scale sign
     float coinsToConvert = 0;
     float dollarToGain = 0;
 

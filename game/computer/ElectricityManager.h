@@ -7,7 +7,7 @@
 
 class ElectricityManager : public Singleton<ElectricityManager> {
 public:
-    float unitPrice = 0.12f;  ///< dollars per kilowatt-hour (scene setting)
+    float unitPrice = 0.12f; ///< dollars per kilowatt-hour (scene setting)
     engine::Handle<engine::GameObject> notEnoughMoney;
 
     /// Bills the day: the mining rigs' watts over 24 hours at unitPrice, added to what is owed.

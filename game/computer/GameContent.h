@@ -11,7 +11,7 @@
 #include <vector>
 
 struct ProductInfo {
-    int32_t type = 0;  ///< ComponentType
+    int32_t type = 0; ///< ComponentType
     std::string componentName;
     int32_t level = 1;
     int32_t price = 0;
@@ -74,7 +74,7 @@ struct GameContent {
     std::vector<ProductInfo> products;
     // The computer's screens.
     float computerCamSpeed = 1;
-    engine::Vec3 computerViewOffset{0, 0.25f, -0.6f};  ///< view point, from the computer
+    engine::Vec3 computerViewOffset{0, 0.25f, -0.6f}; ///< view point, from the computer
     std::vector<int32_t> flacuateValues{5, 10, 15};
     float graphWidth = 880;
     float graphHeight = 300;

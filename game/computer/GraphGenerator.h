@@ -14,11 +14,11 @@
 
 class GraphGenerator : public engine::Component {
 public:
-    std::vector<engine::Handle<engine::RectTransform>> VerticalSide;    ///< value labels, top first
-    std::vector<engine::Handle<engine::RectTransform>> HorizontalSide;  ///< date labels, left first
+    std::vector<engine::Handle<engine::RectTransform>> VerticalSide;   ///< value labels, top first
+    std::vector<engine::Handle<engine::RectTransform>> HorizontalSide; ///< date labels, left first
     std::string circleSprite;
-    engine::Resources::Template spwanCricle;  ///< one dot: an image with a text label below it
-    engine::Handle<engine::RectTransform> graphContainer;  ///< drawing area; child 0 is background
+    engine::Resources::Template spwanCricle;              ///< one dot: an image with a text label below it
+    engine::Handle<engine::RectTransform> graphContainer; ///< drawing area; child 0 is background
     engine::Handle<engine::RectTransform> VerticalContainer, HorizontalContainer;
 
     void ShowGraph(const std::vector<float>& valueList);

@@ -61,8 +61,8 @@ void OnlineStoreManager::PurchaseComponent(PurchaseButtonInfo* info) {
     save.Dollars -= static_cast<float>(info->price);
     const int32_t stockId = save.LastStockId;
     ++save.LastStockId;
-    save.Components.push_back(std::make_shared<PcComponent>(stockId, info->StoreId, info->level, info->price,
-                                                            info->type, info->componentName));
+    save.Components.push_back(
+        std::make_shared<PcComponent>(stockId, info->StoreId, info->level, info->price, info->type, info->componentName));
     const bool saved = PB_SaveSystem::TrySaveProgress();
     controller->Int(stockId);
     controller->SetBoxSpwanPoint(spot);

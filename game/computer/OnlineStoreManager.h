@@ -17,7 +17,7 @@ class PurchaseButtonInfo;
 
 class OnlineStoreManager : public Singleton<OnlineStoreManager> {
 public:
-    std::vector<engine::Resources::Template> components;  ///< product templates by store id
+    std::vector<engine::Resources::Template> components; ///< product templates by store id
     std::vector<engine::Handle<engine::GameObject>> storeSpaces;
     std::vector<engine::Handle<engine::GameObject>> storeAvaiableSpace;
 

@@ -16,7 +16,7 @@ public:
     std::string componentName;
     int32_t level = 0;
     int32_t price = 0;
-    std::string ComponentImg;  ///< picture name
+    std::string ComponentImg; ///< picture name
     engine::Handle<engine::GameObject> transfrom;
 
     /// What the button does when pressed: buys through the computer.

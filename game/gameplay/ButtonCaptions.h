@@ -8,12 +8,12 @@
 namespace engine {
 class GameObject;
 class Scene;
-}
+} // namespace engine
 
 namespace engine {
 class Text;
 template <class T> class Handle;
-}
+} // namespace engine
 
 class ButtonCaptions {
 public:

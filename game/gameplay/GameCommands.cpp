@@ -38,7 +38,8 @@ bool target(ConsoleCall& call, GameObject*& out) {
         nth = *n;
     }
     out = nthActive(call[0], nth);
-    if (!out) return call.fail("no active object named \"" + call[0] + "\"" + (nth > 1 ? " (number " + std::to_string(nth) + ")" : ""));
+    if (!out)
+        return call.fail("no active object named \"" + call[0] + "\"" + (nth > 1 ? " (number " + std::to_string(nth) + ")" : ""));
     return true;
 }
 

@@ -8,7 +8,7 @@
 
 namespace engine {
 class Console;
-}
+} // namespace engine
 
 class GameCommands {
 public:

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
@@ -9,7 +10,6 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
-#include "engine/core/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ObjectPool.h"
@@ -226,7 +226,9 @@ Handle<GameObject> buildHud(const GameContent& c, GameplayManager& gm) {
     ui.cashTxt = ButtonCaptions::CaptionedValue("cashTxt", hud, true);
     ui.coinTxt = ButtonCaptions::CaptionedValue("coinTxt", hud, true);
     ui.BillNotify = engine::Widgets::panel("BillNotify", hud, false);
-    engine::Widgets::text("BillNotifyTxt", ui.BillNotify, ButtonCaptions::SharedValues().count("BillNotify") ? ButtonCaptions::SharedValues().at("BillNotify") : "");
+    engine::Widgets::text("BillNotifyTxt", ui.BillNotify,
+                          ButtonCaptions::SharedValues().count("BillNotify") ? ButtonCaptions::SharedValues().at("BillNotify")
+                                                                             : "");
     Handle<engine::Button> useComp = hiddenButton("useCompBtn", hud, [] {
         if (Computer* computer = Computer::Instance()) computer->OpenComputer();
     });
@@ -301,7 +303,8 @@ Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<Game
     controller.pickPos = {0, -p.size.y / 2, 0};
     controller.boxNamePrint = {Handle<engine::Text>(&labelA->addComponent<engine::Text>()),
                                Handle<engine::Text>(&labelB->addComponent<engine::Text>())};
-    controller.unBoxParticales = Handle<engine::ParticleEffect>(&make("UnboxParticles", part)->addComponent<engine::ParticleEffect>());
+    controller.unBoxParticales = Handle<engine::ParticleEffect>(
+        &make("UnboxParticles", part)->addComponent<engine::ParticleEffect>());
 
     switch (static_cast<ComponentType>(p.type)) {
     case ComponentType::GPU: part->addComponent<GpuInfo>().hashPower = p.hashPower; break;
@@ -333,7 +336,9 @@ Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<Game
     return box;
 }
 
-void GamePlayScene::Register(engine::SceneManager& scenes) { scenes.registerScene(kName, [](engine::Scene& s) { Build(s); }); }
+void GamePlayScene::Register(engine::SceneManager& scenes) {
+    scenes.registerScene(kName, [](engine::Scene& s) { Build(s); });
+}
 
 void GamePlayScene::Build(engine::Scene& scene) {
     std::optional<GameContent> content = GameContent::Load();

@@ -11,7 +11,7 @@
 namespace engine {
 class Scene;
 class SceneManager;
-}
+} // namespace engine
 struct GameContent;
 struct ProductInfo;
 

@@ -6,8 +6,8 @@
 #include "engine/text/Format.h"
 #include "engine/text/Parse.h"
 #include "engine/time/Time.h"
-#include "framework/manager/GameManager.h"
 #include "framework/ads/AdsManager.h"
+#include "framework/manager/GameManager.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
 #include "game/computer/ElectricityManager.h"
@@ -244,8 +244,7 @@ engine::Routine GameplayManager::DayComplete() {
         // Rigs destroyed meanwhile are no longer mining.
         Rigs.erase(std::remove_if(Rigs.begin(), Rigs.end(), [](const auto& r) { return !r; }), Rigs.end());
         if (!Rigs.empty()) {
-            if (UIManager* ui = UIManager::Instance())
-                ui->NotificationMsg("Day Complete. Pay Day expense to continue minning!");
+            if (UIManager* ui = UIManager::Instance()) ui->NotificationMsg("Day Complete. Pay Day expense to continue minning!");
             if (ElectricityManager* power = ElectricityManager::Instance()) power->CalculateBill();
             else engine::Log::error("gameplay: no electricity manager; the day's bill is lost");
             while (!Rigs.empty()) {

@@ -33,8 +33,8 @@ public:
     /// HUD texts when a save fails and when a retry has written it after all (from the content file).
     std::string saveFailedMessage = "Progress could not be saved.";
     std::string saveRetriedMessage = "Progress saved.";
-    float saveRetrySeconds = 5;  ///< real time before the first retry of a failed save; then doubled
-    static constexpr float kLongestSaveRetry = 60;  ///< up to this
+    float saveRetrySeconds = 5;                    ///< real time before the first retry of a failed save; then doubled
+    static constexpr float kLongestSaveRetry = 60; ///< up to this
 
     void NextTutorial();
     void TutorialDone();

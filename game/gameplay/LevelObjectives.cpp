@@ -6,9 +6,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/text/Format.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "framework/levels/LevelCatalog.h"
 #include "framework/levels/LevelScenes.h"
@@ -78,7 +78,8 @@ void LevelObjectives::Build() {
         const PlayerAttributes& p = catalog.Players[chosen];
         if (gm->player) gm->player->pickSpeed *= p.PickTime;
         std::string effects;
-        if (gm->player) effects += ", pick-up time " + engine::formatGeneral(std::round(double(gm->player->pickSpeed) * 1000) / 1000) + " s";
+        if (gm->player)
+            effects += ", pick-up time " + engine::formatGeneral(std::round(double(gm->player->pickSpeed) * 1000) / 1000) + " s";
         if (ElectricityManager* power = ElectricityManager::Instance()) {
             power->unitPrice *= 1.0f - p.BillDiscount;
             effects += ", power " + engine::formatGeneral(std::round(double(power->unitPrice) * 1000) / 1000) + " $/kWh";
@@ -125,12 +126,15 @@ void LevelObjectives::Begin() {
 bool LevelObjectives::Met(const ObjectiveGoal& g) {
     const SaveData& s = *SaveData::Instance;
     auto named = [&](const auto& c) { return c && c->ComponentName == g.Target; };
-    if (g.Kind == "Tutorial") return !s.IsFristTime && !tutorialHeld_ && !engine::Engine::get().scenes().findObjectOfType<GameTutorial>();
+    if (g.Kind == "Tutorial")
+        return !s.IsFristTime && !tutorialHeld_ && !engine::Engine::get().scenes().findObjectOfType<GameTutorial>();
     if (g.Kind == "Buy")
-        return std::any_of(s.Components.begin(), s.Components.end(), [&](const auto& c) { return named(c) && c->StockId >= firstStockId_; });
+        return std::any_of(s.Components.begin(), s.Components.end(),
+                           [&](const auto& c) { return named(c) && c->StockId >= firstStockId_; });
     if (g.Kind == "Unbox")
         return std::any_of(s.Components.begin(), s.Components.end(), [&](const auto& c) {
-            return named(c) && c->Status != ComponentStatus::InBox && (c->StockId >= firstStockId_ || seenBoxed_.count(c->StockId));
+            return named(c) && c->Status != ComponentStatus::InBox &&
+                   (c->StockId >= firstStockId_ || seenBoxed_.count(c->StockId));
         });
     if (g.Kind == "BuildRig") return count(s, complete) > completeRigs_;
     if (g.Kind == "InstallOS") return count(s, [](const Rig& r) { return r.isOsInstall; }) > installedRigs_;
@@ -173,7 +177,8 @@ void LevelObjectives::update() {
 
     const LevelData* level = gc->CurrentLevelData();
     if (!level) return;
-    for (std::size_t i = std::size_t(std::max(gc->CompletedObjectives, 0)); i < level->Objectives.size() && i < achieved_.size(); ++i)
+    for (std::size_t i = std::size_t(std::max(gc->CompletedObjectives, 0)); i < level->Objectives.size() && i < achieved_.size();
+         ++i)
         if (!achieved_[i] && Met(level->Objectives[i].Goal)) achieved_[i] = true;
     const int32_t active = gc->CompletedObjectives;
     if (active >= 0 && active < int32_t(achieved_.size()) && achieved_[active] && manager.Objectives >= 1)

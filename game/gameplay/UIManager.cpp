@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 
-#include <algorithm>
 #include "engine/text/Format.h"
 #include "engine/tween/Tween.h"
 #include "framework/save/SaveData.h"
@@ -10,6 +9,7 @@
 #include "game/rig/RigController.h"
 #include "game/world/ComponentController.h"
 #include "game/world/PlayerController.h"
+#include <algorithm>
 
 namespace {
 

@@ -33,11 +33,11 @@ public:
     engine::Handle<engine::Button> BoxOpenBtn, PickBtn, DropBtn, PlaceRackBtn, AttachBtn, EditBtn, UsedComponentSaleBtn;
     engine::Handle<engine::GameObject> rigInfoContainer;
     float infoPanelAnimSpeed = 0.2f;
-    engine::Handle<engine::ObjectPool> SpwanText;   ///< pool of text rows of the rig-status list
-    engine::Handle<engine::ObjectPool> SpwanImage;  ///< pool of image rows
-    std::vector<std::string> rigInfoImgs;           ///< picture names, by status index 0..6
+    engine::Handle<engine::ObjectPool> SpwanText;  ///< pool of text rows of the rig-status list
+    engine::Handle<engine::ObjectPool> SpwanImage; ///< pool of image rows
+    std::vector<std::string> rigInfoImgs;          ///< picture names, by status index 0..6
     engine::Handle<engine::GameObject> editPanel, editPanelParent;
-    engine::Handle<engine::ObjectPool> editButtonPrefab;  ///< rows: icon, name text, remove button
+    engine::Handle<engine::ObjectPool> editButtonPrefab; ///< rows: icon, name text, remove button
     std::string cpuIcon, gpuIcon, ramIcon, ssdIcon, supplyIcon, motherboardIcon;
 
     /// Where headless runs echo every notification (the app prints "[hud] <text>").

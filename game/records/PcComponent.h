@@ -13,10 +13,10 @@
 
 class PcComponent {
 public:
-    int32_t StockId = 0;        ///< unique id, taken from SaveData::LastStockId at purchase
-    int32_t StoreId = 0;        ///< index of the object template in the store's list
+    int32_t StockId = 0; ///< unique id, taken from SaveData::LastStockId at purchase
+    int32_t StoreId = 0; ///< index of the object template in the store's list
     ComponentType Type = ComponentType::Rack;
-    int32_t Level = 0;          ///< model level, checked against the rig's limit
+    int32_t Level = 0; ///< model level, checked against the rig's limit
     ComponentStatus Status = ComponentStatus::InBox;
     std::string ComponentName;  ///< display name, written on the box labels
     engine::Vec3 Pos;           ///< world position of a loose object
@@ -30,12 +30,11 @@ public:
     /// An empty record (used when reading the save file).
     PcComponent() = default;
     /// A freshly bought component: InBox, zero pose; the component object is not kept.
-    PcComponent(int32_t stockId, int32_t storeId, int32_t level, int32_t purchasePrice, ComponentType type,
-                std::string name, engine::Handle<engine::GameObject> componentObject = {});
+    PcComponent(int32_t stockId, int32_t storeId, int32_t level, int32_t purchasePrice, ComponentType type, std::string name,
+                engine::Handle<engine::GameObject> componentObject = {});
 
     /// Visits every persisted field in save-file order.
-    template <class F>
-    void fields(F&& f) {
+    template <class F> void fields(F&& f) {
         f("StockId", StockId);
         f("StoreId", StoreId);
         f("Type", Type);

@@ -8,8 +8,8 @@
 
 class FanRotrator : public engine::Component {
 public:
-    engine::Vec3 rotateAngle{0, 0, 180};  ///< added every loop (template content)
-    engine::Handle<engine::GameObject> fan;  ///< the fan's own transform, taken when it becomes active
+    engine::Vec3 rotateAngle{0, 0, 180};    ///< added every loop (template content)
+    engine::Handle<engine::GameObject> fan; ///< the fan's own transform, taken when it becomes active
 
     /// On: endless additive spin of rotateAngle every `speed` seconds. Off: stops it, completed.
     void SetFanStatus(bool on, float speed);

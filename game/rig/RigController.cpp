@@ -139,8 +139,8 @@ bool RigController::CheckPowerComptability(ComponentController* picked) {
 bool RigController::isRigComplete() const {
     if (!saveRigInfo) return false;
     const Rig& r = *saveRigInfo;
-    if (!(r.isCPUAttached && r.isGPUAttached && r.isMbAttached && r.isPSUAttached && r.isRackAttached &&
-          r.isRAMAttached && r.isSSDAttached))
+    if (!(r.isCPUAttached && r.isGPUAttached && r.isMbAttached && r.isPSUAttached && r.isRackAttached && r.isRAMAttached &&
+          r.isSSDAttached))
         return false;
     for (const auto& part : attachedComponets)
         if (part && part->isDead) return false;

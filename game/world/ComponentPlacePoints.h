@@ -10,7 +10,7 @@ class ComponentPlacePoints : public engine::Component {
 public:
     ComponentType type = ComponentType::GPU;
     bool isComponentAttached = false;
-    engine::Handle<engine::Renderer> mesh;  ///< shown only while highlighted
+    engine::Handle<engine::Renderer> mesh; ///< shown only while highlighted
 
     /// Shows or hides the socket's renderer, if it has one.
     void HighlightPoint(bool on);

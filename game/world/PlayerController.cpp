@@ -169,10 +169,9 @@ void PlayerController::PlaceRig() {
     held->gameObject().setParent({}, true);
     engine::Handle<ComponentController> placed(held);
     engine::Handle<PlayerController> self(this);
-    engine::Tween::move(held->gameObject().handle(), slot->transform().position(), pickSpeed)
-        .onComplete([self, placed] {
-            if (self && placed) self->EnablePlaceRigOf(placed.get());
-        });
+    engine::Tween::move(held->gameObject().handle(), slot->transform().position(), pickSpeed).onComplete([self, placed] {
+        if (self && placed) self->EnablePlaceRigOf(placed.get());
+    });
     engine::Tween::rotate(held->gameObject().handle(), slot->transform().eulerAngles(), pickSpeed);
     held->isPlaced = true;
     held->saveInfo->Status = ComponentStatus::IsConnected;

@@ -16,7 +16,7 @@ class PlayerController : public engine::Component {
 public:
     engine::Handle<engine::GameObject> rayCastObj;
     float rayLength = 4;
-    uint32_t ignoreLayer = 0;  ///< layers to ignore; inverted once at start into the layers hit
+    uint32_t ignoreLayer = 0; ///< layers to ignore; inverted once at start into the layers hit
     float pickSpeed = 0.25f;
     engine::Handle<engine::GameObject> objCarrier;
     float dropForce = 2;

@@ -8,11 +8,11 @@
 
 namespace engine {
 class Collider;
-}
+} // namespace engine
 
 class UsedComponentManager : public Singleton<UsedComponentManager> {
 public:
-    int32_t minPriceDrop = 20;  ///< resale discount range in percent, upper bound exclusive
+    int32_t minPriceDrop = 20; ///< resale discount range in percent, upper bound exclusive
     int32_t maxPriceDrop = 40;
 
     /// The purchase price less a random discount of minPriceDrop..maxPriceDrop-1 percent.

@@ -124,8 +124,7 @@ AnalyticsIngest::Answer AnalyticsIngest::handle(std::string_view body, std::chro
             return {413, "Too many events in one batch (at most " + std::to_string(kMaxEvents) + ")", 0};
 
         int retryAfter = 0;
-        if (!takeBatch(*projectId, now, &retryAfter))
-            return {429, "Too many analytics batches; retry later", retryAfter};
+        if (!takeBatch(*projectId, now, &retryAfter)) return {429, "Too many analytics batches; retry later", retryAfter};
 
         const std::time_t wallNow = std::time(nullptr);
         std::vector<StoredEvent> rows;
@@ -136,8 +135,8 @@ AnalyticsIngest::Answer AnalyticsIngest::handle(std::string_view body, std::chro
             auto params = e.find("params");
             if (name == e.end() || !name->is_string()) throw Refusal{"an event without a name"};
             const json p = params != e.end() && params->is_object() ? *params : json::object();
-            StoredEvent row = classify(name->get<std::string>(), textOf(p, "status"), textOf(p, "action"),
-                                       textOf(p, "adType"), textOf(p, "adSdkName"));
+            StoredEvent row = classify(name->get<std::string>(), textOf(p, "status"), textOf(p, "action"), textOf(p, "adType"),
+                                       textOf(p, "adSdkName"));
             if (row.kind.empty()) throw Refusal{"an event of unknown shape"};
             row.day = dayOf(e.contains("time") ? e["time"] : json(), wallNow);
             row.player = player;

@@ -42,8 +42,8 @@ std::string ConsoleUserCommand::usage() {
            "                              the password is read from standard input (twice on a terminal)\n";
 }
 
-int ConsoleUserCommand::run(const std::filesystem::path& databaseFile, const std::vector<std::string>& args,
-                            std::istream& in, std::ostream& out, std::ostream& err, int iterations) {
+int ConsoleUserCommand::run(const std::filesystem::path& databaseFile, const std::vector<std::string>& args, std::istream& in,
+                            std::ostream& out, std::ostream& err, int iterations) {
     if (args.size() != 2) {
         err << "hashroom-server: admin console-user needs one NAME (the password comes from standard input)\n";
         return 2;

@@ -92,8 +92,7 @@ bool PasswordHash::verify(std::string_view password, std::string_view stored) {
 }
 
 std::string PasswordHash::weakness(std::string_view password) {
-    if (password.size() < kMinLength)
-        return "a console password needs at least " + std::to_string(kMinLength) + " characters";
+    if (password.size() < kMinLength) return "a console password needs at least " + std::to_string(kMinLength) + " characters";
     if (password.size() > kMaxLength) return "a console password has at most " + std::to_string(kMaxLength) + " characters";
     for (unsigned char c : password)
         if (c < 0x20 || c == 0x7f) return "a console password cannot hold control characters";

@@ -81,8 +81,7 @@ std::string StudioCharts::barChart(const Series& s, const std::vector<std::strin
         std::snprintf(rect, sizeof rect,
                       "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#2f6fdf\" data-day=\"%s\" "
                       "data-value=\"%lld\"><title>%s: %lld</title></rect>",
-                      x, y, barWidth, h, days[i].c_str(), static_cast<long long>(v), days[i].c_str(),
-                      static_cast<long long>(v));
+                      x, y, barWidth, h, days[i].c_str(), static_cast<long long>(v), days[i].c_str(), static_cast<long long>(v));
         svg += rect;
         if (v > 0 && slot >= 14) {
             char label[160];
@@ -101,8 +100,8 @@ std::string StudioCharts::barChart(const Series& s, const std::vector<std::strin
     }
     svg += "</svg>";
     return "<section class=\"card chart\" id=\"chart-" + htmlEscape(s.id) + "\"><h3>" + htmlEscape(s.title) +
-           "</h3><p class=\"total\">Total: <span id=\"total-" + htmlEscape(s.id) + "\">" + std::to_string(total) +
-           "</span></p>" + svg + "</section>";
+           "</h3><p class=\"total\">Total: <span id=\"total-" + htmlEscape(s.id) + "\">" + std::to_string(total) + "</span></p>" +
+           svg + "</section>";
 }
 
 } // namespace server::studio

@@ -11,8 +11,8 @@ namespace server::studio {
 class StudioCharts {
 public:
     struct Series {
-        std::string id;    // element id suffix: "players" gives "chart-players" and "total-players"
-        std::string title; // shown above the chart
+        std::string id;              // element id suffix: "players" gives "chart-players" and "total-players"
+        std::string title;           // shown above the chart
         std::vector<int64_t> values; // one per day
     };
     /// One chart section; `days` are "YYYY-MM-DD", as many as the values.

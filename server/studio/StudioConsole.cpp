@@ -29,10 +29,8 @@ constexpr unsigned long long kMaxFormBytes = 64 * 1024; // every form but an upl
 // Removal confirmations and the like: fixed texts chosen by code, so no client text is echoed.
 const std::map<std::string, std::string>& notices() {
     static const std::map<std::string, std::string> m = {
-        {"saved", "Saved."},
-        {"created", "Project created."},
-        {"removed", "Removed."},
-        {"uploaded", "Creative uploaded."},
+        {"saved", "Saved."},          {"created", "Project created."},
+        {"removed", "Removed."},      {"uploaded", "Creative uploaded."},
         {"signedout", "Signed out."},
     };
     return m;
@@ -59,8 +57,7 @@ std::vector<std::string> splitNames(const std::string& list) {
 std::string options(const std::vector<std::string>& names, const std::string& selected) {
     std::string out;
     for (const std::string& n : names)
-        out += "<option value=\"" + htmlEscape(n) + "\"" + (n == selected ? " selected" : "") + ">" + htmlEscape(n) +
-               "</option>";
+        out += "<option value=\"" + htmlEscape(n) + "\"" + (n == selected ? " selected" : "") + ">" + htmlEscape(n) + "</option>";
     return out;
 }
 
@@ -71,9 +68,9 @@ struct AdTypeName {
     const char* name;
     bool video;
 };
-constexpr AdTypeName kAdTypes[] = {{1, "ICON", false},  {2, "INTERSTITIAL", false},     {3, "NATIVE", false},
-                                   {4, "VIDEO", true},  {5, "BANNER", false},           {6, "REWARDED", true},
-                                   {7, "INTERSTITIALVIDEO", true}, {8, "NATIVEVIDEO", true}};
+constexpr AdTypeName kAdTypes[] = {
+    {1, "ICON", false},   {2, "INTERSTITIAL", false}, {3, "NATIVE", false},           {4, "VIDEO", true},
+    {5, "BANNER", false}, {6, "REWARDED", true},      {7, "INTERSTITIALVIDEO", true}, {8, "NATIVEVIDEO", true}};
 
 const AdTypeName* adTypeOf(int64_t value) {
     for (const AdTypeName& t : kAdTypes)
@@ -99,7 +96,8 @@ std::string optionalField(const std::vector<std::pair<std::string, std::string>>
 }
 
 int64_t number(const std::string& text, const std::string& what, int64_t lo, int64_t hi) {
-    if (text.empty() || text.size() > 12) throw BadInput{what + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + "."};
+    if (text.empty() || text.size() > 12)
+        throw BadInput{what + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + "."};
     char* end = nullptr;
     long long v = std::strtoll(text.c_str(), &end, 10);
     if (*end != '\0' || v < lo || v > hi)
@@ -257,15 +255,18 @@ std::optional<StudioConsole::Context> StudioConsole::signedIn(const httplib::Req
 
 void StudioConsole::render(httplib::Response& res, const std::string& title, const std::string& body, const Context* ctx,
                            const std::string& flash, int status) {
-    std::string nav = ctx ? StudioAssets::fill("nav.html", {{"csrf", ctx->session.csrf}, {"user", htmlEscape(ctx->session.userName)}})
+    std::string nav = ctx ? StudioAssets::fill("nav.html",
+                                               {{"csrf", ctx->session.csrf}, {"user", htmlEscape(ctx->session.userName)}})
                           : "";
     res.status = status;
-    res.set_content(StudioAssets::fill("layout.html", {{"title", htmlEscape(title)}, {"nav", nav}, {"flash", flash}, {"body", body}}),
-                    "text/html; charset=utf-8");
+    res.set_content(
+        StudioAssets::fill("layout.html", {{"title", htmlEscape(title)}, {"nav", nav}, {"flash", flash}, {"body", body}}),
+        "text/html; charset=utf-8");
 }
 
 void StudioConsole::fail(httplib::Response& res, const Context* ctx, int status, const std::string& message) {
-    const std::string body = ctx ? "<p><a href=\"/studio/projects\">Back to the projects</a></p>" : "<p><a href=\"/studio/signin\">Sign in</a></p>";
+    const std::string body = ctx ? "<p><a href=\"/studio/projects\">Back to the projects</a></p>"
+                                 : "<p><a href=\"/studio/signin\">Sign in</a></p>";
     render(res, status == 403 ? "Refused" : "Not saved", body, ctx, flashHtml(message, true), status);
 }
 
@@ -336,10 +337,12 @@ void StudioConsole::installRoutes() {
     http_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) { securityHeaders(res); });
     http_.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
-        std::string message = res.status == 413 ? "The upload is larger than the console takes (" + sizeText(options_.maxUploadBytes) + ")."
+        std::string message = res.status == 413
+                                  ? "The upload is larger than the console takes (" + sizeText(options_.maxUploadBytes) + ")."
                               : res.status == 404 ? "There is no such page."
                                                   : "The request could not be answered.";
-        render(res, "Not found", "<p><a href=\"/studio/projects\">Projects</a></p>", nullptr, flashHtml(message, true), res.status);
+        render(res, "Not found", "<p><a href=\"/studio/projects\">Projects</a></p>", nullptr, flashHtml(message, true),
+               res.status);
         securityHeaders(res);
     });
 
@@ -348,7 +351,8 @@ void StudioConsole::installRoutes() {
         const std::string_view* data = StudioAssets::find(name);
         if (!data) return;
         res.set_header("Cache-Control", "no-cache");
-        res.set_content(std::string(*data), name.ends_with(".css") ? "text/css; charset=utf-8" : "text/javascript; charset=utf-8");
+        res.set_content(std::string(*data),
+                        name.ends_with(".css") ? "text/css; charset=utf-8" : "text/javascript; charset=utf-8");
     });
     http_.Get("/studio", [](const httplib::Request&, httplib::Response& res) { redirect(res, "/studio/"); });
     http_.Get("/studio/", [this](const httplib::Request& req, httplib::Response& res) {
@@ -363,7 +367,8 @@ void StudioConsole::installRoutes() {
         redirect(res, "/studio/signin?notice=signedout");
     });
 
-    page("/studio/projects", [this](const httplib::Request& req, httplib::Response& res, Context& ctx) { projectsPage(req, res, ctx); });
+    page("/studio/projects",
+         [this](const httplib::Request& req, httplib::Response& res, Context& ctx) { projectsPage(req, res, ctx); });
     page("/studio/project", [this](const httplib::Request& req, httplib::Response& res, Context& ctx) {
         std::string flash;
         if (auto n = notices().find(req.get_param_value("notice")); n != notices().end()) flash = flashHtml(n->second, false);
@@ -374,9 +379,11 @@ void StudioConsole::installRoutes() {
         if (auto n = notices().find(req.get_param_value("notice")); n != notices().end()) flash = flashHtml(n->second, false);
         accountsPage(res, ctx, "", flash);
     });
-    page("/studio/analytics", [this](const httplib::Request& req, httplib::Response& res, Context& ctx) { analyticsPage(req, res, ctx); });
+    page("/studio/analytics",
+         [this](const httplib::Request& req, httplib::Response& res, Context& ctx) { analyticsPage(req, res, ctx); });
     page("/studio/audit", [this](const httplib::Request&, httplib::Response& res, Context& ctx) { auditPage(res, ctx); });
-    page("/studio/creative/(.+)", [this](const httplib::Request& req, httplib::Response& res, Context&) { serveCreative(req, res); });
+    page("/studio/creative/(.+)",
+         [this](const httplib::Request& req, httplib::Response& res, Context&) { serveCreative(req, res); });
 
     change("/studio/projects", [this](const httplib::Request&, httplib::Response& res, Context& ctx) {
         ProjectRecord p;
@@ -416,10 +423,12 @@ void StudioConsole::installRoutes() {
         p.showCrossPromo = optionalField(ctx.fields, "showCrossPromo") == "on";
         p.enableLog = optionalField(ctx.fields, "enableLog") == "on";
         p.campaignType = static_cast<int32_t>(number(field(ctx.fields, "campaignType"), "The campaign", 0, 3));
-        p.campaignOverride = static_cast<int32_t>(number(field(ctx.fields, "campaignOverride"), "The campaign override", -1000000, 1000000));
+        p.campaignOverride = static_cast<int32_t>(
+            number(field(ctx.fields, "campaignOverride"), "The campaign override", -1000000, 1000000));
         storage_.saveProject(p);
-        store_.audit(ctx.session.userName, "project settings", std::to_string(p.id) + (p.showAds ? " ads on" : " ads off") +
-                                                               (p.showCrossPromo ? ", house ads on" : ", house ads off"));
+        store_.audit(ctx.session.userName, "project settings",
+                     std::to_string(p.id) + (p.showAds ? " ads on" : " ads off") +
+                         (p.showCrossPromo ? ", house ads on" : ", house ads off"));
         backTo(res, p.id, "saved");
     });
     change("/studio/project/placement", [=, this](const httplib::Request&, httplib::Response& res, Context& ctx) {
@@ -431,7 +440,8 @@ void StudioConsole::installRoutes() {
         row.use = static_cast<int32_t>(number(field(ctx.fields, "use"), "Use", 0, 1000000));
         storage_.savePlacement(p.id, platform, row);
         store_.audit(ctx.session.userName, "save placement",
-                     std::to_string(p.id) + " " + platform + " " + row.placement + " " + row.placementType + " use " + std::to_string(row.use));
+                     std::to_string(p.id) + " " + platform + " " + row.placement + " " + row.placementType + " use " +
+                         std::to_string(row.use));
         backTo(res, p.id, "saved");
     });
     change("/studio/project/placement/delete", [=, this](const httplib::Request&, httplib::Response& res, Context& ctx) {
@@ -448,7 +458,8 @@ void StudioConsole::installRoutes() {
         IntervalConfig c;
         c.interval = static_cast<int32_t>(number(field(ctx.fields, "interval"), "The interval", 0, 86400));
         c.impressionThreshold = static_cast<int32_t>(number(field(ctx.fields, "threshold"), "The threshold", 0, 1000000));
-        c.intervalAfterThreshold = static_cast<int32_t>(number(field(ctx.fields, "after"), "The interval after the threshold", 0, 86400));
+        c.intervalAfterThreshold = static_cast<int32_t>(
+            number(field(ctx.fields, "after"), "The interval after the threshold", 0, 86400));
         storage_.saveIntervalConfig(p.id, platform, c);
         store_.audit(ctx.session.userName, "interval ads",
                      std::to_string(p.id) + " " + platform + " " + std::to_string(c.interval) + "/" +
@@ -520,15 +531,18 @@ void StudioConsole::installRoutes() {
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (static_cast<int64_t>(i) != index) kept.push_back(rows[i].message);
         storage_.replacePromoTexts(p.id, kept);
-        store_.audit(ctx.session.userName, "remove promo text", std::to_string(p.id) + ": " + rows[static_cast<std::size_t>(index)].message);
+        store_.audit(ctx.session.userName, "remove promo text",
+                     std::to_string(p.id) + ": " + rows[static_cast<std::size_t>(index)].message);
         backTo(res, p.id, "removed");
     });
-    change("/studio/project/creative", [this](const httplib::Request& req, httplib::Response& res, Context& ctx) { uploadCreative(req, res, ctx); });
+    change("/studio/project/creative",
+           [this](const httplib::Request& req, httplib::Response& res, Context& ctx) { uploadCreative(req, res, ctx); });
     change("/studio/project/creative/delete", [=, this](const httplib::Request&, httplib::Response& res, Context& ctx) {
         ProjectRecord p = projectOf(ctx);
         const int32_t adType = static_cast<int32_t>(number(field(ctx.fields, "adType"), "The kind", 1, 8));
         const std::string link = field(ctx.fields, "link");
-        if (!Validation::storePath(link) || !storage_.deleteCreative(p.id, adType, link)) throw BadInput{"There was no such creative."};
+        if (!Validation::storePath(link) || !storage_.deleteCreative(p.id, adType, link))
+            throw BadInput{"There was no such creative."};
         store_.audit(ctx.session.userName, "remove creative", std::to_string(p.id) + " " + link);
         backTo(res, p.id, "removed");
     });
@@ -553,8 +567,8 @@ void StudioConsole::installRoutes() {
         store_.audit(ctx.session.userName, "rotate signature", name);
         accountsPage(res, ctx,
                      "<section class=\"card secret\" id=\"secret\"><p>The new signature of <b>" + htmlEscape(name) +
-                         "</b>, shown only this once; the old one no longer works:</p><p><code id=\"signature\">" +
-                         signature + "</code></p></section>");
+                         "</b>, shown only this once; the old one no longer works:</p><p><code id=\"signature\">" + signature +
+                         "</code></p></section>");
     });
     change("/studio/privacy", [this](const httplib::Request&, httplib::Response& res, Context& ctx) {
         const std::string name = field(ctx.fields, "account");
@@ -629,17 +643,21 @@ void StudioConsole::projectsPage(const httplib::Request& req, httplib::Response&
             if (!storage_.placements(p.id, platform).empty()) platforms += (platforms.empty() ? "" : ", ") + platform;
         rows += "<tr><td>" + std::to_string(p.id) + "</td><td><a href=\"/studio/project?id=" + std::to_string(p.id) + "\">" +
                 htmlEscape(p.name) + "</a></td><td>" + htmlEscape(accountNames[p.accountId]) + "</td><td>" + htmlEscape(p.brand) +
-                "</td><td>" + htmlEscape(p.category) + "</td><td>" + htmlEscape(platforms.empty() ? "none yet" : platforms) + "</td></tr>";
+                "</td><td>" + htmlEscape(p.category) + "</td><td>" + htmlEscape(platforms.empty() ? "none yet" : platforms) +
+                "</td></tr>";
     }
     if (rows.empty()) rows = "<tr><td colspan=\"6\">No projects yet.</td></tr>";
     std::string f = flash;
-    if (auto n = notices().find(req.get_param_value("notice")); f.empty() && n != notices().end()) f = flashHtml(n->second, false);
+    if (auto n = notices().find(req.get_param_value("notice")); f.empty() && n != notices().end())
+        f = flashHtml(n->second, false);
     render(res, "Projects",
-           StudioAssets::fill("projects.html", {{"csrf", ctx.session.csrf},
-                                                {"rows", rows},
-                                                {"accounts", names.empty() ? "<option value=\"\">(create an account first)</option>" : options(names, "")},
-                                                {"brands", options(namesOf(Validation::brand), "")},
-                                                {"categories", options(namesOf(Validation::category), "")}}),
+           StudioAssets::fill(
+               "projects.html",
+               {{"csrf", ctx.session.csrf},
+                {"rows", rows},
+                {"accounts", names.empty() ? "<option value=\"\">(create an account first)</option>" : options(names, "")},
+                {"brands", options(namesOf(Validation::brand), "")},
+                {"categories", options(namesOf(Validation::category), "")}}),
            &ctx, f);
 }
 
@@ -649,27 +667,31 @@ void StudioConsole::projectPage(httplib::Response& res, Context& ctx, int64_t id
     const std::string ids = std::to_string(p->id);
     const std::string csrf = htmlEscape(ctx.session.csrf);
     auto hidden = [&](const Values& v) {
-        std::string out = "<input type=\"hidden\" name=\"csrf\" value=\"" + csrf + "\"><input type=\"hidden\" name=\"id\" value=\"" + ids + "\">";
+        std::string out = "<input type=\"hidden\" name=\"csrf\" value=\"" + csrf +
+                          "\"><input type=\"hidden\" name=\"id\" value=\"" + ids + "\">";
         for (const auto& [k, val] : v) out += "<input type=\"hidden\" name=\"" + k + "\" value=\"" + htmlEscape(val) + "\">";
         return out;
     };
     std::string placements, intervals;
     for (const std::string& platform : namesOf(Validation::platform)) {
         for (const PlacementRow& r : storage_.placements(p->id, platform))
-            placements += "<tr><td>" + htmlEscape(platform) + "</td><td>" + htmlEscape(r.placement) + "</td><td>" + htmlEscape(r.placementType) +
-                          "</td><td>" + std::to_string(r.use) +
-                          "</td><td><form method=\"post\" action=\"/studio/project/placement/delete\" data-confirm=\"Remove this placement?\">" +
+            placements += "<tr><td>" + htmlEscape(platform) + "</td><td>" + htmlEscape(r.placement) + "</td><td>" +
+                          htmlEscape(r.placementType) + "</td><td>" + std::to_string(r.use) +
+                          "</td><td><form method=\"post\" action=\"/studio/project/placement/delete\" data-confirm=\"Remove this "
+                          "placement?\">" +
                           hidden({{"platform", platform}, {"placement", r.placement}}) +
                           "<button class=\"danger\" type=\"submit\">Remove</button></form></td></tr>";
         if (auto c = storage_.intervalConfig(p->id, platform))
             intervals += "<tr><td>" + htmlEscape(platform) + "</td><td>" + std::to_string(c->interval) + "</td><td>" +
-                         std::to_string(c->impressionThreshold) + "</td><td>" + std::to_string(c->intervalAfterThreshold) + "</td></tr>";
+                         std::to_string(c->impressionThreshold) + "</td><td>" + std::to_string(c->intervalAfterThreshold) +
+                         "</td></tr>";
     }
     std::string adIds, banners;
     for (const AdIdRow& r : storage_.adIds(p->id))
         adIds += "<tr><td>" + htmlEscape(r.platform) + "</td><td>" + htmlEscape(r.network) + "</td><td>" + htmlEscape(r.adKey) +
                  "</td><td><form method=\"post\" action=\"/studio/project/adid/delete\" data-confirm=\"Remove this ad id?\">" +
-                 hidden({{"platform", r.platform}, {"network", r.network}}) + "<button class=\"danger\" type=\"submit\">Remove</button></form></td></tr>";
+                 hidden({{"platform", r.platform}, {"network", r.network}}) +
+                 "<button class=\"danger\" type=\"submit\">Remove</button></form></td></tr>";
     for (const BannerRow& r : storage_.bannerRows(p->id)) {
         std::ostringstream timer;
         timer << r.adTimer;
@@ -682,7 +704,8 @@ void StudioConsole::projectPage(httplib::Response& res, Context& ctx, int64_t id
     auto promoRows = storage_.promoTexts(p->id);
     for (std::size_t i = 0; i < promoRows.size(); ++i)
         texts += "<li>" + htmlEscape(promoRows[i].message) +
-                 " <form class=\"inline\" method=\"post\" action=\"/studio/project/promotext/delete\" data-confirm=\"Remove this text?\">" +
+                 " <form class=\"inline\" method=\"post\" action=\"/studio/project/promotext/delete\" data-confirm=\"Remove this "
+                 "text?\">" +
                  hidden({{"index", std::to_string(i)}}) + "<button class=\"danger\" type=\"submit\">Remove</button></form></li>";
     std::string creatives;
     for (const CreativeRow& c : storage_.creatives(p->id)) {
@@ -693,45 +716,49 @@ void StudioConsole::projectPage(httplib::Response& res, Context& ctx, int64_t id
                      (video ? "<video src=\"" + url + "\" controls muted preload=\"metadata\"></video>"
                             : "<img src=\"" + url + "\" alt=\"" + htmlEscape(t ? t->name : "") + " creative\">") +
                      "<figcaption>" + htmlEscape(t ? t->name : "?") + " · " + htmlEscape(c.fileLink) +
-                     "</figcaption><form method=\"post\" action=\"/studio/project/creative/delete\" data-confirm=\"Remove this creative?\">" +
+                     "</figcaption><form method=\"post\" action=\"/studio/project/creative/delete\" data-confirm=\"Remove this "
+                     "creative?\">" +
                      hidden({{"adType", std::to_string(c.adType)}, {"link", c.fileLink}}) +
                      "<button class=\"danger\" type=\"submit\">Remove</button></form></figure>";
     }
     std::string adTypes;
     for (const AdTypeName& t : kAdTypes)
-        adTypes += "<option value=\"" + std::to_string(t.value) + "\">" + t.name + (t.video ? " (video)" : " (image)") + "</option>";
+        adTypes += "<option value=\"" + std::to_string(t.value) + "\">" + t.name + (t.video ? " (video)" : " (image)") +
+                   "</option>";
     std::string campaigns;
     for (int i = 0; i <= 3; ++i)
-        campaigns += "<option value=\"" + std::to_string(i) + "\"" + (p->campaignType == i ? " selected" : "") + ">" + std::to_string(i) + "</option>";
+        campaigns += "<option value=\"" + std::to_string(i) + "\"" + (p->campaignType == i ? " selected" : "") + ">" +
+                     std::to_string(i) + "</option>";
     auto checked = [](bool b) { return std::string(b ? "checked" : ""); };
     render(res, p->name + " (" + ids + ")",
-           StudioAssets::fill("project.html",
-                              {{"csrf", csrf},
-                               {"id", ids},
-                               {"name", htmlEscape(p->name)},
-                               {"download", htmlEscape(p->downloadLink)},
-                               {"brands", options(namesOf(Validation::brand), p->brand)},
-                               {"categories", options(namesOf(Validation::category), p->category)},
-                               {"showAds", checked(p->showAds)},
-                               {"testAds", checked(p->testAds)},
-                               {"showCrossPromo", checked(p->showCrossPromo)},
-                               {"enableLog", checked(p->enableLog)},
-                               {"campaigns", campaigns},
-                               {"campaignOverride", std::to_string(p->campaignOverride)},
-                               {"placements", placements.empty() ? "<tr><td colspan=\"5\">No placements yet.</td></tr>" : placements},
-                               {"intervals", intervals},
-                               {"adIds", adIds},
-                               {"banners", banners},
-                               {"platforms", options(namesOf(Validation::platform), "")},
-                               {"placementNames", options(namesOf(Validation::placementName), "")},
-                               {"placementTypes", options(namesOf(Validation::placementType), "")},
-                               {"networks", options(namesOf(Validation::adNetwork), "")},
-                               {"promoted", htmlEscape(promoted)},
-                               {"promoTexts", texts},
-                               {"creatives", creatives.empty() ? "<p>No creatives yet.</p>" : creatives},
-                               {"adTypes", adTypes},
-                               {"maxUpload", sizeText(options_.maxUploadBytes)},
-                               {"maxUploadBytes", std::to_string(options_.maxUploadBytes)}}),
+           StudioAssets::fill(
+               "project.html",
+               {{"csrf", csrf},
+                {"id", ids},
+                {"name", htmlEscape(p->name)},
+                {"download", htmlEscape(p->downloadLink)},
+                {"brands", options(namesOf(Validation::brand), p->brand)},
+                {"categories", options(namesOf(Validation::category), p->category)},
+                {"showAds", checked(p->showAds)},
+                {"testAds", checked(p->testAds)},
+                {"showCrossPromo", checked(p->showCrossPromo)},
+                {"enableLog", checked(p->enableLog)},
+                {"campaigns", campaigns},
+                {"campaignOverride", std::to_string(p->campaignOverride)},
+                {"placements", placements.empty() ? "<tr><td colspan=\"5\">No placements yet.</td></tr>" : placements},
+                {"intervals", intervals},
+                {"adIds", adIds},
+                {"banners", banners},
+                {"platforms", options(namesOf(Validation::platform), "")},
+                {"placementNames", options(namesOf(Validation::placementName), "")},
+                {"placementTypes", options(namesOf(Validation::placementType), "")},
+                {"networks", options(namesOf(Validation::adNetwork), "")},
+                {"promoted", htmlEscape(promoted)},
+                {"promoTexts", texts},
+                {"creatives", creatives.empty() ? "<p>No creatives yet.</p>" : creatives},
+                {"adTypes", adTypes},
+                {"maxUpload", sizeText(options_.maxUploadBytes)},
+                {"maxUploadBytes", std::to_string(options_.maxUploadBytes)}}),
            &ctx, flash, status);
 }
 
@@ -744,13 +771,15 @@ void StudioConsole::uploadCreative(const httplib::Request& req, httplib::Respons
     const httplib::MultipartFormData file = req.get_file_value("file");
     if (file.filename.empty() || file.content.empty()) throw BadInput{"Choose a file to upload; the one sent was empty."};
     if (file.content.size() > options_.maxUploadBytes)
-        throw BadInput{"The file is " + sizeText(file.content.size()) + "; creatives can be at most " + sizeText(options_.maxUploadBytes) + "."};
+        throw BadInput{"The file is " + sizeText(file.content.size()) + "; creatives can be at most " +
+                       sizeText(options_.maxUploadBytes) + "."};
     auto media = sniff(file.content);
     if (!media) throw BadInput{"The file is not a PNG, JPEG, MP4 or WebM file (its contents say otherwise, whatever its name)."};
     if (lowerExtension(file.filename) != media->extension)
         throw BadInput{"The file's name does not match its contents, which are " + std::string(media->contentType) + "."};
     if (media->video != kind->video)
-        throw BadInput{std::string(kind->name) + " creatives are " + (kind->video ? "videos (MP4 or WebM)." : "images (PNG or JPEG).")};
+        throw BadInput{std::string(kind->name) + " creatives are " +
+                       (kind->video ? "videos (MP4 or WebM)." : "images (PNG or JPEG).")};
 
     // A name chosen here, from the contents: the uploader's file name never reaches the disk.
     const std::string link = std::to_string(p->id) + "/studio-" + sha256Hex(file.content).substr(0, 16) + media->extension;
@@ -799,7 +828,8 @@ void StudioConsole::serveCreative(const httplib::Request& req, httplib::Response
     res.set_content(std::move(data), media ? media->contentType : "application/octet-stream");
 }
 
-void StudioConsole::accountsPage(httplib::Response& res, Context& ctx, const std::string& secret, const std::string& flash, int status) {
+void StudioConsole::accountsPage(httplib::Response& res, Context& ctx, const std::string& secret, const std::string& flash,
+                                 int status) {
     std::map<int64_t, int> projectCount;
     for (const ProjectRecord& p : storage_.projects()) ++projectCount[p.accountId];
     std::string rows, privacy;
@@ -808,23 +838,26 @@ void StudioConsole::accountsPage(httplib::Response& res, Context& ctx, const std
     for (const Account& a : storage_.accounts()) {
         names.push_back(a.name);
         rows += "<tr><td>" + htmlEscape(a.name) + "</td><td>" + std::to_string(projectCount[a.id]) +
-                "</td><td><form method=\"post\" action=\"/studio/accounts/rotate\" data-confirm=\"The old signature stops working at once. Rotate?\">"
-                "<input type=\"hidden\" name=\"csrf\" value=\"" + htmlEscape(ctx.session.csrf) + "\"><input type=\"hidden\" name=\"name\" value=\"" +
-                htmlEscape(a.name) + "\"><button type=\"submit\" class=\"danger\" id=\"rotate-" + htmlEscape(a.name) +
+                "</td><td><form method=\"post\" action=\"/studio/accounts/rotate\" data-confirm=\"The old signature stops "
+                "working at once. Rotate?\">"
+                "<input type=\"hidden\" name=\"csrf\" value=\"" +
+                htmlEscape(ctx.session.csrf) + "\"><input type=\"hidden\" name=\"name\" value=\"" + htmlEscape(a.name) +
+                "\"><button type=\"submit\" class=\"danger\" id=\"rotate-" + htmlEscape(a.name) +
                 "\">Rotate signature</button></form></td></tr>";
         for (const std::string& brand : brands)
             if (auto urls = storage_.privacyUrls(a.id, brand))
-                privacy += "<tr><td>" + htmlEscape(a.name) + "</td><td>" + htmlEscape(brand) + "</td><td>" + htmlEscape(urls->privacyPolicy) +
-                           "</td><td>" + htmlEscape(urls->tos) + "</td></tr>";
+                privacy += "<tr><td>" + htmlEscape(a.name) + "</td><td>" + htmlEscape(brand) + "</td><td>" +
+                           htmlEscape(urls->privacyPolicy) + "</td><td>" + htmlEscape(urls->tos) + "</td></tr>";
     }
-    render(res, "Accounts",
-           StudioAssets::fill("accounts.html", {{"csrf", htmlEscape(ctx.session.csrf)},
-                                                {"secret", secret},
-                                                {"rows", rows.empty() ? "<tr><td colspan=\"3\">No accounts yet.</td></tr>" : rows},
-                                                {"privacy", privacy},
-                                                {"accountOptions", options(names, "")},
-                                                {"brands", options(brands, "")}}),
-           &ctx, flash, status);
+    render(
+        res, "Accounts",
+        StudioAssets::fill("accounts.html", {{"csrf", htmlEscape(ctx.session.csrf)},
+                                             {"secret", secret},
+                                             {"rows", rows.empty() ? "<tr><td colspan=\"3\">No accounts yet.</td></tr>" : rows},
+                                             {"privacy", privacy},
+                                             {"accountOptions", options(names, "")},
+                                             {"brands", options(brands, "")}}),
+        &ctx, flash, status);
     if (!secret.empty()) res.set_header("Cache-Control", "no-store");
 }
 
@@ -861,16 +894,19 @@ void StudioConsole::analyticsPage(const httplib::Request& req, httplib::Response
         charts += series("starts", "Progression starts", [](const DayCounts& c) { return c.progressionStarts; });
         charts += series("completes", "Progression completions", [](const DayCounts& c) { return c.progressionCompletes; });
         for (const char* type : {"Banner", "Interstitial", "RewardedVideo", "Video", "OfferWall", "Playable"})
-            charts += series(std::string("impressions-") + type, std::string("Ad impressions: ") + type, [type](const DayCounts& c) {
-                auto it = c.impressionsByType.find(type);
-                return it == c.impressionsByType.end() ? int64_t{0} : it->second;
-            });
+            charts += series(std::string("impressions-") + type, std::string("Ad impressions: ") + type,
+                             [type](const DayCounts& c) {
+                                 auto it = c.impressionsByType.find(type);
+                                 return it == c.impressionsByType.end() ? int64_t{0} : it->second;
+                             });
         charts += series("rewarded", "Rewarded videos completed", [](const DayCounts& c) { return c.rewardedCompleted; });
         charts += series("promo-clicks", "Cross-promotion clicks", [](const DayCounts& c) { return c.promoClicks; });
         charts = "<div class=\"charts\">" + charts + "</div>";
     }
     render(res, "Analytics",
-           StudioAssets::fill("analytics.html", {{"projects", projectOptions}, {"from", htmlEscape(days.front())}, {"to", htmlEscape(days.back())},
+           StudioAssets::fill("analytics.html", {{"projects", projectOptions},
+                                                 {"from", htmlEscape(days.front())},
+                                                 {"to", htmlEscape(days.back())},
                                                  {"charts", charts}}),
            &ctx);
 }
@@ -878,8 +914,8 @@ void StudioConsole::analyticsPage(const httplib::Request& req, httplib::Response
 void StudioConsole::auditPage(httplib::Response& res, Context& ctx) {
     std::string rows;
     for (const AuditEntry& e : store_.auditLog(500))
-        rows += "<tr><td>" + htmlEscape(e.time) + "</td><td>" + htmlEscape(e.user) + "</td><td>" + htmlEscape(e.action) + "</td><td>" +
-                htmlEscape(e.detail) + "</td></tr>";
+        rows += "<tr><td>" + htmlEscape(e.time) + "</td><td>" + htmlEscape(e.user) + "</td><td>" + htmlEscape(e.action) +
+                "</td><td>" + htmlEscape(e.detail) + "</td></tr>";
     render(res, "Audit log", StudioAssets::fill("audit.html", {{"rows", rows}}), &ctx);
 }
 

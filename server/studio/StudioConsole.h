@@ -30,7 +30,7 @@ namespace server::studio {
 struct StudioOptions {
     bool enabled = false;
     std::string host = "127.0.0.1";
-    int port = 8090;       // 0: any free port
+    int port = 8090; // 0: any free port
     bool secureCookies = false;
     std::chrono::seconds sessionLifetime{8 * 3600};
     std::size_t maxUploadBytes = std::size_t{8} << 20;

@@ -4,7 +4,8 @@ namespace server::studio {
 
 StudioService::StudioService(Storage& storage, const std::filesystem::path& databaseFile,
                              const std::filesystem::path& creativeDir, StudioOptions options, std::size_t maxGameBodyBytes)
-    : store_(databaseFile), ingest_(storage, store_, maxGameBodyBytes), console_(storage, store_, creativeDir, std::move(options)) {}
+    : store_(databaseFile), ingest_(storage, store_, maxGameBodyBytes),
+      console_(storage, store_, creativeDir, std::move(options)) {}
 
 StudioService::~StudioService() { stop(); }
 

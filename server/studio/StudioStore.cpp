@@ -194,8 +194,7 @@ void StudioStore::addEvents(int64_t project, const std::vector<StoredEvent>& eve
     }
 }
 
-std::map<std::string, DayCounts> StudioStore::dailyCounts(int64_t project, const std::string& fromDay,
-                                                          const std::string& toDay) {
+std::map<std::string, DayCounts> StudioStore::dailyCounts(int64_t project, const std::string& fromDay, const std::string& toDay) {
     std::lock_guard lock(mutex_);
     std::map<std::string, DayCounts> out;
     Statement s(db_, "SELECT day, COUNT(DISTINCT player), COUNT(DISTINCT session),"

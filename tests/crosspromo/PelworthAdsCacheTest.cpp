@@ -31,8 +31,8 @@ void write(const fs::path& p, const std::string& text) {
 }
 
 void age(const fs::path& p, double hours) {
-    fs::last_write_time(p, fs::file_time_type::clock::now() -
-                               std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::duration<double, std::ratio<3600>>(hours)));
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::duration_cast<fs::file_time_type::duration>(
+                                                                  std::chrono::duration<double, std::ratio<3600>>(hours)));
 }
 
 class PelworthAdsCacheTest : public CrossPromoFixture {
@@ -103,10 +103,12 @@ TEST_F(PelworthAdsCacheTest, AnEmptyTitleListRemovesEveryTitleFolder) {
 TEST_F(PelworthAdsCacheTest, OversizedOrHalfWrittenDownloadsAreNeverTakenAsCached) {
     CannedServer canned;
     canned.answer("/utilities/fetchBaseURLs.php", canned.base());
-    canned.answer("/pelworthads/scripts/fetchcpproject.php",
-                  R"({"Data":[{"Id":101}]})" "\n" R"({"Data":[{"Project":101,"PromoMessage":"Go"}]})");
-    canned.answer("/pelworthads/scripts/fetchcpadurl.php",
-                  R"({"Data":[{"Name":"V","Project":101,"AdType":1,"FileLink":"101/icon.png","DownloadLink":"https://x.example/v"}]})");
+    canned.answer("/pelworthads/scripts/fetchcpproject.php", R"({"Data":[{"Id":101}]})"
+                                                             "\n"
+                                                             R"({"Data":[{"Project":101,"PromoMessage":"Go"}]})");
+    canned.answer(
+        "/pelworthads/scripts/fetchcpadurl.php",
+        R"({"Data":[{"Name":"V","Project":101,"AdType":1,"FileLink":"101/icon.png","DownloadLink":"https://x.example/v"}]})");
     PBSettings::SetServerBaseURL(canned.base());
     onlyIcons();
     const std::size_t limit = PelworthAds::DownloadMaxBytes;
@@ -173,13 +175,42 @@ std::vector<std::string> hostileLinks() {
         links.push_back("101/..%2f" + up + "x.png");
         links.push_back("101\\" + std::string(static_cast<std::size_t>(depth), '.') + "\\x.png");
     }
-    for (const char* s : {"/etc/passwd", "//x.png", "/101/x.png", "/tmp/x.png", "C:/x.png", "file:///etc/passwd",
-                          "http://evil.example/x.png", "101/x.png?../../x", "101/x.png#../x", "101/x:y.png",
-                          "102/x.png", "1010/x.png", "10/x.png", "-101/x.png", "101", "101/", "101/.", "101/..",
-                          "./101/x.png", "101/./x.png", "101//x.png", "101/x.png/..", "101/out/x.png", "101/out",
-                          "101/lnk.png", "101/out/../../outside/x.png", "101/%00.png", "101/x%2fy.png",
-                          "%31%30%31/x.png", "101/\n/x.png", "101/\t.png", "101/\x7f.png", " /etc/passwd",
-                          "101/x.png\r", "", "101/ .. /x.png"})
+    for (const char* s : {"/etc/passwd",
+                          "//x.png",
+                          "/101/x.png",
+                          "/tmp/x.png",
+                          "C:/x.png",
+                          "file:///etc/passwd",
+                          "http://evil.example/x.png",
+                          "101/x.png?../../x",
+                          "101/x.png#../x",
+                          "101/x:y.png",
+                          "102/x.png",
+                          "1010/x.png",
+                          "10/x.png",
+                          "-101/x.png",
+                          "101",
+                          "101/",
+                          "101/.",
+                          "101/..",
+                          "./101/x.png",
+                          "101/./x.png",
+                          "101//x.png",
+                          "101/x.png/..",
+                          "101/out/x.png",
+                          "101/out",
+                          "101/lnk.png",
+                          "101/out/../../outside/x.png",
+                          "101/%00.png",
+                          "101/x%2fy.png",
+                          "%31%30%31/x.png",
+                          "101/\n/x.png",
+                          "101/\t.png",
+                          "101/\x7f.png",
+                          " /etc/passwd",
+                          "101/x.png\r",
+                          "",
+                          "101/ .. /x.png"})
         links.emplace_back(s);
     for (std::size_t at : {4u, 5u, 9u}) {
         std::string nul = "101/x.png.png";
@@ -224,13 +255,17 @@ TEST_F(PelworthAdsCacheTest, NoHostileCreativeLinkWritesOutsideItsTitlesFolder) 
     // And end to end: a server that answers every creative GET with bytes, whatever the path.
     CannedServer canned;
     nlohmann::json rows = nlohmann::json::array();
-    rows.push_back({{"Name", "V"}, {"Project", 101}, {"AdType", 1}, {"FileLink", "101/icon.png"}, {"DownloadLink", "https://x.example/v"}});
+    rows.push_back(
+        {{"Name", "V"}, {"Project", 101}, {"AdType", 1}, {"FileLink", "101/icon.png"}, {"DownloadLink", "https://x.example/v"}});
     for (const std::string& link : links)
-        rows.push_back({{"Name", "V"}, {"Project", 101}, {"AdType", 2}, {"FileLink", link}, {"DownloadLink", "https://x.example/v"}});
+        rows.push_back(
+            {{"Name", "V"}, {"Project", 101}, {"AdType", 2}, {"FileLink", link}, {"DownloadLink", "https://x.example/v"}});
     canned.answer("/utilities/fetchBaseURLs.php", canned.base());
-    canned.answer("/pelworthads/scripts/fetchcpproject.php",
-                  R"({"Data":[{"Id":101}]})" "\n" R"({"Data":[{"Project":101,"PromoMessage":"Go"}]})");
-    canned.answer("/pelworthads/scripts/fetchcpadurl.php", nlohmann::json{{"Data", rows}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    canned.answer("/pelworthads/scripts/fetchcpproject.php", R"({"Data":[{"Id":101}]})"
+                                                             "\n"
+                                                             R"({"Data":[{"Project":101,"PromoMessage":"Go"}]})");
+    canned.answer("/pelworthads/scripts/fetchcpadurl.php",
+                  nlohmann::json{{"Data", rows}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     canned.anyCreative("creative bytes");
     PBSettings::SetServerBaseURL(canned.base());
     for (AdTypes k : kAllKinds) host_->enabled[k] = k == AdTypes::INTERSTITIAL;

@@ -118,8 +118,8 @@ TEST_F(PelworthAdsSyncTest, InterstitialAndNativeOfOneTitleShareTheImageRotation
     AdData& a = ads.adData[static_cast<std::size_t>(crates)];
     a.interstitialFileCounter = -1;
     std::vector<int32_t> seen;
-    for (auto request : {&PelworthAds::RequestInterstitialAd, &PelworthAds::RequestNativeAd,
-                         &PelworthAds::RequestInterstitialAd}) {
+    for (auto request :
+         {&PelworthAds::RequestInterstitialAd, &PelworthAds::RequestNativeAd, &PelworthAds::RequestInterstitialAd}) {
         (ads.*request)();
         seen.push_back(a.interstitialFileCounter);
     }
@@ -139,8 +139,11 @@ TEST_F(PelworthAdsSyncTest, TitlesWithoutIconRowOrPromoLineStayOutOfWhatTheyCann
     storage_->saveProject(mute);
     addCreative(105, AdTypes::ICON, "105/icon.png", "101/icon.png"); // no promo line
     storage_->saveCrossPromoted(37, {101, 102, 103, 104, 105});
-    host_->enabled = {{AdTypes::VIDEO, false}, {AdTypes::INTERSTITIALVIDEO, false}, {AdTypes::NATIVEVIDEO, false},
-                      {AdTypes::INTERSTITIAL, false}, {AdTypes::NATIVE, false}};
+    host_->enabled = {{AdTypes::VIDEO, false},
+                      {AdTypes::INTERSTITIALVIDEO, false},
+                      {AdTypes::NATIVEVIDEO, false},
+                      {AdTypes::INTERSTITIAL, false},
+                      {AdTypes::NATIVE, false}};
     ASSERT_TRUE(startAndWaitReady());
     PelworthAds& ads = *ads_;
     const int32_t quarry = positionOf(ads, 104), mill = positionOf(ads, 105);
@@ -154,8 +157,8 @@ TEST_F(PelworthAdsSyncTest, TitlesWithoutIconRowOrPromoLineStayOutOfWhatTheyCann
 
     // The interstitial of the title without an icon never becomes ready, and says why.
     host_->enabled[AdTypes::INTERSTITIAL] = true;
-    ads.currentInterstitial =
-        static_cast<int32_t>(std::find(ads.InterstitialAds.begin(), ads.InterstitialAds.end(), quarry) - ads.InterstitialAds.begin());
+    ads.currentInterstitial = static_cast<int32_t>(std::find(ads.InterstitialAds.begin(), ads.InterstitialAds.end(), quarry) -
+                                                   ads.InterstitialAds.begin());
     engine::LogCapture log;
     ads.RequestInterstitialAd();
     run(1);
@@ -164,8 +167,7 @@ TEST_F(PelworthAdsSyncTest, TitlesWithoutIconRowOrPromoLineStayOutOfWhatTheyCann
     EXPECT_FALSE(ads.ShowInterstitialAd());
 
     // The banner of the title without a promo line shows with an empty line.
-    ads.currentBanner =
-        static_cast<int32_t>(std::find(ads.BannerAds.begin(), ads.BannerAds.end(), mill) - ads.BannerAds.begin());
+    ads.currentBanner = static_cast<int32_t>(std::find(ads.BannerAds.begin(), ads.BannerAds.end(), mill) - ads.BannerAds.begin());
     ads.RequestBanneAd();
     ASSERT_TRUE(runUntil([&] { return ads.isBannerAdReady; }));
     ads.ShowBannerAd();
@@ -178,7 +180,7 @@ struct StopCase {
     const char* what;
     std::string base, project, creatives;
     int32_t projectId;
-    const char* logged;  // a line that must appear ("" for none expected)
+    const char* logged; // a line that must appear ("" for none expected)
     bool initialized;
     int creativeRequests;
 };
@@ -198,8 +200,11 @@ TEST_F(PelworthAdsSyncTest, AnswersThatCannotBeUsedStopTheStartWithAClearLine) {
         {"no promo line at all", canned.base(), list, "", 37, "has no promo line", false, 0},
         {"refused project", canned.base(), "Sorry, invalid request.", "", 37, "", false, 0},
         {"refused creatives", canned.base(), list + "\n" + texts, "Mismatch in projects", 37, "Mismatch in projects", false, 0},
-        {"no titles", canned.base(), R"({"Data":[]})" "\n" R"({"Data":[]})", R"({"Data":[]})", 37,
-         "No Ids Fetched. Please check the server", true, 0},
+        {"no titles", canned.base(),
+         R"({"Data":[]})"
+         "\n"
+         R"({"Data":[]})",
+         R"({"Data":[]})", 37, "No Ids Fetched. Please check the server", true, 0},
         {"usable", canned.base(), list + "\n" + texts, rows, 37, "", true, 1},
     };
     PBSettings::SetServerBaseURL(canned.base());

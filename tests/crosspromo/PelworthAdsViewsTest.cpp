@@ -17,19 +17,16 @@
 #include "engine/core/SceneManager.h"
 #include "engine/native/NativeServices.h"
 #include "engine/time/Time.h"
-#include "mediation/AdHarbor.h"
-#include "mediation/AdServices.h"
+#include "framework/core/PBSettings.h"
 #include "framework/save/SaveData.h"
 #include "mediation/AHSettings.h"
-#include "framework/core/PBSettings.h"
+#include "mediation/AdHarbor.h"
+#include "mediation/AdServices.h"
 
 namespace crosspromo::test {
 namespace {
 
-template <class V>
-V* live() {
-    return engine::SceneManager::get().findObjectOfType<V>(true);
-}
+template <class V> V* live() { return engine::SceneManager::get().findObjectOfType<V>(true); }
 
 std::string textOf(engine::Handle<engine::Text> t) { return t ? t->text() : "<none>"; }
 
@@ -48,15 +45,27 @@ struct ShowCase {
 TEST_F(PelworthAdsViewsTest, EachKindShowsItsTitleAndReportsTheDisplay) {
     ASSERT_TRUE(startAndWaitReady());
     const std::vector<ShowCase> cases = {
-        {AdTypes::ICON, AdTypes::ICON, [](PelworthAds& a) { a.ShowIconAd(); return true; },
+        {AdTypes::ICON, AdTypes::ICON,
+         [](PelworthAds& a) {
+             a.ShowIconAd();
+             return true;
+         },
          [] { return textOf(live<PelworthAdsIcon>()->Components.Name); }},
-        {AdTypes::BANNER, AdTypes::BANNER, [](PelworthAds& a) { a.ShowBannerAd(); return true; },
+        {AdTypes::BANNER, AdTypes::BANNER,
+         [](PelworthAds& a) {
+             a.ShowBannerAd();
+             return true;
+         },
          [] { return textOf(live<PelworthAdsBanner>()->Components.Name); }},
         {AdTypes::INTERSTITIAL, AdTypes::INTERSTITIAL, [](PelworthAds& a) { return a.ShowInterstitialAd(); },
          [] { return textOf(live<PelworthAdsInterstitial>()->Components.Name); }},
         {AdTypes::INTERSTITIALVIDEO, AdTypes::INTERSTITIALVIDEO, [](PelworthAds& a) { return a.ShowInterstitialVideoAd(); },
          [] { return textOf(live<PelworthAdsInterstitialVideo>()->Components.Name); }},
-        {AdTypes::VIDEO, AdTypes::VIDEO, [](PelworthAds& a) { a.ShowVideoAd(); return true; },
+        {AdTypes::VIDEO, AdTypes::VIDEO,
+         [](PelworthAds& a) {
+             a.ShowVideoAd();
+             return true;
+         },
          [] { return textOf(live<PelworthAdsVideo>()->AppName); }},
         {AdTypes::NATIVE, AdTypes::NATIVE, [](PelworthAds& a) { return a.ShowNativeAd(); },
          [] { return textOf(live<PelworthAdsNative>()->Components.Name); }},
@@ -226,9 +235,13 @@ TEST_F(PelworthAdsViewsTest, OnlyWebStoreAddressesOpen) {
     const struct {
         const char* link;
         bool opens;
-    } cases[] = {{"https://pelworth.example/games/x", true}, {"http://pelworth.example/x", true},
-                 {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"intent://x#Intent;end", false},
-                 {"https://pelworth.example/x y", false}, {"", false}};
+    } cases[] = {{"https://pelworth.example/games/x", true},
+                 {"http://pelworth.example/x", true},
+                 {"javascript:alert(1)", false},
+                 {"file:///etc/passwd", false},
+                 {"intent://x#Intent;end", false},
+                 {"https://pelworth.example/x y", false},
+                 {"", false}};
     auto& platform = engine::NativeServices::headlessPlatform();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);

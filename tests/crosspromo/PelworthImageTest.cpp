@@ -27,7 +27,7 @@ TEST(PelworthImageTest, PicturesBeyondTheLimitOrNoPicturesAtAllAreRefusedWithARe
         {"the demo icon", icon, nullptr},
         {"claims 5000 x 5000", withSize(icon, 5000, 5000), "beyond 4096 x 4096"},
         {"claims 4097 x 1", withSize(icon, 4097, 1), "beyond"},
-        {"claims 0 x 10", withSize(icon, 0, 10), ""},  // refused, whatever the reader says
+        {"claims 0 x 10", withSize(icon, 0, 10), ""}, // refused, whatever the reader says
         {"text", "GIF89a not really", "not a PNG or JPEG"},
         {"empty", "", "empty file"},
         {"cut after the header", icon.substr(0, 40), "unreadable"},

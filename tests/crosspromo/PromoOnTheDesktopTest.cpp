@@ -181,7 +181,9 @@ int changedPixels(const engine::Texture& a, const engine::Texture& b, Rect r) {
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) {
             const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
-            if (std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) + std::abs(a.rgba[i + 2] - b.rgba[i + 2]) > 30)
+            if (std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) +
+                    std::abs(a.rgba[i + 2] - b.rgba[i + 2]) >
+                30)
                 ++changed;
         }
     return changed;
@@ -201,7 +203,8 @@ bool waitFor(Game& game, const std::string& name, int seconds) {
 } // namespace
 
 TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedByHand) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs xvfb); desktop cross-promotion skipped";
+    if (!haveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs xvfb); desktop cross-promotion skipped";
     const fs::path dir = fs::temp_directory_path() / ("hr_promo_desktop_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
@@ -218,7 +221,7 @@ TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedBy
         game.run("frames 2");
         game.run("sync");
         game.run("wait 2");
-        game.run("ad close");  // the first start's app-open ad
+        game.run("ad close"); // the first start's app-open ad
         // Fetching runs in wall-clock time.
         for (const char* kind : {"icon", "video", "interstitial"}) game.run(std::string("ad promo wait ") + kind);
         std::string ready;
@@ -231,7 +234,8 @@ TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedBy
         std::optional<Rect> icon = game.uirect("Icon");
         ASSERT_TRUE(icon) << game.log();
         EXPECT_TRUE(insideWindow(*icon)) << icon->x << " " << icon->y << " " << icon->w << " " << icon->h;
-        if (auto shot = game.screenshot(dir / "icon.png")) EXPECT_GT(variedPixels(*shot, *icon), icon->w * icon->h / 20) << "the icon's picture is one flat colour";
+        if (auto shot = game.screenshot(dir / "icon.png"))
+            EXPECT_GT(variedPixels(*shot, *icon), icon->w * icon->h / 20) << "the icon's picture is one flat colour";
         else ADD_FAILURE() << "no screenshot of the icon";
         std::string said = game.clickAt(*icon);
         EXPECT_EQ(count(said, "native: open 'http"), 1) << said;
@@ -266,7 +270,8 @@ TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedBy
         for (const Rect& r : {*picture, *close, *download})
             EXPECT_TRUE(insideWindow(r)) << r.x << " " << r.y << " " << r.w << " " << r.h;
         if (auto shot = game.screenshot(dir / "interstitial.png"))
-            EXPECT_GT(variedPixels(*shot, *picture), picture->w * picture->h / 20) << "the interstitial's picture is one flat colour";
+            EXPECT_GT(variedPixels(*shot, *picture), picture->w * picture->h / 20)
+                << "the interstitial's picture is one flat colour";
         else ADD_FAILURE() << "no screenshot of the interstitial";
         game.clickAt(*close);
         game.run("frames 2");

@@ -80,7 +80,9 @@ protected:
         runAll({"buy \"" + product + "\"", "goto \"Box #" + std::to_string(stockId) + "\"",
                 "aim \"Box #" + std::to_string(stockId) + "\"", "press BoxOpenBtn", "wait 0.5"});
     }
-    void pick(const std::string& object) { runAll({"goto \"" + object + "\"", "aim \"" + object + "\"", "press PickBtn", "wait 0.5"}); }
+    void pick(const std::string& object) {
+        runAll({"goto \"" + object + "\"", "aim \"" + object + "\"", "press PickBtn", "wait 0.5"});
+    }
     void placeOn(const std::string& slot, int n = 1) {
         std::string nth = n == 1 ? "" : " " + std::to_string(n);
         runAll({"goto " + slot + nth, "aim " + slot + nth, "press PlaceRackBtn", "wait 1"});

@@ -14,7 +14,8 @@ TEST(AHServerAnswersTest, ServerIdsAnswerMustBeTwoDataLines) {
         std::size_t banners, ids;
     };
     const std::string banners = R"({"Data":[{"Platform":"Google","BannerSize":4,"BannerPosition":2,"AdTimer":30}]})";
-    const std::string ids = R"({"Data":[{"Platform":"Google","Network":"ISKey","AdKey":"k"},{"Platform":"Apple","Network":"ISKey","AdKey":"a"}]})";
+    const std::string ids =
+        R"({"Data":[{"Platform":"Google","Network":"ISKey","AdKey":"k"},{"Platform":"Apple","Network":"ISKey","AdKey":"a"}]})";
     engine::LogCapture quiet;
     for (const Case& c : {
              Case{banners + "\n" + ids, true, 1, 2},
@@ -50,11 +51,9 @@ TEST(AHServerAnswersTest, RegionAnswer) {
     };
     for (const Case& c : {Case{R"({"is_request_in_eea_or_unknown":true})", EEARegionStatus::InEEA, false},
                           Case{R"({"is_request_in_eea_or_unknown":false,"x":1})", EEARegionStatus::NotInEEA, false},
-                          Case{"null", EEARegionStatus::Unknown, false},
-                          Case{"{}", EEARegionStatus::Unknown, false},
+                          Case{"null", EEARegionStatus::Unknown, false}, Case{"{}", EEARegionStatus::Unknown, false},
                           Case{R"({"is_request_in_eea_or_unknown":"yes"})", EEARegionStatus::Unknown, true},
-                          Case{"<html>", EEARegionStatus::Unknown, true},
-                          Case{"", EEARegionStatus::Unknown, true},
+                          Case{"<html>", EEARegionStatus::Unknown, true}, Case{"", EEARegionStatus::Unknown, true},
                           Case{std::string(100000, '['), EEARegionStatus::Unknown, true}}) {
         SCOPED_TRACE(c.body.substr(0, 40));
         std::string error;

@@ -10,21 +10,25 @@ namespace {
 
 class AHSettingsTest : public MediationFixture {};
 
-AdIdData id(std::string platform, std::string network, std::string key) { return {std::move(platform), std::move(network), std::move(key)}; }
-BannerData banner(std::string platform, int size, int position, float timer) { return {std::move(platform), size, position, timer}; }
+AdIdData id(std::string platform, std::string network, std::string key) {
+    return {std::move(platform), std::move(network), std::move(key)};
+}
+BannerData banner(std::string platform, int size, int position, float timer) {
+    return {std::move(platform), size, position, timer};
+}
 
 TEST_F(AHSettingsTest, ServerRowsFillThePlatformSlotsTheyName) {
     AHSettings& s = AHSettings::Instance();
     s.AdmobIDs_Amazon = AHSettings::AdMobIDs("editor-amazon");
     s.AdmobIDs_Amazon->AdUnits.BannerId = "editor-banner";
     s.Platform = Platforms::Google;
-    AHSettings::SetMediationDataFromServer(
-        {banner("Google", 1, 1, 33), banner("Mars", 3, 2, 99), banner("Google", 2, 1, 44)},
-        {id("Google", "ISKey", "  g-key\t"), id("UDP", "ISKey", "udp-key"), id("Apple", "ISKey", "a-key"),
-         id("Apple", "ISKey", "a-key-2"), id("Google", "NoSuchNetwork", "x"), id("Mars", "ISKey", "m"),
-         id("Google", "GAGameKey", " gk "), id("Google", "GASecretKey", "sk"),
-         // an Amazon unit id without an app id leaves the editor's record alone
-         id("Amazon", "AdmobBannerid", "server-banner")});
+    AHSettings::SetMediationDataFromServer({banner("Google", 1, 1, 33), banner("Mars", 3, 2, 99), banner("Google", 2, 1, 44)},
+                                           {id("Google", "ISKey", "  g-key\t"), id("UDP", "ISKey", "udp-key"),
+                                            id("Apple", "ISKey", "a-key"), id("Apple", "ISKey", "a-key-2"),
+                                            id("Google", "NoSuchNetwork", "x"), id("Mars", "ISKey", "m"),
+                                            id("Google", "GAGameKey", " gk "), id("Google", "GASecretKey", "sk"),
+                                            // an Amazon unit id without an app id leaves the editor's record alone
+                                            id("Amazon", "AdmobBannerid", "server-banner")});
     EXPECT_EQ(s.MEDKEY_Google, "g-key");
     EXPECT_EQ(s.MEDKEY_Amazon, "udp-key");
     EXPECT_EQ(s.MEDKEY_Apple, "a-key-2");
@@ -113,9 +117,9 @@ TEST_F(AHSettingsTest, SignatureAndBrandChecks) {
         const char* bundle;
         bool ok;
     };
-    for (const Case& c : {Case{Brands::Amberfield, "com.amberfield.game", true}, Case{Brands::Amberfield, "com.plumwhistle.x", true},
-                          Case{Brands::Glintmoor, "com.orchardlane.x", true}, Case{Brands::Glintmoor, "com.Glintmoor.x", false},
-                          Case{Brands::Saltmere, "", false}}) {
+    for (const Case& c : {Case{Brands::Amberfield, "com.amberfield.game", true},
+                          Case{Brands::Amberfield, "com.plumwhistle.x", true}, Case{Brands::Glintmoor, "com.orchardlane.x", true},
+                          Case{Brands::Glintmoor, "com.Glintmoor.x", false}, Case{Brands::Saltmere, "", false}}) {
         SCOPED_TRACE(c.bundle);
         s.Brand = c.brand;
         s.BundleIdentifier = c.bundle;

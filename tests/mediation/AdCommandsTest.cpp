@@ -1,6 +1,6 @@
+#include "mediation/AdCommands.h"
 #include "MediationFixture.h"
 #include "engine/console/Console.h"
-#include "mediation/AdCommands.h"
 #include "mediation/AH_PrivacyConsent.h"
 
 namespace mediation::test {

@@ -215,10 +215,10 @@ TEST_F(AdHarborTest, ALoadBetweenBannerFailuresStartsTheRetriesAtTwoSecondsAgain
         return waited;
     };
     network().fill = false;
-    AdHarbor& ah = startedController();  // the first banner load has failed (at 1.0 s)
+    AdHarbor& ah = startedController(); // the first banner load has failed (at 1.0 s)
     ASSERT_EQ(med().bannerLoads(), 1);
     EXPECT_NEAR(secondsUntilBannerLoads(2), 1.5, 0.11) << "first retry 2 s after the failure";
-    run(0.6);  // the second has failed too: the next retry waits 4 s
+    run(0.6); // the second has failed too: the next retry waits 4 s
     network().fill = true;
     EXPECT_NEAR(secondsUntilBannerLoads(3), 3.9, 0.11);
     run(0.6);
@@ -227,7 +227,7 @@ TEST_F(AdHarborTest, ALoadBetweenBannerFailuresStartsTheRetriesAtTwoSecondsAgain
     network().fill = false;
     ah.RequestBanner();
     ASSERT_EQ(med().bannerLoads(), 4);
-    run(0.6);  // failed at 0.5 s
+    run(0.6); // failed at 0.5 s
     EXPECT_FALSE(ah.isBannerLoaded);
     EXPECT_NEAR(secondsUntilBannerLoads(5), 1.9, 0.11) << "2 s after the failure, not 8";
 }
@@ -288,16 +288,16 @@ protected:
 
 TEST_F(AdHarborFetchTest, ServerIdsSetTheKeyTimerAndAdMobUnitsThenMediationStarts) {
     AHSettings::Instance().UserSignature = "sig";
-    server.answer(AdTestServer::kAdIds,
-                  R"({"Data":[{"Platform":"Google","BannerSize":3,"BannerPosition":1,"AdTimer":45}]})"
-                  "\n"
-                  R"({"Data":[{"Platform":"Google","Network":"ISKey","AdKey":" server-key "},)"
-                  R"({"Platform":"Google","Network":"AdmobAppId","AdKey":"srv-app"},)"
-                  R"({"Platform":"Google","Network":"AdmobMrecid","AdKey":"srv-mrec"}]})");
+    server.answer(AdTestServer::kAdIds, R"({"Data":[{"Platform":"Google","BannerSize":3,"BannerPosition":1,"AdTimer":45}]})"
+                                        "\n"
+                                        R"({"Data":[{"Platform":"Google","Network":"ISKey","AdKey":" server-key "},)"
+                                        R"({"Platform":"Google","Network":"AdmobAppId","AdKey":"srv-app"},)"
+                                        R"({"Platform":"Google","Network":"AdmobMrecid","AdKey":"srv-mrec"}]})");
     AdHarbor& ah = makeController();
     ah.Initialize();
     ASSERT_TRUE(runUntil([&] { return ah.IsInitialized; }));
-    EXPECT_EQ(server.lastBody(AdTestServer::kAdIds), "Signature=sig&ProjectId=" + std::to_string(SharedUtils::ProjectID) + "&Platform=Google");
+    EXPECT_EQ(server.lastBody(AdTestServer::kAdIds),
+              "Signature=sig&ProjectId=" + std::to_string(SharedUtils::ProjectID) + "&Platform=Google");
     EXPECT_EQ(med().appKey(), "server-key");
     EXPECT_EQ(ah.adTimer, 45.0f);
     EXPECT_EQ(AHSettings::Instance().BannerSize, BannerSizes::BANNER);

@@ -57,7 +57,8 @@ TEST_F(AnalyticsTest, ProgressionSceneAndAdEventsAreLinesOfJson) {
     ah.CrossPromoAdDisplayed(AdTypes::ICON, "Rig Tycoon \"2\"");
     ah.CrossPromoAdClicked(AdTypes::NATIVEVIDEO, "Rig Tycoon");
     ah.CrossPromoAdDisplayed(AdTypes::REWARDED, "Rig Tycoon");
-    EXPECT_TRUE(log.contains("GameAnalytics: PelworthAds [REWARDED] : Displayed -> Application Name : Rig Tycoon Platform: Google"));
+    EXPECT_TRUE(
+        log.contains("GameAnalytics: PelworthAds [REWARDED] : Displayed -> Application Name : Rig Tycoon Platform: Google"));
     EXPECT_TRUE(log.contains("GameAnalytics: PelworthAds [NATIVEVIDEO] : Clicked -> Application Name : Rig Tycoon"));
 
     // The mediation ads report their show, click and reward.
@@ -71,19 +72,23 @@ TEST_F(AnalyticsTest, ProgressionSceneAndAdEventsAreLinesOfJson) {
 
     std::vector<nlohmann::json> ads = events("ad");
     ASSERT_EQ(ads.size(), 6u);
-    EXPECT_EQ(ads[0], (nlohmann::json{{"action", "Show"}, {"adType", "Banner"}, {"adSdkName", "pelworthadicon"},
-                                      {"adPlacement", "Rig Tycoon \"2\""}}));
+    EXPECT_EQ(
+        ads[0],
+        (nlohmann::json{
+            {"action", "Show"}, {"adType", "Banner"}, {"adSdkName", "pelworthadicon"}, {"adPlacement", "Rig Tycoon \"2\""}}));
     EXPECT_EQ(ads[1]["adType"], "OfferWall");
     EXPECT_EQ(ads[1]["action"], "Clicked");
     EXPECT_EQ(ads[2]["adType"], "Interstitial");
     EXPECT_EQ(ads[3]["action"], "Clicked");
-    EXPECT_EQ(ads[4], (nlohmann::json{{"action", "Show"}, {"adType", "RewardedVideo"}, {"adSdkName", "TestNetwork"},
-                                      {"adPlacement", "rewarded"}}));
+    EXPECT_EQ(ads[4],
+              (nlohmann::json{
+                  {"action", "Show"}, {"adType", "RewardedVideo"}, {"adSdkName", "TestNetwork"}, {"adPlacement", "rewarded"}}));
     EXPECT_EQ(ads[5]["action"], "RewardReceived");
 }
 
 TEST_F(AnalyticsTest, KeysNeverReachTheFile) {
-    AHSettings::SetMediationDataFromServer({}, {{"Google", "GAGameKey", "game-key-123"}, {"Google", "GASecretKey", "secret-456"}});
+    AHSettings::SetMediationDataFromServer({},
+                                           {{"Google", "GAGameKey", "game-key-123"}, {"Google", "GASecretKey", "secret-456"}});
     startedController();
     std::ifstream in(JsonlAnalytics::filePath());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -50,8 +50,7 @@ TEST_F(PrivacyConsentTest, OutsideTheEeaOrUnknownConsentIsGrantedAndMediationSta
     for (const Case& c : {Case{"not in EEA", R"({"is_request_in_eea_or_unknown":false})", 200, false},
                           Case{"garbage", "<html>not json</html>", 200, false},
                           Case{"oversized", std::string(AHServerAnswers::kMaxAnswerBytes + 10, ' '), 200, false},
-                          Case{"server error", "busy", 503, false},
-                          Case{"unreachable", "", 200, true}}) {
+                          Case{"server error", "busy", 503, false}, Case{"unreachable", "", 200, true}}) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
@@ -132,8 +131,7 @@ TEST_F(PrivacyConsentTest, LinkButtonsOpenOnlyWebAddressesFromTheServer) {
     region(R"({"is_request_in_eea_or_unknown":true})");
     AdHarbor& ah = firstStart();
     ASSERT_TRUE(runUntil([&] { return !ah._Privacy->privacyURL.empty(); }));
-    EXPECT_EQ(server.lastBody(AdTestServer::kPrivacy),
-              "Signature=&Brand=" + std::string(EnumName(SharedUtils::Brand)));
+    EXPECT_EQ(server.lastBody(AdTestServer::kPrivacy), "Signature=&Brand=" + std::string(EnumName(SharedUtils::Brand)));
     ASSERT_TRUE(press(ah, "PrivacyBtn"));
     ASSERT_TRUE(press(ah, "TermsBtn"));
     const auto& opened = engine::NativeServices::headlessPlatform().openedUrls();

@@ -1,12 +1,12 @@
 // The test network's ads as a player at the window meets them: drawn over everything, closed
 // by a click where the close button is drawn, a rewarded video paying only once its count is
 // run, and placeholders standing where the banner and the rectangle are.
+#include "mediation/TestAdOverlay.h"
 #include "MediationFixture.h"
 #include "engine/console/Console.h"
 #include "engine/ui/Button.h"
-#include "mediation/AdCommands.h"
 #include "engine/ui/UiLayout.h"
-#include "mediation/TestAdOverlay.h"
+#include "mediation/AdCommands.h"
 
 namespace mediation::test {
 namespace {
@@ -40,7 +40,7 @@ TEST_F(TestAdOverlayTest, FullScreenAdsAreDrawnAndClosedByTheCloseButton) {
     EXPECT_FALSE(under("TestAdCloseBtn"));
 
     ASSERT_TRUE(ah.ShowInterstitial(true));
-    run(1.2);  // the controller's ad delay
+    run(1.2); // the controller's ad delay
     ASSERT_TRUE(network().isShowing());
     EXPECT_EQ(overlay.Kind->text(), "interstitial");
     EXPECT_TRUE(overlay.Countdown->text().empty());

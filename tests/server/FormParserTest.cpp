@@ -18,11 +18,11 @@ TEST(FormParser, ReadsFieldsInOrderAndRejectsBrokenBodiesWhole) {
          Fields{{"ProjectId", "37"}, {"Signature", "a+b c"}, {"Platform", "Google"}}},
         {"a=&b=%00x", Fields{{"a", ""}, {"b", std::string("\0x", 2)}}},
         {"a=1&a=2", Fields{{"a", "1"}, {"a", "2"}}},
-        {"a=%4", std::nullopt},   // cut escape
-        {"a=%zz", std::nullopt},  // not hex
+        {"a=%4", std::nullopt},  // cut escape
+        {"a=%zz", std::nullopt}, // not hex
         {"a=1&noequals", std::nullopt},
         {"=value", std::nullopt},
-        {"a=1&", std::nullopt},   // empty trailing field
+        {"a=1&", std::nullopt}, // empty trailing field
         {"a=1&&b=2", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -38,9 +38,17 @@ TEST(FormParser, ReadsFieldsInOrderAndRejectsBrokenBodiesWhole) {
 
 TEST(Validation, ProjectIdsAreDecimalAndInRange) {
     const std::pair<const char*, std::optional<int64_t>> cases[] = {
-        {"37", 37},          {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"0", std::nullopt},
-        {"-1", std::nullopt}, {"+5", std::nullopt},       {" 5", std::nullopt},         {"5 OR 1=1", std::nullopt},
-        {"", std::nullopt},  {"99999999999999999999", std::nullopt}, {"0x10", std::nullopt},
+        {"37", 37},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"0", std::nullopt},
+        {"-1", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 OR 1=1", std::nullopt},
+        {"", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -50,8 +58,8 @@ TEST(Validation, ProjectIdsAreDecimalAndInRange) {
 
 TEST(Validation, StorePathsStayInsideTheStore) {
     for (const char* ok : {"101/icon.png", "a.b-c_d/e/f.mp4", "icon.png"}) EXPECT_TRUE(Validation::storePath(ok)) << ok;
-    for (const char* bad : {"../server.db", "101/../../x", "/etc/passwd", "101//icon.png", "./icon.png", "101/",
-                            "a\\b", "a%2e", "", "a b"})
+    for (const char* bad :
+         {"../server.db", "101/../../x", "/etc/passwd", "101//icon.png", "./icon.png", "101/", "a\\b", "a%2e", "", "a b"})
         EXPECT_FALSE(Validation::storePath(bad)) << bad;
 }
 

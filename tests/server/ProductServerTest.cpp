@@ -1,14 +1,14 @@
+#include "server/ProductServer.h"
 #include "engine/storage/Files.h"
 #include "server/AdminTool.h"
-#include "server/ProductServer.h"
 #include "server/SqliteStorage.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,8 +16,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -166,7 +166,9 @@ std::vector<PathCase> pathCases(const std::string& sig) {
              EXPECT_EQ(body.find('\n'), std::string::npos);
              json rows = json::parse(body)["Data"];
              ASSERT_EQ(rows.size(), 4u);
-             EXPECT_EQ(rows[0], json({{"Name", "Voltbay Tycoon"}, {"Project", 101}, {"AdType", 1},
+             EXPECT_EQ(rows[0], json({{"Name", "Voltbay Tycoon"},
+                                      {"Project", 101},
+                                      {"AdType", 1},
                                       {"FileLink", "101/icon.png"},
                                       {"DownloadLink", "https://pelworth.example/games/voltbay-tycoon"}}));
              EXPECT_EQ(rows[3]["Project"], 103);
@@ -213,13 +215,18 @@ TEST_F(ProductServerTest, EveryRefusalIsTheSameAnswerWhateverTheCause) {
         EXPECT_EQ(res->body, refusal);
     }
     EXPECT_EQ(post("pb/fetchproject.php", "ProjectId=%zz")->body, refusal) << "broken form";
-    EXPECT_EQ(answer("pelworthads/scripts/adconfig.php", {{"ProjectId", "900"}, {"Signature", signature}, {"Platform", "Google"}}),
-              refusal);
-    EXPECT_NE(answer("pelworthads/scripts/adconfig.php", {{"ProjectId", "900"}, {"Signature", rivalSignature}, {"Platform", "Google"}}),
-              refusal) << "its own account reads it";
-    EXPECT_EQ(answer("pelworthads/scripts/fetchcpadurl.php",
-                     {{"ProjectId1", "101"}, {"ProjectId2", "900"}, {"Signature", signature}, {"Platform", "Google"}, {"Count", "2"}}),
-              refusal) << "one foreign project in a creative list refuses the list";
+    EXPECT_EQ(
+        answer("pelworthads/scripts/adconfig.php", {{"ProjectId", "900"}, {"Signature", signature}, {"Platform", "Google"}}),
+        refusal);
+    EXPECT_NE(
+        answer("pelworthads/scripts/adconfig.php", {{"ProjectId", "900"}, {"Signature", rivalSignature}, {"Platform", "Google"}}),
+        refusal)
+        << "its own account reads it";
+    EXPECT_EQ(
+        answer("pelworthads/scripts/fetchcpadurl.php",
+               {{"ProjectId1", "101"}, {"ProjectId2", "900"}, {"Signature", signature}, {"Platform", "Google"}, {"Count", "2"}}),
+        refusal)
+        << "one foreign project in a creative list refuses the list";
 }
 
 TEST_F(ProductServerTest, SqlMetacharactersInAnyFieldAreRefusedAndHarmNothing) {
@@ -359,10 +366,10 @@ TEST_F(ProductServerTest, TheBodyLimitIsExactAndARefusedBodyEndsTheConnection) {
         bool chunkedBody;
         int status;
     };
-    for (const Case& c : {Case{"exactly the limit", limit, false, 200}, Case{"one byte over", limit + 1, false, 413},
-                          Case{"exactly the limit, chunked", limit, true, 200},
-                          Case{"one byte over, chunked", limit + 1, true, 413},
-                          Case{"far over, chunked", 4 * limit, true, 413}}) {
+    for (const Case& c :
+         {Case{"exactly the limit", limit, false, 200}, Case{"one byte over", limit + 1, false, 413},
+          Case{"exactly the limit, chunked", limit, true, 200}, Case{"one byte over, chunked", limit + 1, true, 413},
+          Case{"far over, chunked", 4 * limit, true, 413}}) {
         SCOPED_TRACE(c.name);
         const std::string body = formOf(c.size);
         std::string head = "POST /pb/fetchproject.php HTTP/1.1\r\nHost: a\r\nContent-Type: application/x-www-form-urlencoded\r\n";
@@ -427,12 +434,12 @@ TEST_F(ProductServerTest, AConnectionQueuedLongerThanTheRequestBoundGets503) {
     options.queue = 4;
     options.requestTimeout = std::chrono::milliseconds(400);
     start(options);
-    int first = idleConnection(srv->port());  // holds the worker for one bound
+    int first = idleConnection(srv->port()); // holds the worker for one bound
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     int second = idleConnection(srv->port()); // queued, then holds it for another
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto begin = std::chrono::steady_clock::now();
-    auto res = get("/healthz");               // queued behind both: waits past the bound
+    auto res = get("/healthz"); // queued behind both: waits past the bound
     const auto took = std::chrono::steady_clock::now() - begin;
     ::close(first);
     ::close(second);
@@ -511,9 +518,9 @@ TEST_F(ProductServerTest, ABusyPortOrAnAddressNotOfThisHostFailsWithTheReason) {
         int port;
         const char* reason;
     };
-    for (const Case& c : {Case{"127.0.0.1", srv->port(), "address already in use"},
-                          Case{"192.0.2.1", 0, "cannot assign requested address"},
-                          Case{"no.such.host.invalid", 0, "unknown address"}}) {
+    for (const Case& c :
+         {Case{"127.0.0.1", srv->port(), "address already in use"}, Case{"192.0.2.1", 0, "cannot assign requested address"},
+          Case{"no.such.host.invalid", 0, "unknown address"}}) {
         SCOPED_TRACE(c.host);
         ServerOptions options;
         options.host = c.host;
@@ -544,7 +551,8 @@ TEST_F(ProductServerTest, AccessLogLinesHoldTheRequestsFieldsAndNeverTheBody) {
         for (int i = 0; i < 200 && !srv->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
         const auto before = std::chrono::system_clock::now();
-        const std::string body = answer("pb/fetchproject.php", {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}});
+        const std::string body = answer("pb/fetchproject.php",
+                                        {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}});
         ASSERT_EQ(get("/healthz?Signature=" + signature)->status, 200);
         ASSERT_EQ(get("/pelworthads/ads/101/missing.png")->status, 404);
         stop();
@@ -555,7 +563,9 @@ TEST_F(ProductServerTest, AccessLogLinesHoldTheRequestsFieldsAndNeverTheBody) {
         ASSERT_EQ(lines.size(), 3u);
         // A line is written once its answer is out, so the client's next request may log first.
         auto rank = [](const std::string& line) {
-            return line.find("/pb/fetchproject.php") != std::string::npos ? 0 : line.find("/healthz") != std::string::npos ? 1 : 2;
+            return line.find("/pb/fetchproject.php") != std::string::npos ? 0
+                   : line.find("/healthz") != std::string::npos           ? 1
+                                                                          : 2;
         };
         std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
         const std::string all = lines[0] + lines[1] + lines[2];
@@ -655,9 +665,9 @@ TEST_F(ProductServerTest, AdminShowPrintsExactlyWhatTheGamesEndpointsAnswer) {
         EXPECT_EQ(res->body, a["body"].get<std::string>());
         paths.insert(a["path"].get<std::string>());
     }
-    for (const char* path : {"pb/fetchproject.php", "pb/fetchadplacements.php", "pelworthads/scripts/adconfig.php",
-                             "ah/fetchServerAdIds.php", "ah/fetchPrivacyURL.php", "pelworthads/scripts/fetchcpproject.php",
-                             "pelworthads/scripts/fetchcpadurl.php"})
+    for (const char* path :
+         {"pb/fetchproject.php", "pb/fetchadplacements.php", "pelworthads/scripts/adconfig.php", "ah/fetchServerAdIds.php",
+          "ah/fetchPrivacyURL.php", "pelworthads/scripts/fetchcpproject.php", "pelworthads/scripts/fetchcpadurl.php"})
         EXPECT_EQ(paths.count(path), 1u) << path;
 
     out.str("");
@@ -691,7 +701,9 @@ TEST_F(ProductServerTest, AdminListsAndDeletesEveryKindOfRow) {
     EXPECT_EQ(out.str().rfind("id   account  name", 0), 0u) << out.str();
 
     auto googlePlacements = [&] {
-        return json::parse(answer("pb/fetchadplacements.php", {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}}))["Data"].size();
+        return json::parse(answer("pb/fetchadplacements.php",
+                                  {{"ProjectId", "37"}, {"Signature", signature}, {"Platform", "Google"}}))["Data"]
+            .size();
     };
     const std::size_t placementsBefore = googlePlacements();
     struct Case {
@@ -701,20 +713,30 @@ TEST_F(ProductServerTest, AdminListsAndDeletesEveryKindOfRow) {
     const Case cases[] = {
         {{"delete", "placement", "37", "Google", "MainMenu"}, [&] { return googlePlacements() == placementsBefore - 1; }},
         {{"remove", "interval", "37", "Google"}, [&] { return !storage->intervalConfig(37, "Google"); }},
-        {{"delete", "banner", "37", "Google"}, [&] {
+        {{"delete", "banner", "37", "Google"},
+         [&] {
              for (const BannerRow& b : storage->bannerRows(37))
                  if (b.platform == "Google") return false;
              return true;
          }},
-        {{"delete", "ad-id", "37", "Google", "ISKey"}, [&] {
+        {{"delete", "ad-id", "37", "Google", "ISKey"},
+         [&] {
              for (const AdIdRow& r : storage->adIds(37))
                  if (r.platform == "Google" && r.network == "ISKey") return false;
              return true;
          }},
-        {{"delete", "privacy", "demo", "Amberfield"}, [&] { return answer("ah/fetchPrivacyURL.php", {{"Signature", signature}, {"Brand", "Amberfield"}}) == ProductServer::kErrorAnswer; }},
-        {{"delete", "creative", "101", "1", "101/icon.png"}, [&] { return listed({"creatives", "101"}).size() + 1 == creatives.size(); }},
+        {{"delete", "privacy", "demo", "Amberfield"},
+         [&] {
+             return answer("ah/fetchPrivacyURL.php", {{"Signature", signature}, {"Brand", "Amberfield"}}) ==
+                    ProductServer::kErrorAnswer;
+         }},
+        {{"delete", "creative", "101", "1", "101/icon.png"},
+         [&] {
+             return listed({"creatives", "101"}).size() + 1 == creatives.size();
+         }},
         {{"delete", "promo-texts", "101"}, [&] { return storage->promoTexts(101).empty(); }},
-        {{"delete", "project", "103"}, [&] {
+        {{"delete", "project", "103"},
+         [&] {
              return !storage->projectAnyOwner(103) && storage->crossPromoted(37) == std::vector<int64_t>{101, 102};
          }},
         {{"delete", "cross-promo", "37"}, [&] { return storage->crossPromoted(37).empty(); }},
@@ -759,10 +781,10 @@ TEST_F(ProductServerTest, CreativeGetsStayInsideTheStore) {
                            std::ios::binary);
     EXPECT_EQ(ok->body, std::string(std::istreambuf_iterator<char>(original), {}));
 
-    for (const char* path : {"/pelworthads/ads/../server.db", "/pelworthads/ads/%2e%2e/server.db",
-                             "/pelworthads/ads/101/%2E%2E/%2E%2E/server.db", "/pelworthads/ads//etc/passwd",
-                             "/pelworthads/ads/101/link.png", "/pelworthads/ads/up/secret.txt", "/pelworthads/ads/up/server.db",
-                             "/pelworthads/ads/101", "/pelworthads/ads/101/missing.png"}) {
+    for (const char* path :
+         {"/pelworthads/ads/../server.db", "/pelworthads/ads/%2e%2e/server.db", "/pelworthads/ads/101/%2E%2E/%2E%2E/server.db",
+          "/pelworthads/ads//etc/passwd", "/pelworthads/ads/101/link.png", "/pelworthads/ads/up/secret.txt",
+          "/pelworthads/ads/up/server.db", "/pelworthads/ads/101", "/pelworthads/ads/101/missing.png"}) {
         SCOPED_TRACE(path);
         auto res = get(path);
         ASSERT_TRUE(res);

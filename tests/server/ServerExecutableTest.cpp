@@ -29,7 +29,7 @@ struct Outcome {
 
 // Runs `exe args...` in `cwd` with `env` added to this process's environment; waits for it.
 Outcome runProcess(const std::string& exe, const std::vector<std::string>& args, const std::filesystem::path& cwd,
-               const std::vector<std::string>& env = {}) {
+                   const std::vector<std::string>& env = {}) {
     const std::filesystem::path out = cwd / ".stdout", err = cwd / ".stderr";
     std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
@@ -178,20 +178,21 @@ TEST(ServerExecutable, ASecondServerOnTheSameDataFolderOrPortRefusesToStart) {
     server::test::TestFolder dir;
     const std::string port = first.baseUrl().substr(first.baseUrl().rfind(':') + 1, std::string::npos);
     Outcome onPort = server({"--data-dir", (dir.path() / "other").string(), "serve", "--port", port.substr(0, port.size() - 1)},
-                        dir.path());
+                            dir.path());
     EXPECT_EQ(onPort.code, 1);
     EXPECT_NE(onPort.err.find("address already in use"), std::string::npos) << onPort.err;
 
     // A server of our own, then a second one on its data folder.
     const std::filesystem::path data = dir.path() / "shared", portFile = dir.path() / "port";
-    std::vector<std::string> args{HR_SERVER_EXE, "--data-dir", data.string(), "serve", "--port", "0", "--port-file",
-                                  portFile.string(), "--quiet"};
+    std::vector<std::string> args{HR_SERVER_EXE, "--data-dir",  data.string(),     "serve",  "--port",
+                                  "0",           "--port-file", portFile.string(), "--quiet"};
     std::vector<char*> argv;
     for (std::string& x : args) argv.push_back(x.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    for (int i = 0; i < 500 && !std::filesystem::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !std::filesystem::exists(portFile); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Outcome second = server({"--data-dir", data.string(), "serve", "--port", "0"}, dir.path());
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -257,11 +258,16 @@ TEST(ServerExecutable, AdminPrintsTheSameFromPostgresqlAsFromSqlite) {
     }
 
     std::vector<std::vector<std::string>> reads = {
-        {"admin", "list", "accounts", "--json"},   {"admin", "list", "projects", "--json"},
-        {"admin", "list", "projects"},             {"admin", "list", "placements", "--json"},
-        {"admin", "list", "creatives", "--json"},  {"admin", "list", "placements", "37"},
-        {"admin", "show", "37"},                   {"admin", "show", "37", "--json"},
-        {"admin", "show", "102", "--json"},        {"admin", "show", "900"},
+        {"admin", "list", "accounts", "--json"},
+        {"admin", "list", "projects", "--json"},
+        {"admin", "list", "projects"},
+        {"admin", "list", "placements", "--json"},
+        {"admin", "list", "creatives", "--json"},
+        {"admin", "list", "placements", "37"},
+        {"admin", "show", "37"},
+        {"admin", "show", "37", "--json"},
+        {"admin", "show", "102", "--json"},
+        {"admin", "show", "900"},
     };
     auto expectAlike = [&](const char* when) {
         SCOPED_TRACE(when);

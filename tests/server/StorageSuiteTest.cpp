@@ -566,8 +566,7 @@ TEST_P(StorageSuite, EachKindOfRowIsRemovedByItsKeyAlone) {
              s.saveBannerRow(37, {"IOS", 2, 2, 2});
              s.saveBannerRow(38, {"Google", 3, 3, 3});
          },
-         [](Storage& s) { return s.deleteBannerRow(37, "Google"); },
-         [](Storage& s) { return s.deleteBannerRow(39, "Google"); },
+         [](Storage& s) { return s.deleteBannerRow(37, "Google"); }, [](Storage& s) { return s.deleteBannerRow(39, "Google"); },
          [](Storage& s) {
              for (const BannerRow& r : s.bannerRows(37))
                  if (r.platform == "Google") return true;
@@ -604,7 +603,9 @@ TEST_P(StorageSuite, EachKindOfRowIsRemovedByItsKeyAlone) {
          [&](Storage& s) { return s.deletePrivacyUrls(owner, "Amberfield"); },
          [&](Storage& s) { return s.deletePrivacyUrls(rival, "Pelworth"); },
          [&](Storage& s) { return s.privacyUrls(owner, "Amberfield").has_value(); },
-         [&](Storage& s) { return s.privacyUrls(owner, "Pelworth")->tos == "t2" && s.privacyUrls(rival, "Amberfield")->tos == "t3"; }},
+         [&](Storage& s) {
+             return s.privacyUrls(owner, "Pelworth")->tos == "t2" && s.privacyUrls(rival, "Amberfield")->tos == "t3";
+         }},
         {"base address",
          [&](Storage& s) {
              s.saveBaseUrl(owner, "PelworthAds", "u1");

@@ -56,7 +56,8 @@ TEST(SqliteStorage, ABackupTakenDuringWritesIsWholeAndHoldsTheLastWriteBeforeIt)
         storage.backupTo(dir.path() / "no" / "such" / "folder" / "copy.db");
         ADD_FAILURE() << "a backup into a missing folder must fail";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("cannot back up to \"" + (dir.path() / "no").string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot back up to \"" + (dir.path() / "no").string()), std::string::npos)
+            << e.what();
     }
 }
 

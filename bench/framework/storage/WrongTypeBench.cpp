@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
         const std::vector<double>& floor = reporter.times["BM_Floor"][size];
         if (floor.empty() || bench::median(floor) <= 0) continue;
         auto [lo, hi] = std::minmax_element(wrong.begin(), wrong.end());
-        std::printf("  elements %8d: wrong %9.3f ms [%9.3f .. %9.3f], floor %9.3f ms, ratio %.2f\n", size,
-                    bench::median(wrong), *lo, *hi, bench::median(floor), bench::median(wrong) / bench::median(floor));
+        std::printf("  elements %8d: wrong %9.3f ms [%9.3f .. %9.3f], floor %9.3f ms, ratio %.2f\n", size, bench::median(wrong),
+                    *lo, *hi, bench::median(floor), bench::median(wrong) / bench::median(floor));
     }
     std::printf("log lines written: %zu\n", logLines);
     return 0;

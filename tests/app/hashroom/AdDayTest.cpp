@@ -46,8 +46,8 @@ protected:
         if (!extra.empty()) script.insert(script.rfind("quit"), extra);
         std::ofstream(folder / "script.txt", std::ios::binary) << script;
         const std::string cmd = std::string(HASHROOM_BINARY) + " --headless --data-dir '" + (folder / "data").string() +
-                                "' --seed 1 --server http://127.0.0.1:1/ --exec '" + (folder / "script.txt").string() +
-                                "' > '" + (folder / "out.log").string() + "' 2>&1";
+                                "' --seed 1 --server http://127.0.0.1:1/ --exec '" + (folder / "script.txt").string() + "' > '" +
+                                (folder / "out.log").string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
         out = readText(folder / "out.log");
         lines = linesOf(out);

@@ -23,9 +23,8 @@ std::string readText(const fs::path& p) {
 }
 
 int play(const fs::path& data, const fs::path& log) {
-    const std::string cmd = std::string(HASHROOM_BINARY) + " --headless --data-dir '" + data.string() +
-                            "' --seed 1 --exec '" + HR_SOURCE_DIR + "/scripts/examples/first-session.txt' > '" +
-                            log.string() + "' 2>&1";
+    const std::string cmd = std::string(HASHROOM_BINARY) + " --headless --data-dir '" + data.string() + "' --seed 1 --exec '" +
+                            HR_SOURCE_DIR + "/scripts/examples/first-session.txt' > '" + log.string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -96,8 +96,8 @@ TEST_F(GameRun, TheExampleScriptBuildsOneCompleteRigTheSameWayEveryRunAndTheNext
 
     nlohmann::json save = nlohmann::json::parse(saveA);
     ASSERT_EQ(save["Rigs"].size(), 1u);
-    for (const char* flag : {"isRackAttached", "isMbAttached", "isRAMAttached", "isCPUAttached", "isGPUAttached",
-                             "isPSUAttached", "isSSDAttached"})
+    for (const char* flag :
+         {"isRackAttached", "isMbAttached", "isRAMAttached", "isCPUAttached", "isGPUAttached", "isPSUAttached", "isSSDAttached"})
         EXPECT_TRUE(save["Rigs"][0][flag].get<bool>()) << flag;
     ASSERT_EQ(save["Components"].size(), 7u);
     for (const auto& c : save["Components"]) EXPECT_EQ(c["Status"], 2) << c["ComponentName"];
@@ -109,8 +109,8 @@ TEST_F(GameRun, TheExampleScriptBuildsOneCompleteRigTheSameWayEveryRunAndTheNext
     fs::path look = script("look.txt", "scene GamePlay\nwait 1\ndump \"Open Frame Rack #0\"\n");
     ASSERT_EQ(runToEnd(headless(a, look), folder / "look.log"), 0);
     const std::string shown = readText(folder / "look.log");
-    for (const char* part : {"Basic Motherboard #1", "Bronze 500W Supply #2", "Dual Core CPU #3", "4GB RAM #4",
-                             "128GB SSD #5", "Entry GPU #6"})
+    for (const char* part :
+         {"Basic Motherboard #1", "Bronze 500W Supply #2", "Dual Core CPU #3", "4GB RAM #4", "128GB SSD #5", "Entry GPU #6"})
         EXPECT_NE(shown.find(std::string(part) + " (active)"), std::string::npos) << part << "\n" << shown;
     nlohmann::json again = nlohmann::json::parse(readText(a / "SavedGame.json"));
     EXPECT_EQ(again["Components"], save["Components"]);
@@ -131,8 +131,8 @@ void writeMiningSave(const fs::path& data, int rigs) {
     SaveData::CreateInstance();
     SaveData& s = *SaveData::Instance;
     s.IsFristTime = false;
-    const std::pair<int32_t, ComponentType> parts[] = {{3, ComponentType::MB},  {6, ComponentType::PSU},
-                                                       {9, ComponentType::CPU}, {12, ComponentType::RAM},
+    const std::pair<int32_t, ComponentType> parts[] = {{3, ComponentType::MB},   {6, ComponentType::PSU},
+                                                       {9, ComponentType::CPU},  {12, ComponentType::RAM},
                                                        {15, ComponentType::SSD}, {18, ComponentType::GPU}};
     for (int r = 0; r < rigs; ++r) {
         auto rack = std::make_shared<PcComponent>(s.LastStockId++, 0, 1, 600, ComponentType::Rack, "Open Frame Rack");
@@ -214,8 +214,8 @@ TEST_F(GameRun, KillsWhileRigsMineAlwaysLeaveTheLastCompletedSave) {
     for (const auto& rig : save["Rigs"]) EXPECT_TRUE(rig["isMining"].get<bool>());
     EXPECT_GT(verifiedCoins(data / "SavedGame.json", folder / "scratch"), lastCoins);
     ::unsetenv("HASHROOM_ASSETS");
-    std::printf("kill runs: %d, loads seen %d, resets %d, stale temp files found before a start %d, coins %.2f, %.1f s\n",
-                runs, loads, resets, staleSeen, static_cast<double>(lastCoins), seconds);
+    std::printf("kill runs: %d, loads seen %d, resets %d, stale temp files found before a start %d, coins %.2f, %.1f s\n", runs,
+                loads, resets, staleSeen, static_cast<double>(lastCoins), seconds);
 }
 
 } // namespace

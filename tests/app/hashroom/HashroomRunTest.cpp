@@ -22,7 +22,7 @@ namespace {
 
 struct RunResult {
     int status = -1;
-    std::vector<std::string> lines;  // stdout
+    std::vector<std::string> lines; // stdout
 };
 
 std::string shellQuoted(const std::string& s) {
@@ -91,9 +91,7 @@ TEST_F(AppHashroom, RunsAScriptHeadlessAndExitsZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(has(r, "[error] line 5: unknown command \"bogus\"")) << ::testing::PrintToString(r.lines);
     for (const auto& line : r.lines) {
-        EXPECT_TRUE(line.rfind("[info] ", 0) == 0 || line.rfind("[warning] ", 0) == 0 ||
-                    line.rfind("[error] ", 0) == 0)
-            << line;
+        EXPECT_TRUE(line.rfind("[info] ", 0) == 0 || line.rfind("[warning] ", 0) == 0 || line.rfind("[error] ", 0) == 0) << line;
         EXPECT_EQ(line.find("Nowhere"), std::string::npos) << "ran past quit: " << line;
     }
 }
@@ -103,13 +101,12 @@ TEST_F(AppHashroom, ExitStatusFollowsTheRunnerRules) {
         const char* what;
         std::string args;
         int status;
-        std::string line;  // expected on stdout ("" = stdout empty)
+        std::string line; // expected on stdout ("" = stdout empty)
     };
     fs::path script = writeScript("scene Empty\nscene Nowhere\nquit\n");
     const std::string exec = " --exec " + shellQuoted(script.string());
     const std::vector<Case> cases = {
-        {"errors do not fail a run", headless() + exec, 0,
-         "[error] line 2: scene: no scene named \"Nowhere\" is registered"},
+        {"errors do not fail a run", headless() + exec, 0, "[error] line 2: scene: no scene named \"Nowhere\" is registered"},
         {"strict fails on the first error", headless() + " --strict" + exec, 1,
          "[error] line 2: scene: no scene named \"Nowhere\" is registered"},
         {"unreadable script", headless() + " --exec " + shellQuoted((folder / "missing.txt").string()), 2,
@@ -120,8 +117,7 @@ TEST_F(AppHashroom, ExitStatusFollowsTheRunnerRules) {
         {"stdin console", headless() + " < " + shellQuoted(script.string()), 0,
          "[error] line 2: scene: no scene named \"Nowhere\" is registered"},
         // The suite runs with no display (unset below): the desktop build says so and runs headless.
-        {"no display: headless", "--data-dir " + shellQuoted((folder / "data").string()) + " < " +
-                                     shellQuoted(script.string()),
+        {"no display: headless", "--data-dir " + shellQuoted((folder / "data").string()) + " < " + shellQuoted(script.string()),
          0, "[warning] no display found; running headless"},
     };
     ::unsetenv("DISPLAY");
@@ -130,10 +126,8 @@ TEST_F(AppHashroom, ExitStatusFollowsTheRunnerRules) {
         SCOPED_TRACE(c.what);
         RunResult r = runGame(c.args);
         EXPECT_EQ(r.status, c.status);
-        if (c.line.empty())
-            EXPECT_TRUE(r.lines.empty()) << ::testing::PrintToString(r.lines);
-        else
-            EXPECT_TRUE(has(r, c.line)) << ::testing::PrintToString(r.lines);
+        if (c.line.empty()) EXPECT_TRUE(r.lines.empty()) << ::testing::PrintToString(r.lines);
+        else EXPECT_TRUE(has(r, c.line)) << ::testing::PrintToString(r.lines);
     }
 }
 
@@ -190,7 +184,7 @@ TEST_F(AppHashroom, TestAdNetworkIsDrivenFromAScriptAndAnalyticsLandInTheDataFol
     // The game makes and starts its own mediation controller: no "ad start" first.
     fs::path script = writeScript("frames 1\n"
                                   "wait 2\n"
-                                  "ad close\n"  // the app-open ad of the first start, if one is up
+                                  "ad close\n" // the app-open ad of the first start, if one is up
                                   "ad show rewarded\n"
                                   "ad complete\n"
                                   "ad show interstitial forced\n"
@@ -200,9 +194,9 @@ TEST_F(AppHashroom, TestAdNetworkIsDrivenFromAScriptAndAnalyticsLandInTheDataFol
                                   "quit\n");
     RunResult r = runGame(headless() + " --exec " + shellQuoted(script.string()));
     EXPECT_EQ(r.status, 0);
-    for (const char* line : {"[info] [ad] rewarded video shown", "[info] [ad] rewarded video watched to the end",
-                             "[info] [ad] interstitial shown", "[info] [ad] interstitial closed",
-                             "[error] line 9: ad: no ad is on screen"})
+    for (const char* line :
+         {"[info] [ad] rewarded video shown", "[info] [ad] rewarded video watched to the end", "[info] [ad] interstitial shown",
+          "[info] [ad] interstitial closed", "[error] line 9: ad: no ad is on screen"})
         EXPECT_TRUE(has(r, line)) << line << "\n" << ::testing::PrintToString(r.lines);
     std::ifstream in(folder / "data" / "analytics.jsonl");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -214,21 +208,22 @@ TEST_F(AppHashroom, DesktopCommandsRunHeadlessSayTheyNeedTheWindow) {
     fs::path script = writeScript("scene Empty\nscreenshot shot.png\nresize 800 600\nquit\n");
     RunResult r = runGame(headless() + " --exec " + shellQuoted(script.string()));
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r, "[error] line 2: screenshot: needs the desktop window; this run is headless")) << ::testing::PrintToString(r.lines);
+    EXPECT_TRUE(has(r, "[error] line 2: screenshot: needs the desktop window; this run is headless"))
+        << ::testing::PrintToString(r.lines);
     EXPECT_TRUE(has(r, "[error] line 3: resize: needs the desktop window; this run is headless"));
 }
 
 TEST_F(AppHashroom, HelpPrintsTheUsageOnStdoutWithEveryOption) {
     for (const char* flag : {"--help", "-h"}) {
         SCOPED_TRACE(flag);
-        RunResult r = runGame(std::string(flag) + " --seed many");  // nothing after it is read
+        RunResult r = runGame(std::string(flag) + " --seed many"); // nothing after it is read
         EXPECT_EQ(r.status, 0);
         ASSERT_FALSE(r.lines.empty());
         EXPECT_EQ(r.lines[0].rfind("usage: hashroom", 0), 0u) << r.lines[0];
         std::string all;
         for (const auto& l : r.lines) all += l + "\n";
-        for (const char* option : {"--headless", "--data-dir DIR", "--exec FILE", "--seed N", "--strict",
-                                   "--date YYYY-MM-DD", "--server URL", "--log-dir DIR", "--help"})
+        for (const char* option : {"--headless", "--data-dir DIR", "--exec FILE", "--seed N", "--strict", "--date YYYY-MM-DD",
+                                   "--server URL", "--log-dir DIR", "--help"})
             EXPECT_NE(all.find(std::string("\n  ") + option), std::string::npos) << option << " is not explained:\n" << all;
     }
     EXPECT_FALSE(fs::exists(folder / "data" / "SavedGame.json"));
@@ -350,6 +345,5 @@ TEST_F(AppHashroom, TheStudiosTutorialCardsFollowTheGamesPagesOnTheFirstSessionO
 
     RunResult second = runGame(args);
     EXPECT_EQ(second.status, 0);
-    EXPECT_GE(at(second, "[error] line 3: dump: no object named \"GameTutorial\""), 0)
-        << ::testing::PrintToString(second.lines);
+    EXPECT_GE(at(second, "[error] line 3: dump: no object named \"GameTutorial\""), 0) << ::testing::PrintToString(second.lines);
 }

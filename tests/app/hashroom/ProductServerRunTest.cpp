@@ -42,8 +42,8 @@ protected:
     GameRun game(const std::string& serverUrl, const std::string& script) {
         std::ofstream(folder / "script.txt") << script;
         // Paths come from the build and mkdtemp; the URL from the test: no outside input here.
-        std::string command = std::string(HASHROOM_BINARY) + " --headless --data-dir " + (folder / "data").string() +
-                              " --exec " + (folder / "script.txt").string() + " --server " + serverUrl + " 2>/dev/null";
+        std::string command = std::string(HASHROOM_BINARY) + " --headless --data-dir " + (folder / "data").string() + " --exec " +
+                              (folder / "script.txt").string() + " --server " + serverUrl + " 2>/dev/null";
         GameRun run;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) return run;

@@ -51,13 +51,13 @@ protected:
 
 TEST_F(Animators, DefaultClipThenATriggeredClipWithItsEndEvent) {
     engine.step(1.0 / 60);
-    EXPECT_FLOAT_EQ(group->alpha(), 0.0f);  // zero-length default clip
+    EXPECT_FLOAT_EQ(group->alpha(), 0.0f); // zero-length default clip
     EXPECT_EQ(events, std::vector<std::string>{"end Hidden"});
     events.clear();
 
     animator->setTrigger("Show");
     EXPECT_TRUE(animator->hasPendingTrigger());
-    engine.step(1.0 / 60);  // taken: starts at its first values
+    engine.step(1.0 / 60); // taken: starts at its first values
     EXPECT_EQ(animator->currentClip(), "Show");
     EXPECT_FLOAT_EQ(card->transform().localPosition().y, -100.0f);
     engine.runFor(0.5);

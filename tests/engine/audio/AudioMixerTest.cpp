@@ -46,12 +46,8 @@ TEST(AudioMixer, GroupVolumesScaleTheSourcesRoutedThroughThem) {
         float expected;
     };
     const Case cases[] = {
-        {0, 0, 1, false, 1.0f},
-        {-6.0206f, 0, 1, false, 0.5f},
-        {-6.0206f, -6.0206f, 0.5f, false, 0.125f},
-        {-80, 0, 1, false, 0.0f},
-        {-200, 0, 1, false, 0.0f},
-        {40, 0, 0.1f, false, 1.0f},  // capped at +20 dB
+        {0, 0, 1, false, 1.0f},   {-6.0206f, 0, 1, false, 0.5f}, {-6.0206f, -6.0206f, 0.5f, false, 0.125f},
+        {-80, 0, 1, false, 0.0f}, {-200, 0, 1, false, 0.0f},     {40, 0, 0.1f, false, 1.0f}, // capped at +20 dB
         {0, 0, 1, true, 0.0f},
     };
     Engine engine;

@@ -1,7 +1,7 @@
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -54,11 +54,7 @@ TEST(AudioSystem, EveryChangeReachesTheBackendByTheNextFrameAndRestingFramesPush
     const Case cases[] = {
         {"nothing", [](Room&) {}, 1.0f},
         {"mixer parameter", [](Room& r) { r.mixer->setFloat("MusicVolume", -6.0206f); }, 0.5f},
-        {"master under the group",
-         [](Room& r) {
-             r.mixer->exposeParameter("MasterVolume", -6.0206f, r.mixer->master());
-         },
-         0.5f},
+        {"master under the group", [](Room& r) { r.mixer->exposeParameter("MasterVolume", -6.0206f, r.mixer->master()); }, 0.5f},
         {"parameter cleared",
          [](Room& r) {
              r.mixer->setFloat("MusicVolume", -80);
@@ -102,7 +98,7 @@ TEST(AudioSystem, EveryChangeReachesTheBackendByTheNextFrameAndRestingFramesPush
              other->setFloat("MusicVolume", -80);
              r.source.setOutputAudioMixerGroup(other->group("Music"));
              r.engine.step(1.0 / 60);
-             other.reset();  // the group now reads 0 dB
+             other.reset(); // the group now reads 0 dB
          },
          1.0f},
     };

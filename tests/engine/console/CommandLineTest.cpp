@@ -11,7 +11,7 @@ using engine::CommandLine;
 TEST(ConsoleCommandLine, SplitsWordsQuotesAndComments) {
     struct Case {
         const char* line;
-        std::optional<std::vector<std::string>> words;  // nullopt: a parse error
+        std::optional<std::vector<std::string>> words; // nullopt: a parse error
     };
     const std::vector<Case> cases = {
         {"", std::vector<std::string>{}},

@@ -51,7 +51,7 @@ protected:
 TEST_F(ConsoleTest, PressUsesOnlyTheFirstActiveInteractableButtonOfThatName) {
     struct Candidate {
         const char* what;
-        std::function<void(GameObject& object, Button& button)> spoil;  // empty: usable
+        std::function<void(GameObject& object, Button& button)> spoil; // empty: usable
     };
     const std::vector<Candidate> candidates = {
         {"object inactive", [](GameObject& o, Button&) { o.setActive(false); }},
@@ -63,7 +63,7 @@ TEST_F(ConsoleTest, PressUsesOnlyTheFirstActiveInteractableButtonOfThatName) {
         {"usable, but a later one", {}},
     };
     Handle<GameObject> menu = GameObject::create("Menu");
-    GameObject::create("Play", menu)->addComponent<Button>();  // another name
+    GameObject::create("Play", menu)->addComponent<Button>(); // another name
     std::vector<int> clicks(candidates.size(), 0);
     std::vector<Handle<GameObject>> objects;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -81,7 +81,7 @@ TEST_F(ConsoleTest, PressUsesOnlyTheFirstActiveInteractableButtonOfThatName) {
 
     objects[4]->setActive(false);
     objects[5]->setActive(false);
-    EXPECT_TRUE(run("press Buy", 9));  // an error does not stop a script
+    EXPECT_TRUE(run("press Buy", 9)); // an error does not stop a script
     EXPECT_EQ(clicks, (std::vector<int>{0, 0, 0, 0, 1, 0}));
     EXPECT_TRUE(log.contains(LogLevel::Error, "line 9: press: no active interactable button named \"Buy\""));
     EXPECT_EQ(runner.errorCount(), 1);
@@ -96,14 +96,10 @@ TEST_F(ConsoleTest, WaitRunsRealSecondsAndGameTimeFollowsTheScale) {
         uint64_t frames;
     };
     const std::vector<Case> cases = {
-        {"wait 2", 1.0f, 2.0, 2.0, 120},
-        {"wait 2", 0.5f, 2.0, 1.0, 120},
-        {"wait 0.5", 3.0f, 0.5, 1.5, 30},
-        {"wait 1", 0.0f, 1.0, 0.0, 60},
-        {"wait 0", 1.0f, 0.0, 0.0, 0},
-        {"frames 3", 1.0f, 0.05, 0.05, 3},
+        {"wait 2", 1.0f, 2.0, 2.0, 120}, {"wait 2", 0.5f, 2.0, 1.0, 120}, {"wait 0.5", 3.0f, 0.5, 1.5, 30},
+        {"wait 1", 0.0f, 1.0, 0.0, 60},  {"wait 0", 1.0f, 0.0, 0.0, 0},   {"frames 3", 1.0f, 0.05, 0.05, 3},
     };
-    run("frames 1");  // past the first frame, so deltas are whole frames
+    run("frames 1"); // past the first frame, so deltas are whole frames
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " at scale " + std::to_string(c.timeScale));
         Time::setTimeScale(c.timeScale);
@@ -124,7 +120,7 @@ TEST_F(ConsoleTest, DumpLogsTheSubtreeWithLabelsAndFills) {
     Image& fill = bar->addComponent<Image>();
     fill.setType(Image::Type::Filled);
     fill.setFillAmount(0.25f);
-    bar->addComponent<Image>();  // a plain image shows no fill
+    bar->addComponent<Image>(); // a plain image shows no fill
     Handle<GameObject> hidden = GameObject::create("Hidden", panel);
     hidden->setActive(false);
     GameObject::create("Deep", hidden)->addComponent<Text>("two\nlines");
@@ -139,7 +135,7 @@ TEST_F(ConsoleTest, DumpLogsTheSubtreeWithLabelsAndFills) {
                            }));
 
     log.clear();
-    ASSERT_TRUE(run("dump Deep"));  // inactive in the hierarchy, still found
+    ASSERT_TRUE(run("dump Deep")); // inactive in the hierarchy, still found
     EXPECT_EQ(infoLines(), (std::vector<std::string>{"Deep (active) text=\"two\\nlines\""}));
 }
 
@@ -153,7 +149,7 @@ TEST_F(ConsoleTest, AnswerResolvesThePendingDialogue) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "line 4: answer: dialogue \"Sell coins\" has no button \"Maybe\" [Yes|No]"));
     ASSERT_NE(platform.pendingDialog(), nullptr);
 
-    EXPECT_TRUE(run("answer no", 5));  // letter case does not matter
+    EXPECT_TRUE(run("answer no", 5)); // letter case does not matter
     EXPECT_EQ(pressed, (std::vector<std::string>{"1No"}));
     EXPECT_EQ(platform.pendingDialog(), nullptr);
 
@@ -176,7 +172,7 @@ TEST_F(ConsoleTest, TypeSelectAndSlideActLikeThePlayer) {
     locked.setInteractable(false);
 
     EXPECT_TRUE(run("type Amount \"12 34\""));
-    EXPECT_EQ(field.text(), "1234");  // the field's filter applies as to keystrokes
+    EXPECT_EQ(field.text(), "1234"); // the field's filter applies as to keystrokes
     EXPECT_EQ(submitted, "1234");
     EXPECT_TRUE(run("select Currency 2"));
     EXPECT_EQ(dropdown.selectedText(), "DOGE");
@@ -241,7 +237,7 @@ TEST_F(ConsoleTest, SceneLoadsBeforeTheNextLine) {
     EXPECT_TRUE(engine.scenes().findByName("Door"));
     const uint64_t first = engine.scenes().activeScene()->serial();
 
-    ASSERT_TRUE(run("scene Garage"));  // a reload of the active scene also happens before the next line
+    ASSERT_TRUE(run("scene Garage")); // a reload of the active scene also happens before the next line
     EXPECT_EQ(builds, 2);
     EXPECT_NE(engine.scenes().activeScene()->serial(), first);
     EXPECT_EQ(log.count(LogLevel::Error), 0u);

@@ -1,5 +1,5 @@
-#include "engine/console/Console.h"
 #include "engine/console/ScriptRunner.h"
+#include "engine/console/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -73,6 +73,6 @@ TEST(ConsoleScriptRunner, UnreadableScriptGivesStatusTwo) {
     ScriptRunner runner(engine, console);
     const auto folder = std::filesystem::temp_directory_path();
     EXPECT_EQ(runner.runFile(folder / "no_such_hashroom_script.txt"), 2);
-    EXPECT_EQ(runner.runFile(folder), 2);  // a folder is not a script
+    EXPECT_EQ(runner.runFile(folder), 2); // a folder is not a script
     EXPECT_TRUE(log.contains(LogLevel::Error, "cannot read script"));
 }

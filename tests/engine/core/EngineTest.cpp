@@ -48,15 +48,15 @@ TEST(CoreEngine, HooksRunInTheirFramePhase) {
     engine.addHook(Engine::Phase::Physics, "physics", [&] { log.push_back("Physics"); });
     engine.addHook(Engine::Phase::PostRoutines, "tweens", [&] { log.push_back("PostRoutines"); });
 
-    engine.step(0.04);  // two fixed steps
-    EXPECT_EQ(log, (Lines{"fixedUpdate", "Physics", "fixedUpdate", "Physics", "PreUpdate", "update", "PostRoutines",
-                        "lateUpdate", "PostLateUpdate"}));
+    engine.step(0.04); // two fixed steps
+    EXPECT_EQ(log, (Lines{"fixedUpdate", "Physics", "fixedUpdate", "Physics", "PreUpdate", "update", "PostRoutines", "lateUpdate",
+                          "PostLateUpdate"}));
 
     log.clear();
     engine.removeHook("physics");
     engine.addHook(Engine::Phase::PreUpdate, "http", [&] {
         log.push_back("PreUpdate2");
-        engine.removeHook("tweens");  // removing a later hook while hooks run
+        engine.removeHook("tweens"); // removing a later hook while hooks run
     });
     engine.step(0.01);
     EXPECT_EQ(log, (Lines{"PreUpdate2", "update", "lateUpdate", "PostLateUpdate"}));

@@ -78,12 +78,16 @@ TEST_F(FrameWalk, ChangesToTheHierarchyShowInTheNextFrame) {
         {"deactivated", [&] { b.gameObject().setActive(false); }, {"C.update", "A.update"}},
         {"reactivated", [&] { b.gameObject().setActive(true); }, {"C.update", "A.update", "B.update"}},
         {"moved under another, children after parents",
-         [&] { a.gameObject().setParent(b.gameObject().handle()); }, {"C.update", "B.update", "A.update"}},
+         [&] { a.gameObject().setParent(b.gameObject().handle()); },
+         {"C.update", "B.update", "A.update"}},
         {"parent hidden hides the child", [&] { b.gameObject().setActive(false); }, {"C.update"}},
         {"moved out of the hidden parent", [&] { a.gameObject().setParent({}); }, {"C.update", "A.update"}},
         {"component disabled", [&] { c->getComponent<Named>()->setEnabled(false); }, {"A.update"}},
-        {"second component", [&] { c->getComponent<Named>()->setEnabled(true);
-                                   c->addComponent<Named>().log = &log; },
+        {"second component",
+         [&] {
+             c->getComponent<Named>()->setEnabled(true);
+             c->addComponent<Named>().log = &log;
+         },
          {"C.update", "C.update", "A.update"}},
         {"object destroyed", [&] { GameObject::destroyImmediate(c); }, {"A.update"}},
     };

@@ -53,8 +53,8 @@ protected:
 TEST_F(CoreHierarchy, ReparentKeepsOrDropsWorldPose) {
     struct Case {
         bool worldPositionStays;
-        Vec3 expectWorld;       // world position of the child afterwards
-        Vec3 expectLocal;       // local position afterwards
+        Vec3 expectWorld; // world position of the child afterwards
+        Vec3 expectLocal; // local position afterwards
         Vec3 expectLossyScale;
     };
     // New parent at (10,0,0), turned 90 degrees about Y, scaled 2. The child starts at world
@@ -99,13 +99,13 @@ TEST_F(CoreHierarchy, SiblingOrderAndPaths) {
     EXPECT_EQ(childNames(*root), (std::vector<std::string>{"A", "B", "C"}));
     c->setAsFirstSibling();
     EXPECT_EQ(childNames(*root), (std::vector<std::string>{"C", "A", "B"}));
-    root->child(1)->setSiblingIndex(99);  // clamped to the last place
+    root->child(1)->setSiblingIndex(99); // clamped to the last place
     EXPECT_EQ(childNames(*root), (std::vector<std::string>{"C", "B", "A"}));
     EXPECT_EQ(c->siblingIndex(), 0);
 
     EXPECT_EQ(root->find("C/Leaf")->name(), "Leaf");
     EXPECT_FALSE(root->find("C/Nope"));
-    EXPECT_FALSE(root->find("Leaf"));  // paths are direct, not a search
+    EXPECT_FALSE(root->find("Leaf")); // paths are direct, not a search
 
     // Refuses to become its own descendant.
     root->setParent(root->find("C/Leaf"));
@@ -122,7 +122,7 @@ TEST_F(CoreHierarchy, ActiveInHierarchyFollowsParents) {
     EXPECT_TRUE(b->activeSelf());
     a->setActive(true);
     EXPECT_TRUE(b->activeInHierarchy());
-    EXPECT_FALSE(c->activeInHierarchy());  // its own flag still holds it back
+    EXPECT_FALSE(c->activeInHierarchy()); // its own flag still holds it back
 }
 
 TEST_F(CoreHierarchy, TransformDirectionsAndLookAt) {

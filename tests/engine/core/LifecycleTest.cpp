@@ -42,7 +42,7 @@ using Lines = std::vector<std::string>;
 
 class CoreLifecycle : public ::testing::Test {
 protected:
-    Lines log;  // outlives the engine, which reports onDisable/onDestroy when it goes
+    Lines log; // outlives the engine, which reports onDisable/onDestroy when it goes
     Engine engine;
 };
 
@@ -51,18 +51,18 @@ protected:
 TEST_F(CoreLifecycle, HooksRunInOrderThroughALife) {
     Handle<GameObject> obj = GameObject::create("Obj");
     Recorder& r = obj->addComponent<Recorder>(log, "r");
-    EXPECT_EQ(log, (Lines{"r.awake", "r.onEnable"}));  // inside addComponent
+    EXPECT_EQ(log, (Lines{"r.awake", "r.onEnable"})); // inside addComponent
 
     log.clear();
     r.recordFixed = true;
-    engine.step(0.02);  // exactly one fixed step
+    engine.step(0.02); // exactly one fixed step
     EXPECT_EQ(log, (Lines{"r.start", "r.fixedUpdate", "r.update", "r.lateUpdate"}));
     r.recordFixed = false;
 
     log.clear();
     obj->setActive(false);
     obj->setActive(true);
-    engine.step(0.01);  // no fixed step due
+    engine.step(0.01); // no fixed step due
     EXPECT_EQ(log, (Lines{"r.onDisable", "r.onEnable", "r.update", "r.lateUpdate"}));
 
     log.clear();
@@ -100,7 +100,7 @@ TEST_F(CoreLifecycle, DisabledComponentSkipsUpdatesButObjectStays) {
     r.setEnabled(false);
     log.clear();
     engine.step(0.01);
-    EXPECT_TRUE(log.empty());  // start waits until it is enabled
+    EXPECT_TRUE(log.empty()); // start waits until it is enabled
     r.setEnabled(true);
     engine.step(0.01);
     EXPECT_EQ(log, (Lines{"r.onEnable", "r.start", "r.update", "r.lateUpdate"}));
@@ -169,9 +169,7 @@ TEST_F(CoreLifecycle, TeardownCallbacksCannotKeepOrBreakTheDyingTree) {
         {"onDisable moves a child out",
          [](H root, H a, H, Lines&) { root->addComponent<Hooked>().disable = [a] { a->setParent({}); }; }},
         {"onDestroy destroys its object again",
-         [](H root, H, H, Lines&) {
-             root->addComponent<Hooked>().destroy = [root] { GameObject::destroyImmediate(root); };
-         }},
+         [](H root, H, H, Lines&) { root->addComponent<Hooked>().destroy = [root] { GameObject::destroyImmediate(root); }; }},
         {"onDestroy adds a component",
          [](H root, H, H, Lines& log) {
              root->addComponent<Hooked>().destroy = [root, &log] { root->addComponent<Recorder>(log, "late"); };

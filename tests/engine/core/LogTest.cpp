@@ -22,8 +22,7 @@ TEST(Log, LongLinesAreCutAtACharacterWithTheRestCounted) {
     const Case cases[] = {
         {"short", "a short line", "a short line", 0},
         {"exactly the limit", std::string(Log::kMaxLineBytes, 'x'), std::string(Log::kMaxLineBytes, 'x'), 0},
-        {"a 100 KB answer", std::string(100 * 1024, 'y'), std::string(Log::kMaxLineBytes, 'y'),
-         100 * 1024 - Log::kMaxLineBytes},
+        {"a 100 KB answer", std::string(100 * 1024, 'y'), std::string(Log::kMaxLineBytes, 'y'), 100 * 1024 - Log::kMaxLineBytes},
         {"a character across the cut", straddling, std::string(Log::kMaxLineBytes - 1, 'a'), euro.size() + 4},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,7 @@ void expectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
 TEST(CoreMath, EulerRoundTrip) {
     struct Case {
         Vec3 in;
-        Vec3 out;  // normalised to [0,360)
+        Vec3 out; // normalised to [0,360)
     };
     const Case cases[] = {
         {{0, 0, 0}, {0, 0, 0}},
@@ -49,8 +49,7 @@ TEST(CoreMath, EulerAppliesZThenXThenY) {
     Quat q = Quat::fromEuler({90, 90, 0});
     // X 90 turns forward to down; Y 90 then leaves down as down.
     expectNear(q * Vec3::forward(), {0, -1, 0});
-    Quat composed = Quat::angleAxis(90, Vec3::up()) * Quat::angleAxis(90, Vec3::right()) *
-                    Quat::angleAxis(30, Vec3::forward());
+    Quat composed = Quat::angleAxis(90, Vec3::up()) * Quat::angleAxis(90, Vec3::right()) * Quat::angleAxis(30, Vec3::forward());
     EXPECT_LT(Quat::angle(composed, Quat::fromEuler({90, 90, 30})), 0.01f);
 }
 
@@ -68,6 +67,6 @@ TEST(CoreMath, InverseSlerpAndLerp) {
     expectNear(q.inverse() * (q * Vec3{1, 2, 3}), {1, 2, 3});
     Quat mid = Quat::slerp(Quat::identity(), Quat::fromEuler({0, 90, 0}), 0.5f);
     expectNear(mid.toEuler(), {0, 45, 0});
-    EXPECT_FLOAT_EQ(lerp(2.0f, 4.0f, 2.0f), 4.0f);  // clamped
+    EXPECT_FLOAT_EQ(lerp(2.0f, 4.0f, 2.0f), 4.0f); // clamped
     expectNear(lerp(Vec3{0, 0, 0}, Vec3{2, 4, 6}, 0.5f), {1, 2, 3});
 }

@@ -1,5 +1,5 @@
-#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Rng.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,7 @@ TEST(CoreRandom, IntRangeExcludesUpperBound) {
         std::set<int> expect;
     };
     const Case cases[] = {
-        {0, 2, {0, 1}},
-        {-2, 1, {-2, -1, 0}},
-        {5, 6, {5}},
-        {3, 3, {3}},  // empty range gives min
+        {0, 2, {0, 1}}, {-2, 1, {-2, -1, 0}}, {5, 6, {5}}, {3, 3, {3}}, // empty range gives min
     };
     Random::seed(7);
     for (const Case& tc : cases) {

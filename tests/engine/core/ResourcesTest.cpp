@@ -1,7 +1,7 @@
+#include "engine/core/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -53,7 +53,7 @@ TEST_F(CoreResources, DataAssetsByPath) {
     };
     const Case cases[] = {
         {"PelworthStudio/Playbase/PBSettings", R"({"ProjectID":"p1"})"},
-        {"notes.txt", "plain"},  // exact file name
+        {"notes.txt", "plain"}, // exact file name
         {"PelworthStudio/Playbase/Missing", std::nullopt},
         {"", std::nullopt},
     };

@@ -37,10 +37,10 @@ TEST_F(CoreScene, LoadReplacesSceneButKeepsSurvivors) {
     Handle<GameObject> plain = GameObject::create("Plain");
     Handle<GameObject> keeper = GameObject::create("Keeper");
     Handle<GameObject> keeperChild = GameObject::create("KeeperChild", keeper);
-    keeperChild->dontDestroyOnLoad();  // moves its root
+    keeperChild->dontDestroyOnLoad(); // moves its root
 
     scenes().loadScene("MainMenu");
-    EXPECT_TRUE(plain);  // applied at the next frame start
+    EXPECT_TRUE(plain); // applied at the next frame start
     engine.step(1.0 / 60);
 
     EXPECT_FALSE(plain);
@@ -133,10 +133,8 @@ TEST(CoreSceneLoad, LoadAskedForWhileASceneLoadsWaitsForTheNextFrame) {
             if (s.name() == "Splash") sm.loadScene("Menu");
         });
         std::shared_ptr<AsyncLoad> op;
-        if (async)
-            op = sm.loadSceneAsync("Splash");
-        else
-            sm.loadScene("Splash");
+        if (async) op = sm.loadSceneAsync("Splash");
+        else sm.loadScene("Splash");
         ASSERT_TRUE(engine.runUntil([&] { return sm.activeScene()->name() != "Untitled"; }, 1.0));
         EXPECT_EQ(sm.activeScene()->name(), "Splash");
         engine.step(1.0 / 60);

@@ -71,8 +71,8 @@ public:
         for (std::size_t at; (at = script.find("SHOTS")) != std::string::npos;) script.replace(at, 5, shots_.string());
         std::ofstream(shots_ / "tour.txt") << script;
 
-        const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(HASHROOM_BINARY) +
-                                    "' --data-dir '" + (shots_ / "data").string() + "' --seed 1 --date 2026-01-05 --exec '" +
+        const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(HASHROOM_BINARY) + "' --data-dir '" +
+                                    (shots_ / "data").string() + "' --seed 1 --date 2026-01-05 --exec '" +
                                     (shots_ / "tour.txt").string() + "' 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

@@ -49,8 +49,8 @@ public:
             ::close(toGame[1]);
             ::close(fromGame[0]);
             ::setpgid(0, 0);
-            ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", HASHROOM_BINARY, "--data-dir",
-                     dataDir.c_str(), "--seed", "1", "--date", "2026-01-05", "--exec", "/dev/stdin", static_cast<char*>(nullptr));
+            ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", HASHROOM_BINARY, "--data-dir", dataDir.c_str(),
+                     "--seed", "1", "--date", "2026-01-05", "--exec", "/dev/stdin", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(toGame[0]);
@@ -202,7 +202,7 @@ private:
     int in_ = -1, out_ = -1;
     int count_ = 0;
     bool lost_ = false;
-    double pitch_ = 0;  // degrees the view looks down, from the motion sent
+    double pitch_ = 0; // degrees the view looks down, from the motion sent
     std::string buffer_, log_;
 };
 
@@ -236,113 +236,127 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
         const std::vector<std::string> parts = {"Open Frame Rack", "Basic Motherboard", "Bronze 500W Supply", "Dual Core CPU",
                                                 "4GB RAM",         "128GB SSD",         "Entry GPU"};
         const std::vector<std::string> tabs = {"Rack", "MB", "PSU", "CPU", "RAM", "SSD", "GPU"};
-        ok = stage("the app-open ad closed by its button", waitFor(game, "TestAdCloseBtn", 10) &&
-                                                              game.clickOn("TestAdCloseBtn")) &&
+        ok = stage("the app-open ad closed by its button",
+                   waitFor(game, "TestAdCloseBtn", 10) && game.clickOn("TestAdCloseBtn")) &&
              stage("the menu after the splash", waitFor(game, "SurvivalButton", 10)) &&
-             stage("into the free room by the Survival button",
-                   game.clickOn("SurvivalButton") && waitFor(game, "cashTxt", 20)) &&
-             stage("through the first-session pages", [&] {
-                 for (const char* b : {"TutorialNextBtn", "TutorialNextBtn", "TutorialDoneBtn"})
-                     if (!game.clickOn(b)) return false;
-                 return !game.uirect("TutorialDoneBtn");
-             }()) &&
-             stage("the studio's cards read and closed, one after another", [&] {
-                 // Each card holds the game slowed until its Next; the next one follows a moment later.
-                 int misses = 0, read = 0;
-                 while (misses < 4 && read < 12) {
-                     if (game.clickOn("TutorialNextBtn")) {
-                         ++read;
-                         misses = 0;
-                     } else {
-                         ++misses;
-                     }
-                     game.run("wait 1");
-                 }
-                 return read > 0 && !game.uirect("TutorialPanel");
-             }()) &&
-             stage("a click into the room takes the pointer; walked to the desk", [&] {
-                 game.run("click 640 600");
-                 return game.walkTo("Computer", "useCompBtn");
-             }()) &&
-             stage("E uses the computer", [&] {
-                 game.run("key E");
-                 game.run("wait 1.2");
-                 return static_cast<bool>(game.uirect("OpenWebBrowser"));
-             }()) &&
-             stage("the starter rig bought in the store", [&] {
-                 if (!game.clickOn("OpenWebBrowser") || !game.clickOn("OpenOnlineStore")) return false;
-                 for (std::size_t i = 0; i < parts.size(); ++i)
-                     if (!game.clickOn(tabs[i]) || !game.clickOn(parts[i])) return false;
-                 return true;
-             }()) &&
-             stage("Escape backs out window by window, then leaves the computer", [&] {
-                 // Store, browser, desktop: one level per press, and the computer keeps its desktop
-                 // until the last.
-                 int presses = 0;
-                 while (game.uirect("LeaveComputer") && presses < 5) {
-                     game.run("key Escape");
-                     ++presses;
-                     if (game.uirect("LeaveComputer") && !game.uirect("OpenWebBrowser")) return false;
-                 }
-                 game.run("wait 1.2");
-                 return presses >= 2 && !game.uirect("LeaveComputer");
-             }()) &&
-             stage("every box opened where it stands", [&] {
-                 game.run("click 640 600");
-                 for (int i = 0; i < 7; ++i) {
-                     if (!game.use("Box #" + std::to_string(i), "BoxOpenBtn")) return false;
-                     game.run("wait 0.5");
-                 }
-                 return true;
-             }()) &&
-             stage("the rack carried to a table and placed", [&] {
-                 if (!game.use("Open Frame Rack #0", "PickBtn")) return false;
-                 game.run("wait 0.5");
-                 if (!game.use("Table", "PlaceRackBtn")) return false;
-                 game.run("wait 1");
-                 return true;
-             }()) &&
-             stage("each part carried to the rack and attached", [&] {
-                 for (std::size_t i = 1; i < parts.size(); ++i) {
-                     if (!game.use(parts[i] + " #" + std::to_string(i), "PickBtn")) return false;
-                     game.run("wait 0.5");
-                     if (!game.use("Open Frame Rack #0", "AttachBtn")) return false;
-                     game.run("wait 0.5");
-                 }
-                 return true;
-             }()) &&
-             stage("the operating system installed and mining started", [&] {
-                 if (!game.use("Computer", "useCompBtn")) return false;
-                 game.run("wait 1.2");
-                 if (!game.clickOn("OpenMinngManager") || !game.clickOn("InstallOS")) return false;
-                 game.run("wait 3");
-                 return game.clickOn("osDoneBtn") && game.clickOn("StartMining") && waitFor(game, "StopMinig", 2);
-             }()) &&
-             stage("the coins claimed into the wallet", [&] {
-                 game.run("wait 10");
-                 return game.clickOn("AddCoinsToWallet");
-             }()) &&
-             stage("coins sold on the exchange", [&] {
-                 game.run("key Escape");
-                 if (!game.clickOn("OpenExchange") || !game.clickOn("inputValue")) return false;
-                 game.run("text 0.1");
-                 game.run("key Return");
-                 // The sale's own word on the HUD.
-                 return game.clickOn("ExchangeCurrancy") && game.log().find("coins is Convert to") != std::string::npos;
-             }()) &&
-             stage("the day's bill paid", [&] {
-                 game.run("key Escape");
-                 game.run("key Escape");
-                 game.run("wait 1.2");
-                 // The day ends after its length in real time; the bill falls due then.
-                 game.run("wait 290");
-                 // Interval ads come up meanwhile: a player closes each one.
-                 for (int i = 0; i < 3 && game.uirect("TestAdCloseBtn"); ++i) game.clickOn("TestAdCloseBtn");
-                 if (!game.use("Computer", "useCompBtn")) return false;
-                 game.run("wait 1.2");
-                 if (game.log().find("Day Complete. Pay Day expense to continue minning!") == std::string::npos) return false;
-                 return game.clickOn("OpenBill") && game.clickOn("PayBills") && game.log().find("is paid. Now you can start mining!") != std::string::npos;
-             }()) &&
+             stage("into the free room by the Survival button", game.clickOn("SurvivalButton") && waitFor(game, "cashTxt", 20)) &&
+             stage("through the first-session pages",
+                   [&] {
+                       for (const char* b : {"TutorialNextBtn", "TutorialNextBtn", "TutorialDoneBtn"})
+                           if (!game.clickOn(b)) return false;
+                       return !game.uirect("TutorialDoneBtn");
+                   }()) &&
+             stage("the studio's cards read and closed, one after another",
+                   [&] {
+                       // Each card holds the game slowed until its Next; the next one follows a moment later.
+                       int misses = 0, read = 0;
+                       while (misses < 4 && read < 12) {
+                           if (game.clickOn("TutorialNextBtn")) {
+                               ++read;
+                               misses = 0;
+                           } else {
+                               ++misses;
+                           }
+                           game.run("wait 1");
+                       }
+                       return read > 0 && !game.uirect("TutorialPanel");
+                   }()) &&
+             stage("a click into the room takes the pointer; walked to the desk",
+                   [&] {
+                       game.run("click 640 600");
+                       return game.walkTo("Computer", "useCompBtn");
+                   }()) &&
+             stage("E uses the computer",
+                   [&] {
+                       game.run("key E");
+                       game.run("wait 1.2");
+                       return static_cast<bool>(game.uirect("OpenWebBrowser"));
+                   }()) &&
+             stage("the starter rig bought in the store",
+                   [&] {
+                       if (!game.clickOn("OpenWebBrowser") || !game.clickOn("OpenOnlineStore")) return false;
+                       for (std::size_t i = 0; i < parts.size(); ++i)
+                           if (!game.clickOn(tabs[i]) || !game.clickOn(parts[i])) return false;
+                       return true;
+                   }()) &&
+             stage("Escape backs out window by window, then leaves the computer",
+                   [&] {
+                       // Store, browser, desktop: one level per press, and the computer keeps its desktop
+                       // until the last.
+                       int presses = 0;
+                       while (game.uirect("LeaveComputer") && presses < 5) {
+                           game.run("key Escape");
+                           ++presses;
+                           if (game.uirect("LeaveComputer") && !game.uirect("OpenWebBrowser")) return false;
+                       }
+                       game.run("wait 1.2");
+                       return presses >= 2 && !game.uirect("LeaveComputer");
+                   }()) &&
+             stage("every box opened where it stands",
+                   [&] {
+                       game.run("click 640 600");
+                       for (int i = 0; i < 7; ++i) {
+                           if (!game.use("Box #" + std::to_string(i), "BoxOpenBtn")) return false;
+                           game.run("wait 0.5");
+                       }
+                       return true;
+                   }()) &&
+             stage("the rack carried to a table and placed",
+                   [&] {
+                       if (!game.use("Open Frame Rack #0", "PickBtn")) return false;
+                       game.run("wait 0.5");
+                       if (!game.use("Table", "PlaceRackBtn")) return false;
+                       game.run("wait 1");
+                       return true;
+                   }()) &&
+             stage("each part carried to the rack and attached",
+                   [&] {
+                       for (std::size_t i = 1; i < parts.size(); ++i) {
+                           if (!game.use(parts[i] + " #" + std::to_string(i), "PickBtn")) return false;
+                           game.run("wait 0.5");
+                           if (!game.use("Open Frame Rack #0", "AttachBtn")) return false;
+                           game.run("wait 0.5");
+                       }
+                       return true;
+                   }()) &&
+             stage("the operating system installed and mining started",
+                   [&] {
+                       if (!game.use("Computer", "useCompBtn")) return false;
+                       game.run("wait 1.2");
+                       if (!game.clickOn("OpenMinngManager") || !game.clickOn("InstallOS")) return false;
+                       game.run("wait 3");
+                       return game.clickOn("osDoneBtn") && game.clickOn("StartMining") && waitFor(game, "StopMinig", 2);
+                   }()) &&
+             stage("the coins claimed into the wallet",
+                   [&] {
+                       game.run("wait 10");
+                       return game.clickOn("AddCoinsToWallet");
+                   }()) &&
+             stage("coins sold on the exchange",
+                   [&] {
+                       game.run("key Escape");
+                       if (!game.clickOn("OpenExchange") || !game.clickOn("inputValue")) return false;
+                       game.run("text 0.1");
+                       game.run("key Return");
+                       // The sale's own word on the HUD.
+                       return game.clickOn("ExchangeCurrancy") && game.log().find("coins is Convert to") != std::string::npos;
+                   }()) &&
+             stage("the day's bill paid",
+                   [&] {
+                       game.run("key Escape");
+                       game.run("key Escape");
+                       game.run("wait 1.2");
+                       // The day ends after its length in real time; the bill falls due then.
+                       game.run("wait 290");
+                       // Interval ads come up meanwhile: a player closes each one.
+                       for (int i = 0; i < 3 && game.uirect("TestAdCloseBtn"); ++i) game.clickOn("TestAdCloseBtn");
+                       if (!game.use("Computer", "useCompBtn")) return false;
+                       game.run("wait 1.2");
+                       if (game.log().find("Day Complete. Pay Day expense to continue minning!") == std::string::npos)
+                           return false;
+                       return game.clickOn("OpenBill") && game.clickOn("PayBills") &&
+                              game.log().find("is paid. Now you can start mining!") != std::string::npos;
+                   }()) &&
              stage("Escape pauses, Escape resumes; the pause menu goes back to the main menu", [&] {
                  for (int i = 0; i < 4 && game.uirect("LeaveComputer"); ++i) game.run("key Escape");
                  game.run("wait 1.2");
@@ -359,7 +373,8 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
         std::string path;
         for (const std::string& r : reached) path += "\n  reached: " + r;
         EXPECT_TRUE(ok) << "the session stopped after:" << path << "\n"
-                        << (game.lost() ? "the game stopped answering\n" : "") << game.log().substr(game.log().size() > 6000 ? game.log().size() - 6000 : 0);
+                        << (game.lost() ? "the game stopped answering\n" : "")
+                        << game.log().substr(game.log().size() > 6000 ? game.log().size() - 6000 : 0);
         std::ofstream(dir / "run.log") << game.log() << path << "\n";
     }
     if (ok) fs::remove_all(dir);

@@ -227,9 +227,9 @@ TEST_F(Room, TheWheelScrollsTheListUnderThePointer) {
 
 TEST(KeyName, FoldsCaseAndAliasesAndRefusesWhatIsNoKey) {
     const std::pair<const char*, const char*> cases[] = {
-        {"w", "W"},           {"W", "W"},         {"7", "7"},         {"esc", "Escape"}, {"ESCAPE", "Escape"},
-        {"enter", "Return"},  {"f11", "F11"},     {"F3", "F3"},       {"up", "Up"},      {"`", "`"},
-        {"shift", "Left Shift"}, {"f13", ""},     {"", ""},           {"é", ""},         {"ctrl-alt", ""},
+        {"w", "W"},     {"W", "W"},   {"7", "7"},       {"esc", "Escape"}, {"ESCAPE", "Escape"},    {"enter", "Return"},
+        {"f11", "F11"}, {"F3", "F3"}, {"up", "Up"},     {"`", "`"},        {"shift", "Left Shift"}, {"f13", ""},
+        {"", ""},       {"é", ""},    {"ctrl-alt", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(keyName(in), out) << in;
 }

@@ -25,9 +25,9 @@ inline engine::DesktopWindow* window() {
     return w.isOpen() ? &w : nullptr;
 }
 
-#define HR_NEED_GL()                                                        \
-    do {                                                                    \
-        if (!gltest::window()) GTEST_SKIP() << "no display and no xvfb-run"; \
+#define HR_NEED_GL()                                                                                                             \
+    do {                                                                                                                         \
+        if (!gltest::window()) GTEST_SKIP() << "no display and no xvfb-run";                                                     \
     } while (0)
 
 struct Frame {

@@ -1,7 +1,7 @@
 // The models file: what it finds by name, and how it reads a broken file (no GL needed).
 
-#include "engine/core/Log.h"
 #include "engine/render/ModelLibrary.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ struct Models {
 TEST(ModelLibrary, FindsAModelByItsExactNameThenByTheFirstKindItsNameContains) {
     Models m;
     ModelLibrary lib;
-    ASSERT_TRUE(m.load(lib, R"({"materials": {"pcb": {"color": [0, 0.5, 0], "rough": 0.4, "metal": 0}, "led": {"color": [1, 0, 0], "emit": 3}},
+    ASSERT_TRUE(m.load(
+        lib, R"({"materials": {"pcb": {"color": [0, 0.5, 0], "rough": 0.4, "metal": 0}, "led": {"color": [1, 0, 0], "emit": 3}},
         "kinds": [["GPU", "Small GPU"], ["Rack", "Rack"]],
         "models": {"Small GPU": {"size": [0.3, 0.1, 0.1], "parts": [{"s": [0.3, 0.01, 0.1], "o": [0, 0, 0], "m": "pcb"},
                                                                {"s": [0.1, 0.01, 0.1], "o": [0, 0.02, 0], "m": "led", "blink": true}]},
@@ -47,7 +48,11 @@ TEST(ModelLibrary, FindsAModelByItsExactNameThenByTheFirstKindItsNameContains) {
     struct Case {
         const char* object;
         const char* model;
-    } cases[] = {{"Big GPU", "Big GPU"}, {"Big GPU #4", "Small GPU"}, {"Old GPU #1", "Small GPU"}, {"Steel Rack #0", "Rack"}, {"Desk", nullptr}};
+    } cases[] = {{"Big GPU", "Big GPU"},
+                 {"Big GPU #4", "Small GPU"},
+                 {"Old GPU #1", "Small GPU"},
+                 {"Steel Rack #0", "Rack"},
+                 {"Desk", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
         const Model* found = lib.find(c.object);
@@ -71,13 +76,14 @@ TEST(ModelLibrary, ABrokenFileSaysWhatIsWrongAndLeavesPlainBoxes) {
     struct Case {
         const char* text;
         bool loads;
-        std::size_t parts;  // of model "A" when it loads
+        std::size_t parts; // of model "A" when it loads
         const char* says;
     } cases[] = {
         {"not json at all", false, 0, "not a models file"},
         {R"({"models": {}})", false, 0, "not a models file"},
         {R"({"materials": {}, "models": {"A": {"parts": [[1, 1, 1, 0, 0, 0, "paint"]]}}})", true, 1, "unknown material"},
-        {R"({"materials": {}, "models": {"A": {"parts": [[1, "x", 1, 0, 0, 0, "m"], {"s": [1, 1]}, 7, [1, 1, 1, 0, 0, 0]]}}})", true, 0, nullptr},
+        {R"({"materials": {}, "models": {"A": {"parts": [[1, "x", 1, 0, 0, 0, "m"], {"s": [1, 1]}, 7, [1, 1, 1, 0, 0, 0]]}}})",
+         true, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

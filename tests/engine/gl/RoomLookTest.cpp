@@ -149,9 +149,9 @@ TEST(RigFans, AGpusFansTurnWhileItsRigsFanTurnsAndStandStillOtherwise) {
         return Frame::read();
     };
     const Frame still = frame();
-    fan->transform().setLocalEulerAngles({0, 0, 40});  // the rig mines: its fan turns
+    fan->transform().setLocalEulerAngles({0, 0, 40}); // the rig mines: its fan turns
     const Frame turning = frame();
-    const Frame stopped = frame();  // and stops
+    const Frame stopped = frame(); // and stops
     EXPECT_GT(turning.differing(still, x0, y0, x1, y1), 150) << "the GPU's fan region changes while the rig runs";
     EXPECT_EQ(stopped.differing(turning, x0, y0, x1, y1), 0) << "and holds still when its rig's fan does";
 }

@@ -63,9 +63,11 @@ TEST(ButtonHover, AHoveredButtonLightsUpAPressedOneDarkensADisabledOneStaysAsItI
     const Frame pressed = frame(centre, true);
     EXPECT_EQ(away.differing(idle, x0, y0, x1, y1), 0) << "a pointer elsewhere changes nothing";
     EXPECT_GT(hovered.differing(idle, x0, y0, x1, y1), area / 2) << "hovered";
-    EXPECT_GT(hovered.luma(static_cast<int>(centre.x), static_cast<int>(centre.y)), idle.luma(static_cast<int>(centre.x), static_cast<int>(centre.y)));
+    EXPECT_GT(hovered.luma(static_cast<int>(centre.x), static_cast<int>(centre.y)),
+              idle.luma(static_cast<int>(centre.x), static_cast<int>(centre.y)));
     EXPECT_GT(pressed.differing(hovered, x0, y0, x1, y1), area / 2) << "pressed";
-    EXPECT_LT(pressed.luma(static_cast<int>(centre.x), static_cast<int>(centre.y)), idle.luma(static_cast<int>(centre.x), static_cast<int>(centre.y)));
+    EXPECT_LT(pressed.luma(static_cast<int>(centre.x), static_cast<int>(centre.y)),
+              idle.luma(static_cast<int>(centre.x), static_cast<int>(centre.y)));
 
     button.setInteractable(false);
     const Frame off = frame(std::nullopt, false);

@@ -36,12 +36,9 @@ protected:
 };
 
 TEST_F(HttpRequestTest, PostSendsFieldsInOrderPercentEncoded) {
-    HttpRequest request = HttpRequest::post(server.url("/echo"), {{"a", "1"},
-                                                                  {"b", "x y"},
-                                                                  {"c", "&"},
-                                                                  {"Signature", "k+/=?%"},
-                                                                  {"\xc3\xbc", "-._~"},
-                                                                  {"empty", ""}});
+    HttpRequest request = HttpRequest::post(
+        server.url("/echo"),
+        {{"a", "1"}, {"b", "x y"}, {"c", "&"}, {"Signature", "k+/=?%"}, {"\xc3\xbc", "-._~"}, {"empty", ""}});
     request.send(client);
     ASSERT_TRUE(runUntilDone(request));
     ASSERT_EQ(request.result(), HttpResult::Success) << request.error();
@@ -75,7 +72,7 @@ TEST_F(HttpRequestTest, FailuresEndInTheirResultClass) {
         std::size_t maxBytes;
         HttpResult result;
         long code;
-        const char* body;       // nullptr: not checked
+        const char* body; // nullptr: not checked
         const char* errorPart;
     };
     const Case cases[] = {
@@ -147,18 +144,17 @@ TEST_F(HttpRequestTest, RedirectsStayOnTheServerAskedAndNeverResendAForm) {
         const char* bodyPart; // nullptr: nothing expected
     };
     const Case cases[] = {
-        {"POST 307 to another server", HttpRequest::Method::Post, "307", elsewhere.url("/echo"),
-         HttpResult::ProtocolError, "a form is never sent on", nullptr},
+        {"POST 307 to another server", HttpRequest::Method::Post, "307", elsewhere.url("/echo"), HttpResult::ProtocolError,
+         "a form is never sent on", nullptr},
         {"POST 308 to the same server", HttpRequest::Method::Post, "308", "/echo", HttpResult::ProtocolError,
          "a form is never sent on", nullptr},
         {"POST 303 to the same server", HttpRequest::Method::Post, "303", "/text", HttpResult::ProtocolError,
          "a form is never sent on", nullptr},
-        {"GET 307 to another server", HttpRequest::Method::Get, "307", elsewhere.url("/text"),
-         HttpResult::ProtocolError, "it leaves http://127.0.0.1:", nullptr},
+        {"GET 307 to another server", HttpRequest::Method::Get, "307", elsewhere.url("/text"), HttpResult::ProtocolError,
+         "it leaves http://127.0.0.1:", nullptr},
         {"GET 302 to another scheme", HttpRequest::Method::Get, "302", otherScheme, HttpResult::ProtocolError,
          "it leaves http://127.0.0.1:", nullptr},
-        {"GET 307 on the same server", HttpRequest::Method::Get, "307", server.url("/text"), HttpResult::Success, "",
-         "hello"},
+        {"GET 307 on the same server", HttpRequest::Method::Get, "307", server.url("/text"), HttpResult::Success, "", "hello"},
         {"GET 301 relative", HttpRequest::Method::Get, "301", "/text?x=1", HttpResult::Success, "", "hello"},
     };
     for (const Case& c : cases) {
@@ -179,8 +175,10 @@ TEST_F(HttpRequestTest, RedirectsStayOnTheServerAskedAndNeverResendAForm) {
         // The asked server saw the one request (and a followed GET); the other one nothing.
         const auto seen = server.received();
         ASSERT_GE(seen.size(), before + 1);
-        EXPECT_EQ(seen[before].rfind(std::string(c.method == HttpRequest::Method::Post ? "POST" : "GET") +
-                                         " /redirect/" + c.status, 0), 0u) << seen[before];
+        EXPECT_EQ(
+            seen[before].rfind(std::string(c.method == HttpRequest::Method::Post ? "POST" : "GET") + " /redirect/" + c.status, 0),
+            0u)
+            << seen[before];
         EXPECT_EQ(seen.size(), before + (c.result == HttpResult::Success ? 2 : 1));
         EXPECT_TRUE(elsewhere.received().empty()) << elsewhere.received().front();
     }
@@ -216,7 +214,8 @@ TEST(HttpLoggableUrl, HidesCredentialsAndKeepsWhatWasAsked) {
     const std::pair<const char*, const char*> cases[] = {
         {"http://127.0.0.1:8080/pb/fetchproject.php?Signature=x", "http://127.0.0.1:8080/pb/fetchproject.php?Signature=***"},
         {"https://user:pw@cdn.example.com/a/b.png#top", "https://cdn.example.com/a/b.png"},
-        {"http://host/a?ProjectId=37&api_key=k1&Platform=Google&TOKEN=t", "http://host/a?ProjectId=37&api_key=***&Platform=Google&TOKEN=***"},
+        {"http://host/a?ProjectId=37&api_key=k1&Platform=Google&TOKEN=t",
+         "http://host/a?ProjectId=37&api_key=***&Platform=Google&TOKEN=***"},
         {"http://host?flag&&password=p&x=", "http://host?flag&password=***&x="},
         {"http://host/", "http://host/"},
         {"http://host/p?auth=a#sig=s", "http://host/p?auth=***"},
@@ -229,9 +228,17 @@ TEST(HttpLimits, LimitsAreClampedNotSwitchedOff) {
     const double inf = std::numeric_limits<double>::infinity();
     const long longest = static_cast<long>(HttpRequest::kLongestLimit * 1000);
     const std::pair<double, long> cases[] = {
-        {inf, longest}, {1e300, longest}, {1e18, longest}, {HttpRequest::kLongestLimit + 1, longest},
-        {10, 10000},     {0.0015, 2},      {1e-300, 1},     {0, 0},
-        {-1, 0},         {-inf, 0},        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {inf, longest},
+        {1e300, longest},
+        {1e18, longest},
+        {HttpRequest::kLongestLimit + 1, longest},
+        {10, 10000},
+        {0.0015, 2},
+        {1e-300, 1},
+        {0, 0},
+        {-1, 0},
+        {-inf, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& [seconds, ms] : cases) EXPECT_EQ(HttpRequest::limitMilliseconds(seconds), ms) << seconds;
 }

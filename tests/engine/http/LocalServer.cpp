@@ -36,9 +36,7 @@ LocalServer::LocalServer() {
     });
     server_.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
     server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
-    server_.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(binaryBody(), kOpaque);
-    });
+    server_.Get("/bytes", [](const httplib::Request&, httplib::Response& res) { res.set_content(binaryBody(), kOpaque); });
     server_.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         res.status = std::stoi(req.matches[1]);
         res.set_content("body of " + std::string(req.matches[1]), "text/plain");
@@ -67,8 +65,7 @@ LocalServer::LocalServer() {
     server_.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider(kOpaque, [this](std::size_t, httplib::DataSink& sink) {
             std::unique_lock lock(mutex_);
-            if (released_.wait_for(lock, std::chrono::milliseconds(200), [this] { return isReleased_.load(); }))
-                return false;
+            if (released_.wait_for(lock, std::chrono::milliseconds(200), [this] { return isReleased_.load(); })) return false;
             return sink.write("t", 1);
         });
     });
@@ -85,9 +82,7 @@ LocalServer::~LocalServer() {
     thread_.join();
 }
 
-std::string LocalServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-}
+std::string LocalServer::url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 void LocalServer::release() {
     {

@@ -41,10 +41,9 @@ TEST_F(HeadlessPlatformTest, AnswerPressesTheMatchingButtonOfTheOldestAlert) {
         LogCapture log;
         std::vector<Press> presses;
         NativePlatform& platform = NativeServices::platform();
-        platform.showAlert({"Confirm your purchase", "Do you want to buy Gems?", {"Purchase", "Cancel"}},
-                           recordInto(presses));
-        EXPECT_TRUE(log.contains(LogLevel::Info,
-                                 "native: alert 'Confirm your purchase' 'Do you want to buy Gems?' [Purchase|Cancel]"));
+        platform.showAlert({"Confirm your purchase", "Do you want to buy Gems?", {"Purchase", "Cancel"}}, recordInto(presses));
+        EXPECT_TRUE(
+            log.contains(LogLevel::Info, "native: alert 'Confirm your purchase' 'Do you want to buy Gems?' [Purchase|Cancel]"));
 
         EXPECT_EQ(platform.answer(c.answer), c.accepted);
         if (c.accepted) {

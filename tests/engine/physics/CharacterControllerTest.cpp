@@ -50,9 +50,9 @@ TEST(CharacterController, WallsStopTheBodyAndItSlidesAlongThem) {
 TEST(CharacterController, StepsUpLowLedgesFallsToTheFloorAndKeepsInsideBounds) {
     Room room;
     room.body->transform().setPosition({0, 0, -2});
-    room.cc->move({2.5f, 0, 0});  // onto the step
+    room.cc->move({2.5f, 0, 0}); // onto the step
     EXPECT_NEAR(room.at().y, 0.2f, 0.01f);
-    room.cc->move({2, 0, 0});  // off it again, well inside the floor's edge: the feet come down
+    room.cc->move({2, 0, 0}); // off it again, well inside the floor's edge: the feet come down
     EXPECT_NEAR(room.at().y, 0.0f, 0.01f);
 
     room.cc->boundsMin = Vec3{-3, 0, -3};

@@ -44,7 +44,7 @@ TEST(PhysicsPile, StacksAndHeapsOfPartsFallAsleep) {
     struct Case {
         const char* what;
         void (*build)(Pile&);
-        double limit;  // simulated seconds
+        double limit; // simulated seconds
     };
     const Case cases[] = {
         // Columns of 18 parts, each dropped a little onto the one below, as a full room is loaded.
@@ -71,8 +71,7 @@ TEST(PhysicsPile, StacksAndHeapsOfPartsFallAsleep) {
         Pile pile;
         c.build(pile);
         const double rest = pile.secondsToRest(c.limit);
-        EXPECT_GT(rest, 0) << pile.awake() << " of " << pile.parts.size() << " parts still awake after " << c.limit
-                           << " s";
+        EXPECT_GT(rest, 0) << pile.awake() << " of " << pile.parts.size() << " parts still awake after " << c.limit << " s";
         for (const auto& p : pile.parts) EXPECT_GT(p->transform().position().y, -0.01f) << "fell through the floor";
     }
 }
@@ -83,7 +82,7 @@ TEST(PhysicsPile, AFrameStepsThePhysicsAtMostALimitedNumberOfTimes) {
     Engine engine;
     Handle<GameObject> ball = makeBox("Falling", {0, 100, 0});
     ball->addComponent<Rigidbody>();
-    engine.step(0.01);  // enters the world
+    engine.step(0.01); // enters the world
     const float y0 = ball->transform().position().y;
     Rigidbody& body = *ball->getComponent<Rigidbody>();
     body.setVelocity({0, 0, 0});

@@ -38,7 +38,7 @@ struct RayCase {
     uint32_t mask;
     bool includeTriggers;
     float maxDistance;
-    const char* expected;  // nullptr: no hit
+    const char* expected; // nullptr: no hit
     float distance;
 };
 
@@ -49,19 +49,22 @@ TEST(PhysicsRaycast, FirstHitRespectsMaskTriggersAndDisabledColliders) {
         {"no layer", nullptr, 0u, false, Physics::kInfinity, nullptr, 0},
         {"triggers included", nullptr, Physics::kAllLayers, true, Physics::kInfinity, "Trigger", 1.5f},
         {"too short", nullptr, Physics::kAllLayers, false, 2.0f, nullptr, 0},
-        {"collider disabled", [](RayScene& s) { s.nearBox->getComponent<BoxCollider>()->setEnabled(false); },
-         Physics::kAllLayers, false, Physics::kInfinity, "Far", 5.0f},
-        {"object inactive", [](RayScene& s) { s.nearBox->setActive(false); }, Physics::kAllLayers, false,
-         Physics::kInfinity, "Far", 5.0f},
-        {"object destroyed", [](RayScene& s) { GameObject::destroyImmediate(s.nearBox); }, Physics::kAllLayers,
+        {"collider disabled", [](RayScene& s) { s.nearBox->getComponent<BoxCollider>()->setEnabled(false); }, Physics::kAllLayers,
          false, Physics::kInfinity, "Far", 5.0f},
+        {"object inactive", [](RayScene& s) { s.nearBox->setActive(false); }, Physics::kAllLayers, false, Physics::kInfinity,
+         "Far", 5.0f},
+        {"object destroyed", [](RayScene& s) { GameObject::destroyImmediate(s.nearBox); }, Physics::kAllLayers, false,
+         Physics::kInfinity, "Far", 5.0f},
         {"disabled then enabled again",
          [](RayScene& s) {
              s.nearBox->getComponent<BoxCollider>()->setEnabled(false);
              s.nearBox->getComponent<BoxCollider>()->setEnabled(true);
          },
          Physics::kAllLayers, false, Physics::kInfinity, "Near", 2.5f},
-        {"box grown", [](RayScene& s) { s.nearBox->getComponent<BoxCollider>()->setSize({3, 3, 3}); },
+        {"box grown",
+         [](RayScene& s) {
+             s.nearBox->getComponent<BoxCollider>()->setSize({3, 3, 3});
+         },
          Physics::kAllLayers, false, Physics::kInfinity, "Near", 1.5f},
     };
     for (const RayCase& c : cases) {
@@ -96,7 +99,7 @@ TEST(PhysicsRaycast, HitsRotatedBodyPartsAndFollowsDynamicBodies) {
     rig->addComponent<Rigidbody>().setUseGravity(false);
 
     Vec3 frontCenter = rig->transform().transformPoint({0, 0, 2});
-    ASSERT_GT(Vec3::distance(frontCenter, {0, 5, 12}), 1.0f);  // the turn moved it off +Z
+    ASSERT_GT(Vec3::distance(frontCenter, {0, 5, 12}), 1.0f); // the turn moved it off +Z
     auto down = Physics::raycast(frontCenter + Vec3{0, 10, 0}, {0, -1, 0});
     ASSERT_TRUE(down.has_value());
     EXPECT_EQ(down->collider.get(), &front);

@@ -63,7 +63,7 @@ TEST_F(PhysicsBody, ImpulseAndForceModesChangeVelocity) {
     struct Case {
         ForceMode mode;
         float mass;
-        float expectedVx;  // right after one push of 4 along +x
+        float expectedVx; // right after one push of 4 along +x
     };
     const Case cases[] = {
         {ForceMode::Impulse, 2.0f, 2.0f},

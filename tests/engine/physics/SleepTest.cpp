@@ -43,8 +43,14 @@ TEST_F(PhysicsSleep, OnlyBodiesNearAChangeWake) {
     const Case cases[] = {
         {"pad destroyed", [](PhysicsSleep& t) { GameObject::destroy(t.padA); }},
         {"pad disabled", [](PhysicsSleep& t) { t.padA->getComponent<BoxCollider>()->setEnabled(false); }},
-        {"pad moved away", [](PhysicsSleep& t) { t.padA->transform().setPosition({-10, 0, 5}); }},
-        {"pad shrunk", [](PhysicsSleep& t) { t.padA->transform().setLocalScale({0.1f, 0.1f, 0.1f}); }},
+        {"pad moved away",
+         [](PhysicsSleep& t) {
+             t.padA->transform().setPosition({-10, 0, 5});
+         }},
+        {"pad shrunk",
+         [](PhysicsSleep& t) {
+             t.padA->transform().setLocalScale({0.1f, 0.1f, 0.1f});
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -18,8 +18,12 @@ std::vector<std::string> gEvents;
 // Writes "<own object> enter|exit <other object>" for every report it gets.
 class TriggerLog : public Component {
 protected:
-    void onTriggerEnter(Collider& other) override { gEvents.push_back(gameObject().name() + " enter " + other.gameObject().name()); }
-    void onTriggerExit(Collider& other) override { gEvents.push_back(gameObject().name() + " exit " + other.gameObject().name()); }
+    void onTriggerEnter(Collider& other) override {
+        gEvents.push_back(gameObject().name() + " enter " + other.gameObject().name());
+    }
+    void onTriggerExit(Collider& other) override {
+        gEvents.push_back(gameObject().name() + " exit " + other.gameObject().name());
+    }
 };
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
@@ -65,11 +69,13 @@ TEST_F(PhysicsTrigger, ExitIsReportedOnceWhicheverWayTheOtherLeaves) {
     };
     const std::vector<std::string> bothExit = {"Mover exit Zone", "Zone exit Mover"};
     const Case cases[] = {
-        {"moves away", [](PhysicsTrigger& t) { t.mover->transform().setPosition({5, 0, 0}); }, bothExit},
-        {"collider disabled", [](PhysicsTrigger& t) { t.mover->getComponent<BoxCollider>()->setEnabled(false); },
+        {"moves away",
+         [](PhysicsTrigger& t) {
+             t.mover->transform().setPosition({5, 0, 0});
+         },
          bothExit},
-        {"zone turned solid", [](PhysicsTrigger& t) { t.zone->getComponent<BoxCollider>()->setIsTrigger(false); },
-         bothExit},
+        {"collider disabled", [](PhysicsTrigger& t) { t.mover->getComponent<BoxCollider>()->setEnabled(false); }, bothExit},
+        {"zone turned solid", [](PhysicsTrigger& t) { t.zone->getComponent<BoxCollider>()->setIsTrigger(false); }, bothExit},
         {"object deactivated", [](PhysicsTrigger& t) { t.mover->setActive(false); }, {"Zone exit Mover"}},
         {"object destroyed", [](PhysicsTrigger& t) { GameObject::destroy(t.mover); }, {"Zone exit Mover"}},
         {"destroyed at once", [](PhysicsTrigger& t) { GameObject::destroyImmediate(t.mover); }, {"Zone exit Mover"}},
@@ -100,8 +106,7 @@ TEST_F(PhysicsTrigger, FallingBodyEntersAndReenters) {
     mover->transform().setPosition({0, 4, 0});
     Rigidbody& body = mover->addComponent<Rigidbody>();
     engine.runFor(3.0);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"Zone enter Mover", "Mover enter Zone", "Zone exit Mover",
-                                                 "Mover exit Zone"}));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"Zone enter Mover", "Mover enter Zone", "Zone exit Mover", "Mover exit Zone"}));
     gEvents.clear();
     body.setIsKinematic(true);
     mover->transform().setPosition({0, 0, 0});

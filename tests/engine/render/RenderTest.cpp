@@ -20,7 +20,7 @@ TEST(Camera, ScreenRaysAndWorldPointsAgree) {
     Engine engine;
     Handle<GameObject> go = GameObject::create("PlayerCam");
     go->transform().setPosition({1, 2, 3});
-    go->transform().setEulerAngles({0, 90, 0});  // looking along +X
+    go->transform().setEulerAngles({0, 90, 0}); // looking along +X
     Camera& cam = go->addComponent<Camera>();
     cam.setPixelSize(800, 600);
 
@@ -51,7 +51,7 @@ TEST(Camera, CurrentIsTheFirstActiveCamera) {
     EXPECT_EQ(Camera::current(), &cb);
     b->setActive(false);
     EXPECT_EQ(Camera::current(), nullptr);
-    {  // settings are clamped
+    { // settings are clamped
         cb.setFieldOfView(500);
         EXPECT_FLOAT_EQ(cb.fieldOfView(), 179);
         cb.setClipPlanes(-1, -2);

@@ -1,7 +1,7 @@
+#include "engine/routines/Routine.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/routines/Routine.h"
 #include "engine/routines/RoutineScheduler.h"
 #include "engine/time/Time.h"
 
@@ -94,12 +94,9 @@ TEST_F(RoutineRun, GameWaitsStretchWithTimeScaleRealWaitsDoNot) {
         int ticksAfterFourSeconds;
     };
     const Case cases[] = {
-        {"game time, normal", false, 1, 2},
-        {"game time, paused panel", false, 0.01f, 0},
-        {"game time, double speed", false, 2, 4},
-        {"real time, normal", true, 1, 2},
-        {"real time, paused panel", true, 0.01f, 2},
-        {"real time, stopped", true, 0, 2},
+        {"game time, normal", false, 1, 2},          {"game time, paused panel", false, 0.01f, 0},
+        {"game time, double speed", false, 2, 4},    {"real time, normal", true, 1, 2},
+        {"real time, paused panel", true, 0.01f, 2}, {"real time, stopped", true, 0, 2},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -127,8 +124,8 @@ TEST_F(RoutineRun, StartRunsSynchronouslyToFirstWaitThenInStartOrder) {
 TEST_F(RoutineRun, ChildRoutinesResumeTheirParent) {
     RoutineHandle h = w.startRoutine(w.parent());
     engine.stepFrames(3);
-    EXPECT_EQ(w.log, (Lines{"parent.begin", "a.begin", "a.end", "b.begin", "lateUpdate", "b.end", "parent.end",
-                          "lateUpdate", "lateUpdate"}));
+    EXPECT_EQ(w.log, (Lines{"parent.begin", "a.begin", "a.end", "b.begin", "lateUpdate", "b.end", "parent.end", "lateUpdate",
+                            "lateUpdate"}));
     EXPECT_FALSE(h.running());
     EXPECT_EQ(w.ownAlive, 0);
 }
@@ -145,7 +142,7 @@ TEST(RoutineOwner, RoutinesEndWithTheirOwner) {
     struct Case {
         const char* name;
         void (*end)(Handle<GameObject>, Worker&);
-        int framesStillRunning;  // frames the loops keep ticking after the request
+        int framesStillRunning; // frames the loops keep ticking after the request
     };
     const Case cases[] = {
         {"stopAllRoutines", [](Handle<GameObject>, Worker& w) { w.stopAllRoutines(); }, 0},
@@ -170,7 +167,7 @@ TEST(RoutineOwner, RoutinesEndWithTheirOwner) {
         tc.end(obj, w);
         engine.stepFrames(3);
         EXPECT_EQ(ticks, 4 + 2 * tc.framesStillRunning);
-        EXPECT_EQ(alive, 0);  // frames destroyed, locals destructed
+        EXPECT_EQ(alive, 0); // frames destroyed, locals destructed
         EXPECT_FALSE(game.running());
         EXPECT_FALSE(real.running());
         EXPECT_EQ(engine.routines().count(), 0u);
@@ -194,7 +191,7 @@ TEST_F(RoutineRun, StoppingItselfEndsAtItsNextWait) {
             co_await NextFrame{};
             ++steps;
             stopRoutine(self);
-            ++steps;  // still runs: the routine ends at its next wait
+            ++steps; // still runs: the routine ends at its next wait
             co_await NextFrame{};
             ++steps;
         }
@@ -257,14 +254,14 @@ TEST_F(RoutineRun, ShortOrBadWaitsEndNextFrame) {
         float seconds;
     };
     const Case cases[] = {
-        {"game zero", false, 0},   {"game negative", false, -1}, {"game NaN", false, nan},
-        {"real zero", true, 0},    {"real negative", true, -1},  {"real NaN", true, nan},
+        {"game zero", false, 0}, {"game negative", false, -1}, {"game NaN", false, nan},
+        {"real zero", true, 0},  {"real negative", true, -1},  {"real NaN", true, nan},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         Waiter& waiter = obj->addComponent<Waiter>();
         waiter.startRoutine(tc.realTime ? waiter.real(tc.seconds) : waiter.game(tc.seconds));
-        EXPECT_EQ(waiter.after, 0);  // never within the frame that began the wait
+        EXPECT_EQ(waiter.after, 0); // never within the frame that began the wait
         engine.step(1.0 / 60);
         EXPECT_EQ(waiter.after, 1);
     }
@@ -292,8 +289,7 @@ TEST(RoutineOwner, AwaitedChildEndsWithTheOwner) {
         const char* name;
         bool destroyFromChild;
     };
-    const Case cases[] = {{"owner destroyed while the child waits", false},
-                          {"child destroys its own owner", true}};
+    const Case cases[] = {{"owner destroyed while the child waits", false}, {"child destroys its own owner", true}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         Engine engine;
@@ -309,7 +305,7 @@ TEST(RoutineOwner, AwaitedChildEndsWithTheOwner) {
         engine.step(1.0 / 60);
         if (!tc.destroyFromChild) GameObject::destroyImmediate(obj);
         EXPECT_FALSE(obj);
-        EXPECT_EQ(alive, 0);  // both frames gone, locals destructed
+        EXPECT_EQ(alive, 0); // both frames gone, locals destructed
         EXPECT_FALSE(h.running());
         engine.stepFrames(2);
         EXPECT_TRUE(log.empty());
@@ -412,12 +408,13 @@ struct DayCycle : Component {
                 return now - start - pausedFor >= dayLength;
             };
             if (asWhile) co_await WaitWhile{[over]() mutable { return !over(); }};
-            else co_await WaitUntil{[&] {
-                const double now = Time::unscaledTime();
-                if (*paused) pausedFor += now - last;
-                last = now;
-                return now - start - pausedFor >= dayLength;
-            }};
+            else
+                co_await WaitUntil{[&] {
+                    const double now = Time::unscaledTime();
+                    if (*paused) pausedFor += now - last;
+                    last = now;
+                    return now - start - pausedFor >= dayLength;
+                }};
             ++days;
         }
     }
@@ -454,7 +451,7 @@ TEST(RoutineOwner, ConditionWaitsOverLocalsEndCleanly) {
                         d.alive = &alive;
                         d.paused = &paused;
                         d.asWhile = asWhile;
-                        d.dayLength = dayPasses ? 0.07 : 5;  // unpaused for 0.1 s
+                        d.dayLength = dayPasses ? 0.07 : 5; // unpaused for 0.1 s
                         d.startRoutine(nested ? d.awaitingDayLoop() : d.dayLoop());
                         paused = true;
                         engine.stepFrames(3);
@@ -505,8 +502,10 @@ TEST(RoutineOwner, ConditionThatEndsItsRoutineKeepsItsFramesUntilItReturns) {
         bool nested;
     };
     const Case cases[] = {
-        {"stopRoutine", How::StopRoutine, false},         {"stopAllRoutines", How::StopAll, false},
-        {"owner destroyed", How::DestroyOwner, false},    {"stopRoutine, awaited child", How::StopRoutine, true},
+        {"stopRoutine", How::StopRoutine, false},
+        {"stopAllRoutines", How::StopAll, false},
+        {"owner destroyed", How::DestroyOwner, false},
+        {"stopRoutine, awaited child", How::StopRoutine, true},
         {"owner destroyed, awaited child", How::DestroyOwner, true},
     };
     for (const Case& tc : cases) {

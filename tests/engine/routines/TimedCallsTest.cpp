@@ -24,7 +24,7 @@ TEST(RoutineTimedCalls, InvokeAndRepeatOnTheirClock) {
     };
     const Case cases[] = {
         {"once", 1, false, 1, 0, false, 1},
-        {"repeating", 1, false, 0.5f, 1, true, 3},  // at 0.5, 1.5, 2.5
+        {"repeating", 1, false, 0.5f, 1, true, 3}, // at 0.5, 1.5, 2.5
         {"repeating paused", 0.01f, false, 0.5f, 1, true, 0},
         {"repeating real time while paused", 0.01f, true, 0.5f, 1, true, 3},
         {"delay longer than the run", 1, false, 5, 1, true, 0},
@@ -36,9 +36,11 @@ TEST(RoutineTimedCalls, InvokeAndRepeatOnTheirClock) {
         Caller& c = GameObject::create("Caller")->addComponent<Caller>();
         int calls = 0;
         if (tc.repeating)
-            c.invokeRepeating("tick", tc.delay, tc.rate, [&] { ++calls; }, tc.realTime);
+            c.invokeRepeating(
+                "tick", tc.delay, tc.rate, [&] { ++calls; }, tc.realTime);
         else
-            c.invoke("tick", tc.delay, [&] { ++calls; }, tc.realTime);
+            c.invoke(
+                "tick", tc.delay, [&] { ++calls; }, tc.realTime);
         engine.runFor(3.0, 0.05);
         EXPECT_EQ(calls, tc.callsAfterThreeSeconds);
         EXPECT_EQ(c.isInvoking("tick"), tc.repeating);
@@ -53,7 +55,7 @@ TEST(RoutineTimedCalls, CancelAndOwnerDestroyStopCalls) {
     c.invokeRepeating("a", 0, 0.1f, [&] { calls.push_back("a"); });
     c.invokeRepeating("b", 0, 0.1f, [&] {
         calls.push_back("b");
-        c.cancelInvoke("b");  // cancelling itself from inside the call
+        c.cancelInvoke("b"); // cancelling itself from inside the call
     });
     engine.step(0.1);
     engine.step(0.1);

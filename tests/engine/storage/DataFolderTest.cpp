@@ -27,8 +27,7 @@ protected:
         DataFolder::setPath({});
     }
     void TearDown() override {
-        for (const auto& [name, value] : saved_)
-            value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        for (const auto& [name, value] : saved_) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
         DataFolder::setPath({});
     }
     test::TempFolder home;

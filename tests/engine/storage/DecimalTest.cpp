@@ -64,8 +64,7 @@ TEST(Decimal, RoundsHalfToEven) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dec(c.value).round(c.decimals).toString(), c.halfEven) << c.value;
-        EXPECT_EQ(dec(c.value).round(c.decimals, Decimal::Rounding::HalfAwayFromZero).toString(), c.awayFromZero)
-            << c.value;
+        EXPECT_EQ(dec(c.value).round(c.decimals, Decimal::Rounding::HalfAwayFromZero).toString(), c.awayFromZero) << c.value;
     }
 }
 

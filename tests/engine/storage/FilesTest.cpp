@@ -6,8 +6,8 @@
 
 #include "engine/core/Log.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -23,9 +23,7 @@ class FilesTest : public ::testing::Test {
 protected:
     test::TempFolder temp;
 
-    void put(const std::string& name, const std::string& text) {
-        std::ofstream(temp / name, std::ios::binary) << text;
-    }
+    void put(const std::string& name, const std::string& text) { std::ofstream(temp / name, std::ios::binary) << text; }
     // Names in the folder; a leftover temp file would show up here.
     std::vector<std::string> names() const {
         std::vector<std::string> out;

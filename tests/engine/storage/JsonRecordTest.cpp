@@ -173,15 +173,19 @@ TEST(JsonRecord, WrongTypedListEntriesGiveOneLinePerField) {
     struct Case {
         const char* name;
         std::string text;
-        std::size_t lines;             // warning lines expected
+        std::size_t lines;              // warning lines expected
         std::vector<std::string> holds; // texts that must be among them
     };
     const std::vector<Case> cases{
         {"flood", R"({"Slots": )" + manyX + "}", 1, {"\"Slots\" has 200000 wrong-typed values"}},
         {"first position", R"({"Slots": [1, 2, "a", 4, "b"]})", 1, {"2 wrong-typed values", "\"Slots[2]\""}},
-        {"inside records", R"({"Parts": [{"Level": "a", "Heat": ["x", "y"]}, {"Level": "b"}]})", 1,
+        {"inside records",
+         R"({"Parts": [{"Level": "a", "Heat": ["x", "y"]}, {"Level": "b"}]})",
+         1,
          {"\"Parts\" has 4 wrong-typed values", "\"Parts[0].Level\""}},
-        {"two fields", R"({"Slots": ["a"], "Counts": {"k": "v"}, "Flags": [true, 3]})", 3,
+        {"two fields",
+         R"({"Slots": ["a"], "Counts": {"k": "v"}, "Flags": [true, 3]})",
+         3,
          {"\"Slots\" has 1 wrong-typed value", "\"Counts.k\"", "\"Flags\" has 1 wrong-typed value"}},
     };
     for (const Case& c : cases) {
@@ -223,8 +227,7 @@ TEST(JsonRecord, SharedRecordsAreReplacedNotChanged) {
     shelf.Top = std::make_shared<Part>(Part{"fan", 2, {}});
     std::shared_ptr<Part> heldElsewhere = shelf.Top;
     shelf.Rows = {nullptr};
-    EXPECT_EQ(toJson(shelf, false),
-              R"({"Top":{"Name":"fan","Level":2,"Heat":[]},"Rows":[{"Name":"","Level":0,"Heat":[]}]})");
+    EXPECT_EQ(toJson(shelf, false), R"({"Top":{"Name":"fan","Level":2,"Heat":[]},"Rows":[{"Name":"","Level":0,"Heat":[]}]})");
 
     LogCapture log;
     ASSERT_TRUE(fromJson(R"({"Top":{"Level":5},"Rows":[{"Name":"a"}, 7]})", shelf));
@@ -303,8 +306,8 @@ struct Floats {
 
 TEST(JsonRecord, FloatTextReproducesItself) {
     Floats in;
-    in.F = {100.7f, 0.1f, -0.1f, 1e-45f, 3.4028235e38f, -1.17549435e-38f, 16777216.0f, 123456789.0f, 1e10f, -0.0f,
-            0.0f, NAN, INFINITY, -INFINITY, 7.038531e-26f, -7.038531e-26f};
+    in.F = {100.7f, 0.1f,  -0.1f, 1e-45f, 3.4028235e38f, -1.17549435e-38f, 16777216.0f,   123456789.0f,
+            1e10f,  -0.0f, 0.0f,  NAN,    INFINITY,      -INFINITY,        7.038531e-26f, -7.038531e-26f};
     // A spread over every exponent and sign.
     for (uint32_t bits = 1; bits < 0xFF800000u; bits += 0x00F4243Fu) {
         float f = std::bit_cast<float>(bits);

@@ -37,7 +37,7 @@ TEST_F(PreferencesTest, ValuesSurviveReloadWithTheirTypes) {
     EXPECT_EQ(Preferences::getString("Name"), "R\xC3\xA9my \"1\"");
     EXPECT_FALSE(Preferences::hasKey("Gone"));
     EXPECT_EQ(Preferences::getString("Switch"), "now text");
-    EXPECT_EQ(Preferences::getInt("Switch", -1), -1);      // asked as another type: default
+    EXPECT_EQ(Preferences::getInt("Switch", -1), -1); // asked as another type: default
     EXPECT_EQ(Preferences::getFloat("Coins", 2.5f), 2.5f);
     EXPECT_EQ(Preferences::getString("Missing", "def"), "def");
     EXPECT_TRUE(std::filesystem::exists(temp / "Preferences.json"));
@@ -46,9 +46,7 @@ TEST_F(PreferencesTest, ValuesSurviveReloadWithTheirTypes) {
 TEST_F(PreferencesTest, FollowsTheDataFolderAndKeepsAnUnreadableFile) {
     Preferences::setInt("Level", 4);
     test::TempFolder other;
-    {
-        std::ofstream(other / "Preferences.json") << "{ not json";
-    }
+    { std::ofstream(other / "Preferences.json") << "{ not json"; }
     LogCapture log;
     DataFolder::setPath(other.path());
     EXPECT_FALSE(Preferences::hasKey("Level"));

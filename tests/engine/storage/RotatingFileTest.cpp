@@ -1,5 +1,5 @@
-#include "engine/storage/LogFile.h"
 #include "engine/storage/RotatingFile.h"
+#include "engine/storage/LogFile.h"
 #include "tests/engine/storage/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,7 @@ TEST(RotatingFile, NeverPassesItsCapAndKeepsTheNewestFiles) {
     RotatingFile file(folder / "events.jsonl", {.maxBytes = 100, .keep = 2});
     // 10 bytes a line: ten lines fill a file, 45 lines fill four and a half.
     for (int i = 0; i < 45; ++i) ASSERT_TRUE(file.appendLine("line " + std::string(i < 10 ? "000" : "00") + std::to_string(i)));
-    for (const auto& p : {file.path(), file.olderPath(1), file.olderPath(2)})
-        EXPECT_LE(std::filesystem::file_size(p), 100u) << p;
+    for (const auto& p : {file.path(), file.olderPath(1), file.olderPath(2)}) EXPECT_LE(std::filesystem::file_size(p), 100u) << p;
     EXPECT_FALSE(std::filesystem::exists(file.olderPath(3))) << "only two older files are kept";
     EXPECT_EQ(linesOf(file.path()).front(), "line 0040");
     EXPECT_EQ(linesOf(file.path()).back(), "line 0044");

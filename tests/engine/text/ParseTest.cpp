@@ -25,11 +25,10 @@ TEST_F(ParseTest, NumbersInTheDefaultCulture) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"12.5", 12.5},         {"  -3 ", -3.0},      {"+.5", 0.5},          {"1.5E-05", 1.5e-5},
-        {"2e3", 2000.0},        {"1,234.5", 1234.5},  {"Infinity", inf},     {"-Infinity", -inf},
-        {"infinity", inf},      {"1E+400", inf},      {"-1e400", -inf},      {"1e-400", 0.0},
-        {"", std::nullopt},     {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"1e", std::nullopt},
-        {",5", std::nullopt},   {"-", std::nullopt},  {"12,5x", std::nullopt},
+        {"12.5", 12.5},       {"  -3 ", -3.0},      {"+.5", 0.5},        {"1.5E-05", 1.5e-5},     {"2e3", 2000.0},
+        {"1,234.5", 1234.5},  {"Infinity", inf},    {"-Infinity", -inf}, {"infinity", inf},       {"1E+400", inf},
+        {"-1e400", -inf},     {"1e-400", 0.0},      {"", std::nullopt},  {"abc", std::nullopt},   {"1.2.3", std::nullopt},
+        {"1e", std::nullopt}, {",5", std::nullopt}, {"-", std::nullopt}, {"12,5x", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

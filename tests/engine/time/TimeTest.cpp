@@ -1,7 +1,7 @@
+#include "engine/time/Time.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(TimeScale, GameTimeIsScaledRealTimeIsNot) {
     }
     EXPECT_EQ(Time::frameCount(), 4u);
     EXPECT_NEAR(Time::realtimeSinceStartup(), realTotal, 1e-9);
-    engine.manualClock()->advance(1.0);  // read live, not sampled
+    engine.manualClock()->advance(1.0); // read live, not sampled
     EXPECT_NEAR(Time::realtimeSinceStartup(), realTotal + 1.0, 1e-9);
     EXPECT_NEAR(Time::unscaledTime(), realTotal, 1e-5);
     Time::setTimeScale(-3);
@@ -116,7 +116,7 @@ TEST(TimeClock, ReadsZeroWithoutEngineAndManualClockMovesOnlyWhenTold) {
     options.clock = wall;
     Engine engine(options);
     EXPECT_EQ(engine.manualClock(), nullptr);
-    engine.step(123);  // measured from the clock, not taken from the argument
+    engine.step(123); // measured from the clock, not taken from the argument
     EXPECT_LT(Time::unscaledDeltaTime(), 100.0f);
     Time::setTargetFrameRate(60);
     EXPECT_EQ(Time::targetFrameRate(), 60);

@@ -1,6 +1,6 @@
+#include "engine/tween/Ease.h"
 #include "engine/core/Engine.h"
 #include "engine/time/Time.h"
-#include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
+#include "engine/tween/Tween.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/time/Time.h"
-#include "engine/tween/Tween.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -44,7 +44,7 @@ TEST_F(TweenTest, GameTimeStretchesWithTimeScaleRealTimeDoesNot) {
     engine.step(0.5);
     EXPECT_NEAR(game, 0.5f, 1e-4f);
     EXPECT_FLOAT_EQ(real, 1.0f);
-    Time::setTimeScale(0);  // paused: only the real-time tweens move
+    Time::setTimeScale(0); // paused: only the real-time tweens move
     engine.step(1.0);
     EXPECT_NEAR(game, 0.5f, 1e-4f);
 }
@@ -54,8 +54,8 @@ TEST_F(TweenTest, DelayReadsTheStartValueWhenItEnds) {
     t.setLocalPosition({0, 0, 0});
     Tween::localMove(object, {10, 0, 0}, 1.0f).setEase(Ease::Linear).setDelay(0.5f);
     engine.step(0.25);
-    t.setLocalPosition({2, 0, 0});  // moved by someone else before the tween starts
-    engine.step(0.5);               // 0.25 s into the tween
+    t.setLocalPosition({2, 0, 0}); // moved by someone else before the tween starts
+    engine.step(0.5);              // 0.25 s into the tween
     EXPECT_NEAR(t.localPosition().x, 4.0f, 1e-4f);
     engine.step(1.0);
     EXPECT_FLOAT_EQ(t.localPosition().x, 10.0f);
@@ -107,7 +107,7 @@ TEST_F(TweenTest, KillByTargetOptionallyCompletes) {
         engine.step(0.25);
 
         EXPECT_TRUE(Tween::isTweening(group));
-        EXPECT_EQ(Tween::kill(object, c.complete), 2);  // the object's tweens include its components'
+        EXPECT_EQ(Tween::kill(object, c.complete), 2); // the object's tweens include its components'
         EXPECT_FALSE(move.isActive());
         EXPECT_FALSE(fade.isActive());
         EXPECT_FALSE(Tween::isTweening(object));
@@ -139,7 +139,9 @@ TEST_F(TweenTest, TweensOfDestroyedTargetsStopSilently) {
     const auto count = [&] { ++callbacks; };
     auto move = Tween::localMove(object, {1, 1, 1}, 1.0f).onComplete(count);
     auto fill = Tween::fill(&image, 0, 1.0f).onComplete(count);
-    auto owned = Tween::value(0, 1, 1.0f, [&](float) {}, object).onComplete(count);
+    auto owned = Tween::value(
+                     0, 1, 1.0f, [&](float) {}, object)
+                     .onComplete(count);
     auto fade = Tween::fade(&group, 0, 1.0f).onComplete(count);
     engine.step(0.25);
 
@@ -160,7 +162,7 @@ TEST_F(TweenTest, RotationTakesTheShortestWayUnlessAskedNotTo) {
         float from, to, atQuarter, atHalf;
     };
     const std::vector<Case> cases = {
-        {RotateMode::Fast, 350, 10, 355, 0},         // through 0°, not back through 180°
+        {RotateMode::Fast, 350, 10, 355, 0}, // through 0°, not back through 180°
         {RotateMode::Fast, 10, 350, 5, 0},
         {RotateMode::FastBeyond360, 350, 10, 265, 180},
         {RotateMode::FastBeyond360, 0, 720, 180, 0}, // two whole turns
@@ -186,8 +188,8 @@ TEST_F(TweenTest, SpinAddsItsDeltaForeverAndBlends) {
     auto spin = Tween::spin(object, {0, 0, 90}, 0.5f);
     engine.step(0.25);
     EXPECT_NEAR(angleBetween(t.localEulerAngles().z, 45), 0, 0.01f);
-    t.rotate({0, 0, 10});  // another writer turns the same transform
-    for (int i = 0; i < 9; ++i) engine.step(0.25);  // 2.5 s in: 450° of spin
+    t.rotate({0, 0, 10});                          // another writer turns the same transform
+    for (int i = 0; i < 9; ++i) engine.step(0.25); // 2.5 s in: 450° of spin
     EXPECT_NEAR(angleBetween(t.localEulerAngles().z, 450 + 10), 0, 0.05f);
     EXPECT_TRUE(spin.isActive());
 
@@ -205,17 +207,18 @@ TEST_F(TweenTest, CallbacksMayStartAndKillTweens) {
     auto slow = Tween::move(object, {0, 0, 30}, 10.0f).onComplete([&] { order.push_back("slow"); });
     Tween::scale(object, {2, 2, 2}, 0.5f).onComplete([&] {
         order.push_back("scale");
-        chained = Tween::value(0, 1, 0.5f, [&](float v) { second = v; }, object)
+        chained = Tween::value(
+                      0, 1, 0.5f, [&](float v) { second = v; }, object)
                       .setEase(Ease::Linear)
                       .onComplete([&] {
                           order.push_back("chained");
-                          Tween::killAll(true);  // completes the slow move; not this one again
+                          Tween::killAll(true); // completes the slow move; not this one again
                       });
     });
     engine.step(0.5);
     EXPECT_FLOAT_EQ(object->transform().localScale().x, 2.0f);
     EXPECT_TRUE(chained.isActive());
-    EXPECT_FLOAT_EQ(second, -1.0f);  // a tween made in a callback starts with the next frame
+    EXPECT_FLOAT_EQ(second, -1.0f); // a tween made in a callback starts with the next frame
     engine.step(0.25);
     EXPECT_NEAR(second, 0.5f, 1e-4f);
     engine.step(0.25);

@@ -1,6 +1,6 @@
+#include "engine/ui/Button.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +36,10 @@ TEST(UiButton, PressRaisesOnlyWhenTheButtonTakesInput) {
         {"component disabled", [](ButtonTree& t) { t.button.setEnabled(false); }, false},
         {"object inactive", [](ButtonTree& t) { t.object->setActive(false); }, false},
         {"parent inactive", [](ButtonTree& t) { t.root->setActive(false); }, false},
-        {"group on parent off",
-         [](ButtonTree& t) { t.panel->addComponent<CanvasGroup>().setInteractable(false); }, false},
-        {"group on root off",
-         [](ButtonTree& t) { t.root->addComponent<CanvasGroup>().setInteractable(false); }, false},
-        {"group on the button itself off",
-         [](ButtonTree& t) { t.object->addComponent<CanvasGroup>().setInteractable(false); }, false},
+        {"group on parent off", [](ButtonTree& t) { t.panel->addComponent<CanvasGroup>().setInteractable(false); }, false},
+        {"group on root off", [](ButtonTree& t) { t.root->addComponent<CanvasGroup>().setInteractable(false); }, false},
+        {"group on the button itself off", [](ButtonTree& t) { t.object->addComponent<CanvasGroup>().setInteractable(false); },
+         false},
         {"disabled group does not count",
          [](ButtonTree& t) {
              auto& g = t.panel->addComponent<CanvasGroup>();
@@ -55,8 +53,7 @@ TEST(UiButton, PressRaisesOnlyWhenTheButtonTakesInput) {
              t.panel->addComponent<CanvasGroup>().setIgnoreParentGroups(true);
          },
          true},
-        {"transparent group still takes input",
-         [](ButtonTree& t) { t.panel->addComponent<CanvasGroup>().setAlpha(0); }, true},
+        {"transparent group still takes input", [](ButtonTree& t) { t.panel->addComponent<CanvasGroup>().setAlpha(0); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +107,6 @@ TEST(UiButton, BindingsAreAddedAndRemovedWhileRunning) {
 
     calls.clear();
     onClick.clear();
-    EXPECT_TRUE(tree.button.press());  // still a press, just nobody listening
+    EXPECT_TRUE(tree.button.press()); // still a press, just nobody listening
     EXPECT_TRUE(calls.empty());
 }

@@ -38,10 +38,9 @@ TEST_F(UiControls, SliderClampsAndRoundsWholeNumbers) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Case> cases = {
-        {0, 1, false, 0.25f, 0.25f},   {0, 1, false, -3, 0},      {0, 1, false, 7, 1},
-        {-80, 20, false, -90, -80},    {0, 10, true, 3.4f, 3},    {0, 10, true, 3.6f, 4},
-        {0, 10, true, 2.5f, 2},        {0, 10, true, 3.5f, 4},    {0, 10, true, 12.7f, 10},
-        {1, 5, true, 0.2f, 1},         {0, 1, false, nan, 0},
+        {0, 1, false, 0.25f, 0.25f}, {0, 1, false, -3, 0},   {0, 1, false, 7, 1},    {-80, 20, false, -90, -80},
+        {0, 10, true, 3.4f, 3},      {0, 10, true, 3.6f, 4}, {0, 10, true, 2.5f, 2}, {0, 10, true, 3.5f, 4},
+        {0, 10, true, 12.7f, 10},    {1, 5, true, 0.2f, 1},  {0, 1, false, nan, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "[" << c.min << "," << c.max << "] whole=" << c.whole << " in=" << c.input);
@@ -49,16 +48,14 @@ TEST_F(UiControls, SliderClampsAndRoundsWholeNumbers) {
         slider.setMinValue(c.min);
         slider.setMaxValue(c.max);
         slider.setWholeNumbers(c.whole);
-        slider.setValueWithoutNotify(c.min == 0 ? 0.5f : c.min);  // a known start
+        slider.setValueWithoutNotify(c.min == 0 ? 0.5f : c.min); // a known start
         std::vector<float> seen;
         slider.onValueChanged.subscribe([&](float v) { seen.push_back(v); });
         const float before = slider.value();
         slider.setValue(c.input);
         EXPECT_FLOAT_EQ(slider.value(), c.expected);
-        if (c.expected == before)
-            EXPECT_TRUE(seen.empty());
-        else
-            EXPECT_EQ(seen, std::vector<float>{c.expected});
+        if (c.expected == before) EXPECT_TRUE(seen.empty());
+        else EXPECT_EQ(seen, std::vector<float>{c.expected});
     }
 }
 
@@ -81,7 +78,7 @@ TEST_F(UiControls, DropdownClampsItsValueAndKeepsTheCaption) {
     std::vector<int> seen;
     dropdown.onValueChanged.subscribe([&](int v) { seen.push_back(v); });
 
-    dropdown.setValue(2);  // no options yet: nothing to choose
+    dropdown.setValue(2); // no options yet: nothing to choose
     EXPECT_EQ(dropdown.value(), 0);
     dropdown.addOptions({"Low", "Medium", "High"});
     EXPECT_EQ(caption.text(), "Low");
@@ -94,7 +91,7 @@ TEST_F(UiControls, DropdownClampsItsValueAndKeepsTheCaption) {
         dropdown.setValue(c.input);
         EXPECT_EQ(dropdown.value(), c.expected) << c.input;
     }
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 2}));  // only real changes raise
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 2})); // only real changes raise
     EXPECT_EQ(caption.text(), "High");
 
     dropdown.clearOptions();
@@ -113,7 +110,7 @@ TEST_F(UiControls, InputFieldLimitsAndFiltersItsText) {
     const std::vector<Case> cases = {
         {Type::Standard, 0, "Hello world", "Hello world"},
         {Type::Standard, 5, "Hello world", "Hello"},
-        {Type::Standard, 3, "h\xC3\xA9llo", "h\xC3\xA9l"},  // counts characters, not bytes
+        {Type::Standard, 3, "h\xC3\xA9llo", "h\xC3\xA9l"}, // counts characters, not bytes
         {Type::IntegerNumber, 0, "-12a3-4", "-1234"},
         {Type::DecimalNumber, 0, "12.5.7", "12.57"},
         {Type::DecimalNumber, 4, "-0.125", "-0.1"},
@@ -131,7 +128,7 @@ TEST_F(UiControls, InputFieldLimitsAndFiltersItsText) {
         field.setText(c.input);
         EXPECT_EQ(field.text(), c.expected);
         EXPECT_EQ(changes.size(), c.expected.empty() ? 0u : 1u);
-        field.setText(c.input);  // same text again: no change
+        field.setText(c.input); // same text again: no change
         EXPECT_EQ(changes.size(), c.expected.empty() ? 0u : 1u);
     }
 }

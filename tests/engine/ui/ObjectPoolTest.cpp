@@ -1,6 +1,6 @@
+#include "engine/ui/ObjectPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/ObjectPool.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST_F(UiObjectPool, ReusesParkedRowsInOrder) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"Row0", "Row1", "Row2"}));
 
     pool.releaseAll();
-    EXPECT_EQ(list->childCount(), 0u);  // parked rows leave the list
+    EXPECT_EQ(list->childCount(), 0u); // parked rows leave the list
     EXPECT_EQ(pool.size(), 3u);
     EXPECT_EQ(pool.activeCount(), 0u);
 
@@ -54,7 +54,7 @@ TEST_F(UiObjectPool, ReusesParkedRowsInOrder) {
     EXPECT_EQ(built, 3);
 
     pool.get(list);
-    pool.get(list);  // the fourth needs a new row
+    pool.get(list); // the fourth needs a new row
     EXPECT_EQ(shown(), (std::vector<std::string>{"Row0", "Row1", "Row2", "Row3"}));
     EXPECT_EQ(pool.size(), 4u);
     EXPECT_EQ(built, 4);

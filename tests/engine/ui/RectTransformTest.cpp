@@ -1,8 +1,8 @@
+#include "engine/ui/RectTransform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST(UiRectTransform, PlacesChildrenInTheParentRect) {
     struct Case {
         std::string name;
         Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-        Rect expected;  // in the canvas rect, whose pivot sits at its centre
+        Rect expected; // in the canvas rect, whose pivot sits at its centre
     };
     const std::vector<Case> cases = {
         {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {-50, -20, 100, 40}},
@@ -46,7 +46,7 @@ TEST(UiRectTransform, NativeSizeFollowsTheSprite) {
     parent->addComponent<RectTransform>().setSizeDelta({400, 300});
     auto row = GameObject::create("Picture", parent);
     auto& rt = row->addComponent<RectTransform>();
-    rt.setAnchors({0, 0}, {1, 0});  // stretched across: width comes partly from the anchors
+    rt.setAnchors({0, 0}, {1, 0}); // stretched across: width comes partly from the anchors
     auto& image = row->addComponent<Image>();
     EXPECT_FALSE(image.setNativeSize());
 

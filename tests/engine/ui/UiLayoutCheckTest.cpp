@@ -51,8 +51,8 @@ Handle<GameObject> label(const std::string& name, Handle<GameObject> parent, Vec
 struct Case {
     const char* name;
     std::function<void(Handle<GameObject> canvas)> build;
-    const char* element;  // the one element the check must name, or nullptr for a clean screen
-    const char* says;     // part of what it must say
+    const char* element; // the one element the check must name, or nullptr for a clean screen
+    const char* says;    // part of what it must say
 };
 
 } // namespace
@@ -61,52 +61,79 @@ TEST(UiLayoutCheck, NamesTheElementAndTheFault) {
     FontMetrics font;
     ASSERT_TRUE(font.load(kFont));
     const Case cases[] = {
-        {"a clean screen", [](Handle<GameObject> c) {
+        {"a clean screen",
+         [](Handle<GameObject> c) {
              button("Ok", c, {100, 100}, {200, 40});
              label("Title", c, {100, 300}, {300, 30}, "Hello");
-         }, nullptr, ""},
-        {"a label over most of a button", [](Handle<GameObject> c) {
+         },
+         nullptr, ""},
+        {"a label over most of a button",
+         [](Handle<GameObject> c) {
              button("Browser", c, {6, 680}, {240, 34});
              label("Cash", c, {16, 676}, {280, 30}, "$ 100");
-         }, "Canvas/Browser", "covered at"},
-        {"a button past the window's bottom", [](Handle<GameObject> c) { button("Done", c, {100, -60}, {200, 40}); },
+         },
+         "Canvas/Browser", "covered at"},
+        {"a button past the window's bottom",
+         [](Handle<GameObject> c) {
+             button("Done", c, {100, -60}, {200, 40});
+         },
          "Canvas/Done", "runs past the window"},
-        {"a word wider than its label", [](Handle<GameObject> c) { label("Rate", c, {100, 100}, {30, 30}, "1234567.89"); },
+        {"a word wider than its label",
+         [](Handle<GameObject> c) {
+             label("Rate", c, {100, 100}, {30, 30}, "1234567.89");
+         },
          "Canvas/Rate", "a word"},
-        {"more lines than the label is high", [](Handle<GameObject> c) {
+        {"more lines than the label is high",
+         [](Handle<GameObject> c) {
              label("Page", c, {100, 100}, {120, 24}, "one two three four five six seven eight");
-         }, "Canvas/Page", "lines need"},
-        {"grey on grey", [](Handle<GameObject> c) {
+         },
+         "Canvas/Page", "lines need"},
+        {"grey on grey",
+         [](Handle<GameObject> c) {
              Handle<GameObject> back = rect("Back", c, {0, 0}, {400, 400});
              back->addComponent<Image>().setColor({0.5f, 0.5f, 0.5f, 1});
              label("Hint", back, {10, 10}, {200, 30}, "Faint", {0.45f, 0.45f, 0.45f, 1});
-         }, "Back/Hint", "contrast"},
-        {"two labels on one spot", [](Handle<GameObject> c) {
+         },
+         "Back/Hint", "contrast"},
+        {"two labels on one spot",
+         [](Handle<GameObject> c) {
              label("A", c, {100, 100}, {200, 30}, "first");
              label("B", c, {110, 100}, {200, 30}, "second");
-         }, "Canvas/A", "lies over"},
-        {"a button without a caption", [](Handle<GameObject> c) { button("Save", c, {100, 100}, {200, 40}, ""); },
+         },
+         "Canvas/A", "lies over"},
+        {"a button without a caption",
+         [](Handle<GameObject> c) {
+             button("Save", c, {100, 100}, {200, 40}, "");
+         },
          "Canvas/Save", "no caption"},
-        {"a slider without its label", [](Handle<GameObject> c) {
+        {"a slider without its label",
+         [](Handle<GameObject> c) {
              label("Title", c, {100, 300}, {300, 30}, "Settings");
              rect("Gap", c, {0, 0}, {1, 1})->addComponent<Image>();
              rect("Music", c, {100, 100}, {200, 30}).get()->addComponent<Slider>();
-         }, "Canvas/Music", "no label"},
-        {"a slider after its label", [](Handle<GameObject> c) {
+         },
+         "Canvas/Music", "no label"},
+        {"a slider after its label",
+         [](Handle<GameObject> c) {
              label("MusicLabel", c, {100, 140}, {200, 30}, "Music");
              rect("Music", c, {100, 100}, {200, 30}).get()->addComponent<Slider>();
-         }, nullptr, ""},
-        {"a button behind a window-wide modal", [](Handle<GameObject> c) {
+         },
+         nullptr, ""},
+        {"a button behind a window-wide modal",
+         [](Handle<GameObject> c) {
              button("Under", c, {100, 100}, {200, 40});
              Handle<GameObject> modal = rect("Modal", c, {0, 0}, {1280, 720});
              modal->addComponent<Image>().setColor({0.9f, 0.9f, 0.9f, 1});
              button("Close", modal, {500, 300}, {200, 40});
-         }, nullptr, ""},
-        {"a button wholly under an opaque window", [](Handle<GameObject> c) {
+         },
+         nullptr, ""},
+        {"a button wholly under an opaque window",
+         [](Handle<GameObject> c) {
              button("Icon", c, {100, 100}, {200, 40});
              Handle<GameObject> win = rect("Window", c, {50, 50}, {600, 400});
              win->addComponent<Image>().setColor({1, 1, 1, 1});
-         }, nullptr, ""},
+         },
+         nullptr, ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -20,10 +20,10 @@ using namespace engine;
 
 namespace {
 
-constexpr float kWide = 16.0f / 9.0f;  // a 1280 x 720 canvas
+constexpr float kWide = 16.0f / 9.0f; // a 1280 x 720 canvas
 
-Handle<GameObject> rectChild(const std::string& name, Handle<GameObject> parent, Vec2 aMin, Vec2 aMax, Vec2 pivot,
-                             Vec2 pos, Vec2 size) {
+Handle<GameObject> rectChild(const std::string& name, Handle<GameObject> parent, Vec2 aMin, Vec2 aMax, Vec2 pivot, Vec2 pos,
+                             Vec2 size) {
     Handle<GameObject> o = GameObject::create(name, parent);
     auto& rt = o->addComponent<RectTransform>();
     rt.setAnchors(aMin, aMax);

@@ -1,8 +1,8 @@
+#include "engine/video/VideoPlayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
-#include "engine/video/VideoPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST_F(VideoPlayerTest, PlaybackFollowsTheChosenClock) {
         {"game time at half speed", VideoTimeUpdateMode::GameTime, false, 0.5f, 10, 2.5, 0, true},
         {"looping starts over", VideoTimeUpdateMode::UnscaledGameTime, true, 1.0f, 35, 2.5, 1, true},
     };
-    std::string file = video("plain.mp4");  // no sidecar: the default length
+    std::string file = video("plain.mp4"); // no sidecar: the default length
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         events.clear();
@@ -97,7 +97,7 @@ TEST_F(VideoPlayerTest, PlaybackFollowsTheChosenClock) {
         player.setUrl(file);
         player.setTimeUpdateMode(c.mode);
         player.setLooping(c.looping);
-        player.play();  // prepares first
+        player.play(); // prepares first
         frames(1);
         ASSERT_TRUE(player.isPlaying());
         frames(c.frames);

@@ -1,8 +1,8 @@
 #include "framework/ads/AdsManager.h"
 
+#include "crosspromo/PelworthAds.h"
 #include "engine/storage/JsonRecord.h"
 #include "framework/save/PB_SaveSystem.h"
-#include "crosspromo/PelworthAds.h"
 #include "tests/framework/ads/AdsFixture.h"
 
 #include <fstream>
@@ -16,7 +16,7 @@ class AdsManagerTest : public AdsFixture {};
 struct Row {
     const char* name;
     std::function<void()> call;
-    const char* line;      // framework line written when forwarded
+    const char* line; // framework line written when forwarded
     bool stoppedByRemoveAds;
     bool needsCrossPromo;
 };
@@ -30,11 +30,16 @@ const Row kRows[] = {
     {"ShowMRECBanner", [] { AdsManager::ShowMRECBanner(); },
      "Playbase: Show MREC Banner Called ----------> Placement Name : Default", true, false},
     {"HideMRECBanner", [] { AdsManager::HideMRECBanner(); }, "Playbase: Hide MREC Banner Called ---------->", false, false},
-    {"ShowCrosspromoIcon", [] { AdsManager::ShowCrosspromoIcon(); }, "Playbase: Show Crosspromo Icon Called ---------->", false, true},
-    {"HideCrosspromoIcon", [] { AdsManager::HideCrosspromoIcon(); }, "Playbase: Hide Crosspromo Icon Called ---------->", false, true},
-    {"ShowCrosspromoVideo", [] { AdsManager::ShowCrosspromoVideo(); }, "Playbase: Show Crosspromo Video Called ---------->", false, true},
-    {"HideCrosspromoVideo", [] { AdsManager::HideCrosspromoVideo(); }, "Playbase: Hide Crosspromo Video Called ---------->", false, true},
-    {"ShowRewardedVideo", [] { AdsManager::ShowRewardedVideo(); }, "Playbase: Rewarded Video Called ----------> Generic", false, false},
+    {"ShowCrosspromoIcon", [] { AdsManager::ShowCrosspromoIcon(); }, "Playbase: Show Crosspromo Icon Called ---------->", false,
+     true},
+    {"HideCrosspromoIcon", [] { AdsManager::HideCrosspromoIcon(); }, "Playbase: Hide Crosspromo Icon Called ---------->", false,
+     true},
+    {"ShowCrosspromoVideo", [] { AdsManager::ShowCrosspromoVideo(); }, "Playbase: Show Crosspromo Video Called ---------->",
+     false, true},
+    {"HideCrosspromoVideo", [] { AdsManager::HideCrosspromoVideo(); }, "Playbase: Hide Crosspromo Video Called ---------->",
+     false, true},
+    {"ShowRewardedVideo", [] { AdsManager::ShowRewardedVideo(); }, "Playbase: Rewarded Video Called ----------> Generic", false,
+     false},
     {"SceneLoadEvent", [] { AdsManager::SceneLoadEvent("GamePlay"); }, nullptr, false, false},
     {"LevelStartEvent", [] { AdsManager::LevelStartEvent(1); }, nullptr, false, false},
     {"LevelCompletedEvent", [] { AdsManager::LevelCompletedEvent(1); }, nullptr, false, false},
@@ -103,8 +108,10 @@ TEST_F(AdsManagerTest, ShowAdsAnswersWhetherThePlacementIsDefined) {
     const Case cases[] = {
         {"undefined placement", PlacementNames::MainMenu, true, false, false,
          "Playbase: Placement not defined for MainMenu in PBSettings !", false},
-        {"project ads off", PlacementNames::PauseScreen, false, false, true, "Playbase: Ads are turned off for this Project !", false},
-        {"placement off", PlacementNames::LevelComplete, true, false, true, "Playbase: Ads are turned off for this Placement !", false},
+        {"project ads off", PlacementNames::PauseScreen, false, false, true, "Playbase: Ads are turned off for this Project !",
+         false},
+        {"placement off", PlacementNames::LevelComplete, true, false, true, "Playbase: Ads are turned off for this Placement !",
+         false},
         {"network placement", PlacementNames::PauseScreen, true, false, true,
          "Playbase: Show Advertisement Called ----------> Placement Name : PauseScreen", true},
         {"ads removed", PlacementNames::PauseScreen, true, true, true, nullptr, false},

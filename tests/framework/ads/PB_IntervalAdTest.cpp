@@ -139,7 +139,8 @@ TEST_F(PB_IntervalAdTest, ConfigurationProblemsLeaveItUnconfigured) {
          false, garbled.baseUrl() + "adconfig"},
         {"no project id", -1, true, false, "Playbase: Project Id hasn't been assigned. Please sync this project !", false},
         {"no signature", 37, false, false, "Playbase: No signature present is PB Settings !", false},
-        {"server refusal", 37, true, true, "Playbase: No Interval Ad config present on server for Project ID: 37 - Platform: Google", true},
+        {"server refusal", 37, true, true,
+         "Playbase: No Interval Ad config present on server for Project ID: 37 - Platform: Google", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -162,7 +163,7 @@ TEST_F(PB_IntervalAdTest, ConfigurationProblemsLeaveItUnconfigured) {
 // The raw answer goes to the log, but a huge one is no huge line.
 TEST_F(PB_IntervalAdTest, AHugeAnswerIsLoggedCutToTheLineLimit) {
     hrtest::ScriptedServer huge;
-    huge.answer("adconfig", std::string(60 * 1024, 'x'));  // within the request's size limit
+    huge.answer("adconfig", std::string(60 * 1024, 'x')); // within the request's size limit
     PBSettings& s = PBSettings::Instance();
     s.ProjectID = 37;
     s.UserSignature = server.signature();

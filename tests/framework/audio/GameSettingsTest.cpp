@@ -44,7 +44,7 @@ TEST_F(GameSettings, SliderRangesAreTheMixersDecibelsAndThePanelStartsHidden) {
     EXPECT_FALSE(settings->SettingsPanel->activeSelf());
     EXPECT_FLOAT_EQ(settings->MusicSlider->minValue(), engine::AudioMixer::kSilenceDb);
     EXPECT_FLOAT_EQ(settings->MusicSlider->maxValue(), engine::AudioMixer::kMaxDb);
-    EXPECT_FLOAT_EQ(settings->MusicSlider->value(), 1.0f);  // the save record's default
+    EXPECT_FLOAT_EQ(settings->MusicSlider->value(), 1.0f); // the save record's default
     EXPECT_EQ(settings->GraphicsDropdown->value(), 2);
     EXPECT_EQ(settings->GraphicsDropdown->options(), engine::Application::qualityNames());
 }
@@ -55,7 +55,7 @@ TEST_F(GameSettings, DiscardPutsTheStoredValuesBackAndLeavesTheFileAlone) {
     settings->MusicSlider->setValue(-30);
     settings->SFXSlider->setValue(-50);
     settings->GraphicsDropdown->setValue(0);
-    EXPECT_FLOAT_EQ(mixer("MusicVolume"), -30);  // at once
+    EXPECT_FLOAT_EQ(mixer("MusicVolume"), -30); // at once
     EXPECT_FLOAT_EQ(mixer("SFXVolume"), -50);
     EXPECT_EQ(engine::Application::qualityLevel(), 0);
 
@@ -89,7 +89,7 @@ TEST_F(GameSettings, SaveKeepsEveryValueClosesAndRestoresTheTimeScale) {
         EXPECT_NE(file.find("\"SFXVolume\": -6"), std::string::npos);
         EXPECT_NE(file.find("\"GraphicsQuality\": 1"), std::string::npos);
     }
-    EXPECT_EQ(closed, 2);  // callbacks stay
+    EXPECT_EQ(closed, 2); // callbacks stay
     EXPECT_FLOAT_EQ(PB_GameSettings::TouchpadSensitivity(), 2.5f);
 }
 

@@ -39,7 +39,7 @@ TEST_F(SoundController, MenuMusicStartsOnceUntilStopped) {
     EXPECT_TRUE(sfx->Initialized);
     world.engine().runFor(1.0);
     bg().setVolume(0.3f);
-    sfx->PlayMusicLoop(SoundType::MenusMusic);  // back in a menu: keeps playing where it is
+    sfx->PlayMusicLoop(SoundType::MenusMusic); // back in a menu: keeps playing where it is
     world.engine().step(1.0 / 60);
     EXPECT_GT(bg().time(), 0.9f);
     EXPECT_FLOAT_EQ(bg().volume(), 0.3f);
@@ -69,8 +69,8 @@ TEST_F(SoundController, SwitchToGameplayMusicRunsOnRealTimeWhilePaused) {
     sfx->CrossFadeMusicLoop(SoundType::GamePlayMusic);
     EXPECT_FALSE(sfx->Initialized);
     world.engine().runFor(0.3);
-    EXPECT_EQ(bg().clip(), sfx->MenusMusic);  // still the first half
-    world.engine().runFor(3.0);  // seconds of real time; game time moved 0.03 s
+    EXPECT_EQ(bg().clip(), sfx->MenusMusic); // still the first half
+    world.engine().runFor(3.0);              // seconds of real time; game time moved 0.03 s
     EXPECT_EQ(bg().clip(), sfx->GamePlayMusic);
     EXPECT_TRUE(bg().isPlaying());
     EXPECT_FLOAT_EQ(bg().volume(), sfx->GamePlayVolume);
@@ -102,9 +102,9 @@ TEST_F(SoundController, VolumesGoToTheMixerInDecibels) {
     EXPECT_FLOAT_EQ(music, -20);
     EXPECT_FLOAT_EQ(effects, -80);
     sfx->PlaySingleSFX(SoundType::ButtonPressed);
-    EXPECT_FLOAT_EQ(sfx->SFXAudioSource->effectiveVolume(), 0.0f);  // -80 dB is silence
+    EXPECT_FLOAT_EQ(sfx->SFXAudioSource->effectiveVolume(), 0.0f); // -80 dB is silence
     bg().setVolume(1);
-    EXPECT_NEAR(bg().effectiveVolume(), 0.1f, 1e-4);  // -20 dB
+    EXPECT_NEAR(bg().effectiveVolume(), 0.1f, 1e-4); // -20 dB
 }
 
 } // namespace

@@ -22,9 +22,8 @@ namespace {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("hr_settings_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("hr_settings_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "PelworthStudio/Playbase");
         engine::Resources::setRoot(dir_);
@@ -40,15 +39,13 @@ protected:
         ::unsetenv("HASHROOM_USER_SIGNATURE");
         fs::remove_all(dir_);
     }
-    void writeAsset(const std::string& text) {
-        std::ofstream(dir_ / "PelworthStudio/Playbase/PBSettings.json") << text;
-    }
+    void writeAsset(const std::string& text) { std::ofstream(dir_ / "PelworthStudio/Playbase/PBSettings.json") << text; }
     fs::path dir_;
 };
 
 TEST_F(SettingsTest, MissingOrBrokenAssetYieldsTheDefaults) {
-    for (std::optional<std::string> asset : {std::optional<std::string>(), std::optional<std::string>("{ not json"),
-                                             std::optional<std::string>("[1, 2]")}) {
+    for (std::optional<std::string> asset :
+         {std::optional<std::string>(), std::optional<std::string>("{ not json"), std::optional<std::string>("[1, 2]")}) {
         SCOPED_TRACE(asset.value_or("<missing>"));
         if (asset) writeAsset(*asset);
         PBSettings::ResetInstance();
@@ -118,8 +115,7 @@ TEST_F(SettingsTest, OverrideSharedDataPerPlatform) {
         PBSettings& s = PBSettings::Instance();
         s.RateUs_Google = "rate-g", s.RateUs_Apple = "rate-a", s.RateUs_Amazon = "rate-z";
         s.MoreGames_Google = "more-g", s.MoreGames_Apple = "more-a", s.MoreGames_Amazon = "more-z";
-        s.SocialMedia_Google.Facebook = "fb-g", s.SocialMedia_Apple.Facebook = "fb-a",
-        s.SocialMedia_Amazon.Facebook = "fb-z";
+        s.SocialMedia_Google.Facebook = "fb-g", s.SocialMedia_Apple.Facebook = "fb-a", s.SocialMedia_Amazon.Facebook = "fb-z";
         s.ProjectData_Google = ProjectInfo("G", Brands::Glintmoor, ProjectCategory::Simulation, "g");
         s.ProjectData_Apple = ProjectInfo("A", Brands::Coppervale, ProjectCategory::Puzzle, "a");
         s.ProjectData_Amazon = ProjectInfo("Z", Brands::Wildquill, ProjectCategory::Casual, "z");
@@ -188,20 +184,48 @@ TEST_F(SettingsTest, BuildPrechecksAndSignatureValidation) {
     };
     const std::vector<Case> cases{
         {"testing complete", complete, true, ""},
-        {"testing no name", [&](PBSettings& s) { complete(s); s.ProjectData_Google.ProjectName.clear(); }, false,
-         "Project name is empty. You must enter project name for Google in PB Settings."},
-        {"testing no apple id", [&](PBSettings& s) { complete(s); s.AppleID.clear(); }, true, ""},
-        {"production complete", [&](PBSettings& s) { complete(s); s.ProjectStage = Stage::PRODUCTION; }, true, ""},
+        {"testing no name",
+         [&](PBSettings& s) {
+             complete(s);
+             s.ProjectData_Google.ProjectName.clear();
+         },
+         false, "Project name is empty. You must enter project name for Google in PB Settings."},
+        {"testing no apple id",
+         [&](PBSettings& s) {
+             complete(s);
+             s.AppleID.clear();
+         },
+         true, ""},
+        {"production complete",
+         [&](PBSettings& s) {
+             complete(s);
+             s.ProjectStage = Stage::PRODUCTION;
+         },
+         true, ""},
         {"production no id",
-         [&](PBSettings& s) { complete(s); s.ProjectStage = Stage::PRODUCTION; s.ProjectID = -1; s.ProjectData_Google.Version.clear(); },
+         [&](PBSettings& s) {
+             complete(s);
+             s.ProjectStage = Stage::PRODUCTION;
+             s.ProjectID = -1;
+             s.ProjectData_Google.Version.clear();
+         },
          false, "There is no Id associated with this project. You must create this project first from PB Settings."},
         {"production build code 0",
-         [&](PBSettings& s) { complete(s); s.ProjectStage = Stage::PRODUCTION; s.Platform = Platforms::Apple;
-                              s.ProjectData_Apple = s.ProjectData_Google; s.ProjectData_Apple.BuildCode = 0; },
+         [&](PBSettings& s) {
+             complete(s);
+             s.ProjectStage = Stage::PRODUCTION;
+             s.Platform = Platforms::Apple;
+             s.ProjectData_Apple = s.ProjectData_Google;
+             s.ProjectData_Apple.BuildCode = 0;
+         },
          false, "Project build code is 0. You must enter a valid build code for Apple in PB Settings."},
         {"production no placements",
-         [&](PBSettings& s) { complete(s); s.ProjectStage = Stage::PRODUCTION; s.AdPlacement.clear(); }, false,
-         "There are no Ad Placements defined. Please create ad placements first in PB Settings."},
+         [&](PBSettings& s) {
+             complete(s);
+             s.ProjectStage = Stage::PRODUCTION;
+             s.AdPlacement.clear();
+         },
+         false, "There are no Ad Placements defined. Please create ad placements first in PB Settings."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,8 +256,7 @@ TEST_F(SettingsTest, JsonHelperReadsTheDataArray) {
     EXPECT_EQ(items[1].Use, 0);
 
     // Plain values as elements, and elements of the wrong kind (default, with a warning).
-    EXPECT_EQ(JsonHelper::FromJson<std::string>(R"({"Data": ["Google", "UDP"]})"),
-              (std::vector<std::string>{"Google", "UDP"}));
+    EXPECT_EQ(JsonHelper::FromJson<std::string>(R"({"Data": ["Google", "UDP"]})"), (std::vector<std::string>{"Google", "UDP"}));
     EXPECT_EQ(JsonHelper::FromJson<int>(R"({"Data": [3, 5]})"), (std::vector<int>{3, 5}));
     {
         LogCapture wrong;

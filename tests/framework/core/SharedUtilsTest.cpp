@@ -22,14 +22,10 @@ TEST(SharedUtilsTest, ErrorWordsInServerReplies) {
         bool pbIgnoring, pb, ah;
     };
     const std::vector<Case> cases{
-        {"Request FAILED", false, true, true},
-        {"failed", false, true, true},
-        {"Invalid signature", true, true, true},
-        {"Sorry, no project", true, true, true},
-        {"Version MisMatch", true, true, true},
-        {"failed: invalid id", true, true, true},
-        {"{\"Data\": []}", false, false, false},
-        {"", false, false, false},
+        {"Request FAILED", false, true, true},   {"failed", false, true, true},
+        {"Invalid signature", true, true, true}, {"Sorry, no project", true, true, true},
+        {"Version MisMatch", true, true, true},  {"failed: invalid id", true, true, true},
+        {"{\"Data\": []}", false, false, false}, {"", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -46,8 +42,8 @@ TEST(SharedUtilsTest, LogOperationsWriteInfoWithTheirPrefixOnlyWhenEnabled) {
         const char* line;
     };
     const std::vector<Case> cases{
-        {SharedUtils::ShowMessage_PB, "Playbase: hello"}, {SharedUtils::ShowWarning_PB, "Playbase: hello"},
-        {SharedUtils::ShowError_PB, "Playbase: hello"},   {SharedUtils::ShowMessage_AH, "Yieldwise: hello"},
+        {SharedUtils::ShowMessage_PB, "Playbase: hello"},  {SharedUtils::ShowWarning_PB, "Playbase: hello"},
+        {SharedUtils::ShowError_PB, "Playbase: hello"},    {SharedUtils::ShowMessage_AH, "Yieldwise: hello"},
         {SharedUtils::ShowWarning_AH, "Yieldwise: hello"}, {SharedUtils::ShowError_AH, "Yieldwise: hello"},
     };
     for (const Case& c : cases) {

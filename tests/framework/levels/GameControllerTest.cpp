@@ -5,14 +5,14 @@
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
-#include "framework/audio/PB_SFXController.h"
-#include "framework/manager/FadeSystem.h"
-#include "framework/store/PB_StoreManager.h"
 #include "engine/ui/Text.h"
+#include "framework/audio/PB_SFXController.h"
 #include "framework/core/PBSettings.h"
+#include "framework/manager/FadeSystem.h"
 #include "framework/manager/GameManager.h"
 #include "framework/save/SaveData.h"
 #include "framework/screens/PB_PauseMenu.h"
+#include "framework/store/PB_StoreManager.h"
 #include "tests/framework/levels/LevelsWorld.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(GameController, ObjectivesCompleteOneByOneUntilTheLevelIsWon) {
     EXPECT_EQ(gc.TotalObjectives, 3);
     EXPECT_EQ(textOf(world.scenes(), "ObjectiveText"), "Step one");
     EXPECT_TRUE(world.shown("GameTimer"));
-    EXPECT_EQ(textOf(world.scenes(), "TimerText"), "01:59");  // the timer ticks at once
+    EXPECT_EQ(textOf(world.scenes(), "TimerText"), "01:59"); // the timer ticks at once
 
     gm.ObjectiveComplete();
     EXPECT_EQ(textOf(world.scenes(), "ObjectiveText"), "Step two");
@@ -42,7 +42,7 @@ TEST(GameController, ObjectivesCompleteOneByOneUntilTheLevelIsWon) {
     gm.ObjectiveComplete();
     gm.ObjectiveComplete();
     EXPECT_FALSE(gc.IsLevelRunning());
-    EXPECT_EQ(SaveData::Instance->Level, 2);  // saved at once
+    EXPECT_EQ(SaveData::Instance->Level, 2); // saved at once
     EXPECT_FALSE(world.shown("LevelComplete"));
     world.engine().runFor(3);
     EXPECT_TRUE(world.shown("LevelComplete"));
@@ -78,7 +78,7 @@ TEST(GameController, TheTimerRunningOutLosesTheLevelWithItsReason) {
     world.engine().runFor(2.2);
     EXPECT_TRUE(world.shown("LevelFailed"));
     EXPECT_FALSE(world.shown("RewardsPanel"));
-    EXPECT_EQ(SaveData::Instance->Level, 1);  // nothing unlocked, nothing paid
+    EXPECT_EQ(SaveData::Instance->Level, 1); // nothing unlocked, nothing paid
     EXPECT_FLOAT_EQ(SaveData::Instance->Dollars, 5000);
     EXPECT_TRUE(world.echoedLine("Level 1 failed: Time is up."));
     // A second loss only warns; a late objective does not turn it into a win.
@@ -94,8 +94,7 @@ TEST(GameController, RewardsFollowTheTimeLeftAtTheEdgesOfEachCondition) {
         int coins;
         int gems;
     };
-    for (Case c : {Case{120, 200, 3}, Case{90, 200, 3}, Case{89, 100, 3}, Case{60, 100, 3}, Case{59, 50, 1},
-                   Case{1, 50, 1}}) {
+    for (Case c : {Case{120, 200, 3}, Case{90, 200, 3}, Case{89, 100, 3}, Case{60, 100, 3}, Case{59, 50, 1}, Case{1, 50, 1}}) {
         SCOPED_TRACE(c.secondsLeft);
         hr_test::LevelsWorld world;
         PB_GameController& gc = world.play(1);
@@ -127,7 +126,7 @@ TEST(GameController, TheLastPlayableLevelShowsGameCompleteAndNextGoesBack) {
     EXPECT_FALSE(world.shown("LevelComplete"));
     EXPECT_TRUE(world.echoedLine("Game complete"));
     gc.LoadNextLevel();
-    gc.LoadNextLevel();  // pressed twice: one load
+    gc.LoadNextLevel(); // pressed twice: one load
     EXPECT_TRUE(world.engine().runUntil([&] { return world.inScene("MainMenu"); }, 5));
     EXPECT_EQ(GameManager::Instance().CurrentLevel, 2);
 }
@@ -218,10 +217,12 @@ TEST(GameController, TheRoomsPauseMenuPausesThroughTheLevelAndOffersRestartAndHo
     };
     auto count = [](hr_test::LevelsWorld& w, const char* name) {
         int n = 0;
-        w.scenes().forEachObject([&](engine::GameObject& o) {
-            n += o.name() == name;
-            return true;
-        }, true);
+        w.scenes().forEachObject(
+            [&](engine::GameObject& o) {
+                n += o.name() == name;
+                return true;
+            },
+            true);
         return n;
     };
     {

@@ -56,8 +56,7 @@ public:
     }
     ~LevelsWorld() { PB_GameController::LevelEcho = nullptr; }
 
-    template <class T>
-    using Handle = engine::Handle<T>;
+    template <class T> using Handle = engine::Handle<T>;
 
     /// Starts "GamePlay" in level mode at `level`, as the selection screens hand it over.
     PB_GameController& play(int level, Scenes from = Scenes::LevelSelection) {

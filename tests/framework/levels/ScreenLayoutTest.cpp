@@ -9,10 +9,10 @@
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiLayoutCheck.h"
 #include "framework/levels/LevelScenes.h"
+#include "framework/manager/GameManager.h"
 #include "framework/save/PB_SaveSystem.h"
 #include "framework/save/SaveData.h"
 #include "framework/screens/FrameworkScenes.h"
-#include "framework/manager/GameManager.h"
 #include "framework/screens/PB_PauseMenu.h"
 #include "mediation/ConsentDialogueTemplate.h"
 #include "tests/framework/levels/LevelsWorld.h"
@@ -40,7 +40,8 @@ public:
         for (const auto& s : kSizes) {
             layout.build(scenes(), static_cast<float>(s[0]) / static_cast<float>(s[1]));
             for (const engine::LayoutFault& f : engine::checkLayout(layout, font))
-                out.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " + f.what);
+                out.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " +
+                              f.what);
         }
         return out;
     }
@@ -89,12 +90,9 @@ TEST(ScreenLayout, EveryFrameworkScreenTakesItsClicksFitsAndReads) {
         std::vector<std::string> clicks;
     };
     const Step steps[] = {
-        {"info", {"InfoBtn"}},
-        {"menu after info", {"InfoCloseBtn"}},
-        {"settings", {"SettingsBtn"}},
-        {"menu after settings", {"DiscardSettingsBtn"}},
-        {"store", {"GameStore"}},
-        {"menu after the store", {"CloseStoreBtn"}},
+        {"info", {"InfoBtn"}},         {"menu after info", {"InfoCloseBtn"}},
+        {"settings", {"SettingsBtn"}}, {"menu after settings", {"DiscardSettingsBtn"}},
+        {"store", {"GameStore"}},      {"menu after the store", {"CloseStoreBtn"}},
     };
     for (const Step& step : steps) {
         bool reached = true;
@@ -133,7 +131,8 @@ TEST(ScreenLayout, EveryLevelPanelTakesItsClicksFitsAndReads) {
         for (const auto& s : kSizes) {
             layout.build(world.scenes(), static_cast<float>(s[0]) / static_cast<float>(s[1]));
             for (const engine::LayoutFault& f : engine::checkLayout(layout, font))
-                all.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " + f.what);
+                all.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " +
+                              f.what);
         }
     };
     world.play(1);

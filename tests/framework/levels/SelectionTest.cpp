@@ -50,7 +50,9 @@ public:
         engine::Text* t = o ? o->getComponent<engine::Text>() : nullptr;
         return t ? t->text() : "<none>";
     }
-    bool reach(const std::string& name) { return engine().runUntil([&] { return inScene(name); }, 15); }
+    bool reach(const std::string& name) {
+        return engine().runUntil([&] { return inScene(name); }, 15);
+    }
 };
 
 } // namespace
@@ -63,8 +65,7 @@ TEST(LevelSelection, LevelsBeyondProgressAreLockedAndTheReachedOneIsChosen) {
         int lastOpen;
         int chosen;
     };
-    for (Case c : {Case{3, false, 10, 3, 3}, Case{12, false, 10, 10, 10}, Case{1, true, 8, 8, 1},
-                   Case{1, false, 10, 1, 1}}) {
+    for (Case c : {Case{3, false, 10, 3, 3}, Case{12, false, 10, 10, 10}, Case{1, true, 8, 8, 1}, Case{1, false, 10, 1, 1}}) {
         SCOPED_TRACE(c.saved);
         Screens world;
         PBSettings::Instance().PlayableLevels = c.playable;
@@ -72,7 +73,7 @@ TEST(LevelSelection, LevelsBeyondProgressAreLockedAndTheReachedOneIsChosen) {
         world.load("LevelSelection");
         auto* screen = world.scenes().findObjectOfType<PB_LevelSelection>();
         ASSERT_NE(screen, nullptr);
-        ASSERT_EQ(screen->LevelButtons.size(), 10u);  // the catalogue's ten levels
+        ASSERT_EQ(screen->LevelButtons.size(), 10u); // the catalogue's ten levels
         for (int level = 1; level <= 10; ++level) {
             SCOPED_TRACE(level);
             engine::Button* b = world.button(std::to_string(level));
@@ -82,7 +83,7 @@ TEST(LevelSelection, LevelsBeyondProgressAreLockedAndTheReachedOneIsChosen) {
         EXPECT_EQ(GameManager::Instance().CurrentLevel, c.chosen);
         EXPECT_EQ(screen->HighlightState->parent().get(), &screen->LevelButtons[c.chosen - 1]->gameObject());
         EXPECT_NE(world.text("InfoText").find(':'), std::string::npos);
-        EXPECT_FALSE(world.press(std::to_string(c.lastOpen + 1)));  // a locked level cannot be picked
+        EXPECT_FALSE(world.press(std::to_string(c.lastOpen + 1))); // a locked level cannot be picked
         EXPECT_EQ(GameManager::Instance().CurrentLevel, c.chosen);
         PBSettings::ResetInstance();
     }
@@ -95,7 +96,7 @@ TEST(LevelSelection, APickedLevelGoesOnToTheCharacters) {
     ASSERT_TRUE(world.press("2"));
     EXPECT_EQ(GameManager::Instance().CurrentLevel, 2);
     ASSERT_TRUE(world.press("NextBtn"));
-    EXPECT_TRUE(world.press("NextBtn"));  // taken by the button, ignored by the screen
+    EXPECT_TRUE(world.press("NextBtn")); // taken by the button, ignored by the screen
     EXPECT_TRUE(world.reach("PlayerSelection"));
     EXPECT_EQ(GameManager::Instance().SessionStartScene, Scenes::LevelSelection);
 }

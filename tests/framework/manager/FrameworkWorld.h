@@ -15,8 +15,8 @@
 #include "engine/storage/Preferences.h"
 #include "engine/time/Time.h"
 #include "framework/audio/PB_GameSettings.h"
-#include "framework/manager/GameManager.h"
 #include "framework/core/PBSettings.h"
+#include "framework/manager/GameManager.h"
 #include "framework/save/SaveData.h"
 
 namespace hr_test {

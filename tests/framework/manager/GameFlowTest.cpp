@@ -21,10 +21,7 @@ using engine::LogLevel;
 namespace {
 
 // Counts the objects of a type across the loaded scenes and the survivors'.
-template <class T>
-std::size_t countOf(engine::SceneManager& scenes) {
-    return scenes.findObjectsOfType<T>(true).size();
-}
+template <class T> std::size_t countOf(engine::SceneManager& scenes) { return scenes.findObjectsOfType<T>(true).size(); }
 
 // A scene that notes when it is built.
 struct Recorder {
@@ -84,13 +81,13 @@ TEST_F(GameFlow, AnAdHarborAlreadyInTheSceneIsKeptAndNoSecondIsMade) {
 
 TEST_F(GameFlow, ATransitionFadesOutThenLoadsThenFadesIn) {
     GameManager::Instance();
-    world.engine().runFor(1.0);  // the opening fade-in
+    world.engine().runFor(1.0); // the opening fade-in
     watch();
     rec.events.clear();
     FadeSystem::Instance()->LoadScene("First");
     EXPECT_TRUE(FadeSystem::Instance()->IsFadingOut());
     world.engine().runFor(0.2);
-    EXPECT_GT(faderAlpha(), 0.2f);  // darkening, scene unchanged
+    EXPECT_GT(faderAlpha(), 0.2f); // darkening, scene unchanged
     EXPECT_TRUE(world.inScene("Start"));
     world.engine().runFor(1.5);
     EXPECT_EQ(rec.events, (std::vector<std::string>{"faded out", "end FadeOut", "load First", "end FadeIn"}));
@@ -146,7 +143,7 @@ TEST_F(GameFlow, AFadeWithoutANameLoadsNothingAndAnUnknownNameKeepsTheScene) {
         world.engine().runFor(2.0);
         EXPECT_EQ(rec.events, (std::vector<std::string>{"faded out", "end FadeOut", "end FadeIn"}));
         EXPECT_TRUE(world.inScene("Start"));
-        EXPECT_FLOAT_EQ(faderAlpha(), 0.0f);  // never left dark
+        EXPECT_FLOAT_EQ(faderAlpha(), 0.0f); // never left dark
         EXPECT_EQ(log.count(LogLevel::Error), *name ? 1u : 0u);
     }
 }
@@ -156,7 +153,7 @@ TEST_F(GameFlow, FadeEventsRaisesNothingWithoutASubscriber) {
     world.engine().runFor(1.0);
     FadeEvents* events = FadeSystem::Instance()->gameObject().getComponentInChildren<FadeEvents>(true);
     ASSERT_NE(events, nullptr);
-    events->OnFadeCompleted();  // no transition waits: nothing happens
+    events->OnFadeCompleted(); // no transition waits: nothing happens
     EXPECT_TRUE(world.inScene("Start"));
 }
 

@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -136,17 +136,37 @@ TEST_F(SaveSystemTest, FileHoldsEveryKeyInOrderAndTheHashOfTheHashText) {
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(text);
     std::vector<std::string> keys;
     for (auto& [k, v] : j.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "MusicVolume", "SFXVolume", "GraphicsQuality", "RemoveAds", "UnlockLevels", "UnlockPlayers",
-                        "Level", "Dollars", "Gems", "PlayersData", "Components", "Rigs", "Dates", "LastRigId",
-                        "IsBillDue", "BillAmount", "TotalWattsConsumed", "CurrentCryptoRate", "LastCryptoRate",
-                        "TotalCryptoCoins", "LastStockId", "OldCoinRates", "IsFristTime", "PelworthAdsCounter",
-                        "PelworthAdsConditionalCounter", "hashOfSaveData"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"MusicVolume",
+                                              "SFXVolume",
+                                              "GraphicsQuality",
+                                              "RemoveAds",
+                                              "UnlockLevels",
+                                              "UnlockPlayers",
+                                              "Level",
+                                              "Dollars",
+                                              "Gems",
+                                              "PlayersData",
+                                              "Components",
+                                              "Rigs",
+                                              "Dates",
+                                              "LastRigId",
+                                              "IsBillDue",
+                                              "BillAmount",
+                                              "TotalWattsConsumed",
+                                              "CurrentCryptoRate",
+                                              "LastCryptoRate",
+                                              "TotalCryptoCoins",
+                                              "LastStockId",
+                                              "OldCoinRates",
+                                              "IsFristTime",
+                                              "PelworthAdsCounter",
+                                              "PelworthAdsConditionalCounter",
+                                              "hashOfSaveData"}));
     std::vector<std::string> componentKeys;
     for (auto& [k, v] : j["Components"][1].items()) componentKeys.push_back(k);
-    EXPECT_EQ(componentKeys, (std::vector<std::string>{"StockId", "StoreId", "Type", "Level", "Status",
-                                                       "ComponentName", "Pos", "Rot", "RackPlaceId",
-                                                       "RigConnectedId", "health", "isDead", "PurchasePrice"}));
+    EXPECT_EQ(componentKeys,
+              (std::vector<std::string>{"StockId", "StoreId", "Type", "Level", "Status", "ComponentName", "Pos", "Rot",
+                                        "RackPlaceId", "RigConnectedId", "health", "isDead", "PurchasePrice"}));
     EXPECT_EQ(j["Components"][1]["Type"], 2);
     EXPECT_EQ(j["Components"][1]["Status"], 2);
     EXPECT_EQ(j["Components"][1]["Pos"], (nlohmann::ordered_json{{"x", 1.25}, {"y", 0.5}, {"z", -3.75}}));
@@ -225,33 +245,32 @@ TEST_P(TamperTest, NextStartResetsOnlyForProtectedChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, TamperTest,
-    ::testing::Values(
-        Tamper{"Dollars", [](nlohmann::json& j) { j["Dollars"] = 999999; }, true},
-        Tamper{"ComponentLevel", [](nlohmann::json& j) { j["Components"][1]["Level"] = 9; }, true},
-        Tamper{"ComponentPos", [](nlohmann::json& j) { j["Components"][1]["Pos"]["y"] = 2; }, true},
-        Tamper{"RigCoins", [](nlohmann::json& j) { j["Rigs"][0]["cryptoCoins"] = 1e6; }, true},
-        Tamper{"DatesAppended", [](nlohmann::json& j) { j["Dates"].push_back("3/3/2024"); }, true},
-        Tamper{"RatesEmptied", [](nlohmann::json& j) { j["OldCoinRates"] = nlohmann::json::array(); }, true},
-        Tamper{"ComponentRemoved", [](nlohmann::json& j) { j["Components"].erase(0); }, true},
-        Tamper{"KeyRemoved", [](nlohmann::json& j) { j.erase("LastStockId"); }, true},
-        Tamper{"HashMissing", [](nlohmann::json& j) { j.erase("hashOfSaveData"); }, true},
-        Tamper{"HashUpperCase",
-               [](nlohmann::json& j) {
-                   std::string h = j["hashOfSaveData"];
-                   for (char& c : h) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                   j["hashOfSaveData"] = h;
-               },
-               true},
-        Tamper{"WrongType", [](nlohmann::json& j) { j["Level"] = "three"; }, true},
-        Tamper{"Gems", [](nlohmann::json& j) { j["Gems"] = 5000; }, false},
-        Tamper{"Volumes",
-               [](nlohmann::json& j) {
-                   j["MusicVolume"] = 0.1;
-                   j["SFXVolume"] = 0;
-               },
-               false},
-        Tamper{"GraphicsQuality", [](nlohmann::json& j) { j["GraphicsQuality"] = 0; }, false},
-        Tamper{"UnknownKey", [](nlohmann::json& j) { j["SomethingNew"] = 1; }, false}),
+    ::testing::Values(Tamper{"Dollars", [](nlohmann::json& j) { j["Dollars"] = 999999; }, true},
+                      Tamper{"ComponentLevel", [](nlohmann::json& j) { j["Components"][1]["Level"] = 9; }, true},
+                      Tamper{"ComponentPos", [](nlohmann::json& j) { j["Components"][1]["Pos"]["y"] = 2; }, true},
+                      Tamper{"RigCoins", [](nlohmann::json& j) { j["Rigs"][0]["cryptoCoins"] = 1e6; }, true},
+                      Tamper{"DatesAppended", [](nlohmann::json& j) { j["Dates"].push_back("3/3/2024"); }, true},
+                      Tamper{"RatesEmptied", [](nlohmann::json& j) { j["OldCoinRates"] = nlohmann::json::array(); }, true},
+                      Tamper{"ComponentRemoved", [](nlohmann::json& j) { j["Components"].erase(0); }, true},
+                      Tamper{"KeyRemoved", [](nlohmann::json& j) { j.erase("LastStockId"); }, true},
+                      Tamper{"HashMissing", [](nlohmann::json& j) { j.erase("hashOfSaveData"); }, true},
+                      Tamper{"HashUpperCase",
+                             [](nlohmann::json& j) {
+                                 std::string h = j["hashOfSaveData"];
+                                 for (char& c : h) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                                 j["hashOfSaveData"] = h;
+                             },
+                             true},
+                      Tamper{"WrongType", [](nlohmann::json& j) { j["Level"] = "three"; }, true},
+                      Tamper{"Gems", [](nlohmann::json& j) { j["Gems"] = 5000; }, false},
+                      Tamper{"Volumes",
+                             [](nlohmann::json& j) {
+                                 j["MusicVolume"] = 0.1;
+                                 j["SFXVolume"] = 0;
+                             },
+                             false},
+                      Tamper{"GraphicsQuality", [](nlohmann::json& j) { j["GraphicsQuality"] = 0; }, false},
+                      Tamper{"UnknownKey", [](nlohmann::json& j) { j["SomethingNew"] = 1; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveSystemTest, UnprotectedValuesAreTakenFromTheFile) {
@@ -338,11 +357,12 @@ TEST_F(SaveSystemTest, TextSurvivesWriteReadWrite) {
         {"long and non-ASCII names",
          [](SaveData& s) {
              s.Components.push_back(std::make_shared<PcComponent>(0, 1, 1, 10, ComponentType::CPU, std::string(20000, 'x')));
-             s.Components.push_back(std::make_shared<PcComponent>(1, 2, 1, 10, ComponentType::RAM,
-                                                                  "Grafikkarte \xC3\x9C \xE6\x98\xBE\xE5\x8D\xA1 \xF0\x9F\x9A\x80"));
+             s.Components.push_back(std::make_shared<PcComponent>(
+                 1, 2, 1, 10, ComponentType::RAM, "Grafikkarte \xC3\x9C \xE6\x98\xBE\xE5\x8D\xA1 \xF0\x9F\x9A\x80"));
              s.Components.push_back(std::make_shared<PcComponent>(2, 3, 1, 10, ComponentType::SSD,
                                                                   "quote \" backslash \\ tab \t newline \n nul-free \x01"));
-             s.Dates = {"", "\xE2\x80\x8F" "1/1/2024"};
+             s.Dates = {"", "\xE2\x80\x8F"
+                            "1/1/2024"};
          }},
     };
     for (const Case& c : cases) {
@@ -371,9 +391,22 @@ TEST_F(SaveSystemTest, EverySaveMatchesTheRecordWrittenInFull) {
         {"first removed", [&] { s.Components.erase(s.Components.begin()); }},
         {"swapped", [&] { std::swap(s.Components[0], s.Components[1]); }},
         {"hole", [&] { s.Components.push_back(nullptr); }},
-        {"emptied", [&] { s.Components.clear(); s.Rigs.clear(); }},
-        {"refilled", [&] { s.Components = {part(1), part(2)}; s.Rigs = {std::make_shared<Rig>(4)}; }},
-        {"unprotected", [&] { s.MusicVolume = 0.3f; s.Gems = -2; s.GraphicsQuality = 0; }},
+        {"emptied",
+         [&] {
+             s.Components.clear();
+             s.Rigs.clear();
+         }},
+        {"refilled",
+         [&] {
+             s.Components = {part(1), part(2)};
+             s.Rigs = {std::make_shared<Rig>(4)};
+         }},
+        {"unprotected",
+         [&] {
+             s.MusicVolume = 0.3f;
+             s.Gems = -2;
+             s.GraphicsQuality = 0;
+         }},
         {"flag", [&] { s.Rigs[0]->isMining = true; }},
         {"new record", [&] { SaveData::CreateInstance(); }},
     };

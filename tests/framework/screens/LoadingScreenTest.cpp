@@ -36,7 +36,7 @@ TEST(LoadingBar, ALoadLingeringBetween08And09FillsTheBarFirstAndActivatesAt09) {
     int activatedAt = -1;
     const float dt = 1.0f / 60;
     for (int frame = 0; frame < 2000 && activatedAt < 0; ++frame) {
-        const float progress = frame < 600 ? 0.85f : 0.9f;  // held back for 10 s
+        const float progress = frame < 600 ? 0.85f : 0.9f; // held back for 10 s
         const bool easing = fill >= 0.8f;
         fill = PB_LoadingScreen::NextFill(fill, progress, dt);
         if (easing && PB_LoadingScreen::ShouldActivate(fill, progress, started)) {
@@ -57,7 +57,7 @@ protected:
     PB_SFXController* sfx = nullptr;
     void SetUp() override {
         world.scenes().registerScene("Workshop", [](engine::Scene&) {});
-        world.load("MainMenu");  // menu music and the framework objects, as in the game
+        world.load("MainMenu"); // menu music and the framework objects, as in the game
         world.engine().runFor(0.5);
         sfx = PB_SFXController::Instance();
         ASSERT_NE(sfx, nullptr);
@@ -104,7 +104,7 @@ TEST_F(LoadingScreen, ToAnotherSceneLeavesTheMusicAlone) {
 
 TEST_F(LoadingScreen, AnUnregisteredTargetIsAnErrorAndTheScreenStays) {
     engine::LogCapture log;
-    GameManager::Instance().NextSceneToLoad = Scenes::PlayerSelection;  // not registered here
+    GameManager::Instance().NextSceneToLoad = Scenes::PlayerSelection; // not registered here
     world.load("LoadingScreen");
     world.engine().runFor(6);
     EXPECT_TRUE(world.inScene("LoadingScreen"));

@@ -29,7 +29,7 @@ bool press(engine::SceneManager& scenes, const std::string& name) {
 TEST(SplashScreen, WaitsOnRealTimeThenOpensTheMenuWithThePlayerListFilled) {
     hr_test::ScreensWorld world;
     world.load("SplashScreen");
-    engine::Time::setTimeScale(0.01f);  // a slowed game must not hold the splash
+    engine::Time::setTimeScale(0.01f); // a slowed game must not hold the splash
     ASSERT_TRUE(SaveData::Instance);
     EXPECT_EQ(SaveData::Instance->PlayersData.size(), 3u);
     EXPECT_TRUE(SaveData::Instance->PlayersData[0].isUnlocked);
@@ -44,7 +44,7 @@ TEST(SplashScreen, WaitsOnRealTimeThenOpensTheMenuWithThePlayerListFilled) {
     EXPECT_TRUE(world.inScene("SplashScreen"));
     EXPECT_TRUE(world.reach("MainMenu", 1.5));
     EXPECT_EQ(GameManager::Instance().SessionStartScene, Scenes::SplashScreen);
-    EXPECT_TRUE(PB_SFXController::Instance()->Initialized);  // menu music
+    EXPECT_TRUE(PB_SFXController::Instance()->Initialized); // menu music
     EXPECT_EQ(PB_SFXController::Instance()->BGAudioSource->clip(), PB_SFXController::Instance()->MenusMusic);
 }
 
@@ -85,11 +85,11 @@ protected:
 TEST_F(MainMenu, ADoubleTapOnPlayStartsOneLoadAndOneCue) {
     open();
     ASSERT_TRUE(press(world.scenes(), "PlayBtn"));
-    world.engine().step(0.02);  // the cue is 0.06 s long
+    world.engine().step(0.02); // the cue is 0.06 s long
     const float cueTime = PB_SFXController::Instance()->SFXAudioSource->time();
     EXPECT_GT(cueTime, 0.0f);
-    EXPECT_TRUE(press(world.scenes(), "PlayBtn"));  // the button takes it; the menu ignores it
-    EXPECT_GE(PB_SFXController::Instance()->SFXAudioSource->time(), cueTime);  // not restarted
+    EXPECT_TRUE(press(world.scenes(), "PlayBtn"));                            // the button takes it; the menu ignores it
+    EXPECT_GE(PB_SFXController::Instance()->SFXAudioSource->time(), cueTime); // not restarted
     EXPECT_TRUE(world.reach("LoadingScreen", 2));
     world.engine().runFor(1);
     EXPECT_EQ(world.loadingScreenLoads, 1);
@@ -106,7 +106,7 @@ TEST_F(MainMenu, WithoutTheLoadingScreenTheTargetLoadsDirectly) {
     EXPECT_TRUE(world.reach("GamePlay", 2));
     EXPECT_EQ(world.loadingScreenLoads, 0);
     EXPECT_EQ(world.gamePlayLoads, 1);
-    EXPECT_EQ(GameManager::Instance().NextSceneToLoad, Scenes::SplashScreen);  // untouched
+    EXPECT_EQ(GameManager::Instance().NextSceneToLoad, Scenes::SplashScreen); // untouched
 }
 
 TEST_F(MainMenu, ButtonsFollowThePlatformAndTheStage) {
@@ -117,8 +117,7 @@ TEST_F(MainMenu, ButtonsFollowThePlatformAndTheStage) {
         bool reset;
         int reviews;
     };
-    for (Case c : {Case{Platforms::Google, Stage::TESTING, true, true, 1},
-                   Case{Platforms::UDP, Stage::TESTING, false, true, 0},
+    for (Case c : {Case{Platforms::Google, Stage::TESTING, true, true, 1}, Case{Platforms::UDP, Stage::TESTING, false, true, 0},
                    Case{Platforms::Apple, Stage::PRODUCTION, true, false, 1}}) {
         SCOPED_TRACE(int(c.platform));
         PBSettings::Instance().Platform = c.platform;
@@ -133,7 +132,7 @@ TEST_F(MainMenu, ButtonsFollowThePlatformAndTheStage) {
         EXPECT_FALSE(active("ExitScreen"));
         EXPECT_FALSE(active("infoPanel"));
         EXPECT_TRUE(active("SurvivalButton"));
-        EXPECT_FALSE(active("Facebook"));  // links not fetched yet
+        EXPECT_FALSE(active("Facebook")); // links not fetched yet
         menu->RateGame();
         EXPECT_EQ(engine::NativeServices::headlessPlatform().reviewRequests(), c.reviews);
     }
@@ -143,7 +142,7 @@ TEST_F(MainMenu, StoreShareInfoAndExitScreen) {
     open();
     LogCapture log;
     ASSERT_TRUE(press(world.scenes(), "GameStore"));
-    EXPECT_TRUE(world.scenes().findByName("StorePanel"));  // the virtual store opens over the menu
+    EXPECT_TRUE(world.scenes().findByName("StorePanel")); // the virtual store opens over the menu
     PB_StoreManager::Instance()->CloseStore();
 
     ASSERT_TRUE(press(world.scenes(), "ShareBtn"));

@@ -10,7 +10,7 @@
 
 TEST(StartupScript, StartsAtTheSplashAndArrivesInTheRoom) {
     hr_test::ScreensWorld world;
-    world.scenes().loadScene("SplashScreen");  // what the executable does at start
+    world.scenes().loadScene("SplashScreen"); // what the executable does at start
     engine::Console console(world.engine());
     engine::ScriptRunner runner(world.engine(), console, {.strict = true});
     engine::LogCapture log;
@@ -25,6 +25,6 @@ TEST(StartupScript, StartsAtTheSplashAndArrivesInTheRoom) {
         if (auto at = line.text.find(key); at != std::string::npos) lastFill = std::stof(line.text.substr(at + key.size()));
     EXPECT_GE(lastFill, 0.98f);
     ASSERT_TRUE(SaveData::Instance);
-    EXPECT_FLOAT_EQ(SaveData::Instance->MusicVolume, -12);  // the settings saved on the way
+    EXPECT_FLOAT_EQ(SaveData::Instance->MusicVolume, -12); // the settings saved on the way
     EXPECT_EQ(SaveData::Instance->GraphicsQuality, 1);
 }

@@ -102,7 +102,7 @@ TEST_F(Store, GemsForCoinsAndACancelledConfirmation) {
     SaveData::Instance->Gems = 7;
     store->OpenStore(true);
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), PBSettings::GetPauseTimeScale());
-    store->QueuePurchaseVirtualItem(2);  // Coin Bag: 5 gems for 1000 coins
+    store->QueuePurchaseVirtualItem(2); // Coin Bag: 5 gems for 1000 coins
     answer("Cancel");
     EXPECT_EQ(SaveData::Instance->Gems, 7);
     store->QueuePurchaseVirtualItem(2);

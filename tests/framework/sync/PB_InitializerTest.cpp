@@ -158,9 +158,8 @@ TEST_F(PB_InitializerTest, APartialRecordKeepsDefaultsAndUnknownPlacementNamesCh
     const std::vector<AdPlacements> asset = assetPlacements();
     hrtest::ScriptedServer server;
     server.answer("pb/fetchproject.php", R"({"ShowAds": false})");
-    server.answer("pb/fetchadplacements.php",
-                  R"({"Data":[{"Placement":"MainMenu","PlacementType":"Network","Use":1},)"
-                  R"({"Placement":"Nowhere","PlacementType":"Both","Use":1}]})");
+    server.answer("pb/fetchadplacements.php", R"({"Data":[{"Placement":"MainMenu","PlacementType":"Network","Use":1},)"
+                                              R"({"Placement":"Nowhere","PlacementType":"Both","Use":1}]})");
     startSync(server.baseUrl(), "sig");
     ASSERT_TRUE(settle());
     const PBSettings& settings = PBSettings::Instance();

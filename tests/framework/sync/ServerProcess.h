@@ -13,9 +13,9 @@ namespace hrtest {
 class ServerProcess {
 public:
     struct Options {
-        std::string database;                // "" = the folder's SQLite file; else its --database
-        bool seed = true;                    // false: the database holds the demo data already
-        std::vector<std::string> serveArgs;  // more "serve" options
+        std::string database;               // "" = the folder's SQLite file; else its --database
+        bool seed = true;                   // false: the database holds the demo data already
+        std::vector<std::string> serveArgs; // more "serve" options
     };
     ServerProcess();
     explicit ServerProcess(Options options);

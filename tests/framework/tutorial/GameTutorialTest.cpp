@@ -71,7 +71,7 @@ protected:
 
 TEST_F(Tutorials, CardsFollowTheQueueAndTheEndIsReportedOnce) {
     build({1, 2, 3});
-    EXPECT_FALSE(tutorial->TutorialPanel->activeSelf());  // waiting for the first delay
+    EXPECT_FALSE(tutorial->TutorialPanel->activeSelf()); // waiting for the first delay
     const std::vector<std::vector<std::string>> expected = {{"Card1"}, {"Card2"}, {"Card3"}};
     const char* targets[] = {"BuyBtn", "SellBtn", "PayBtn"};
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -84,7 +84,7 @@ TEST_F(Tutorials, CardsFollowTheQueueAndTheEndIsReportedOnce) {
     EXPECT_EQ(level->checks, 1);
     EXPECT_EQ(GameManager::Instance().Objectives, 0);
     EXPECT_TRUE(tutorial->IsCompleted());
-    tutorial->QueueInstruction();  // a stray press after the end
+    tutorial->QueueInstruction(); // a stray press after the end
     EXPECT_EQ(level->checks, 1);
     EXPECT_FALSE(tutorial->TutorialPanel->activeSelf());
 }
@@ -93,7 +93,7 @@ TEST_F(Tutorials, SharedAndUnmatchedQueueIds) {
     build({1, 1, 7});
     EXPECT_EQ(shownAfterDelay(), (std::vector<std::string>{"Card1", "Card2"}));
     next();
-    EXPECT_EQ(shownAfterDelay(), std::vector<std::string>{});  // count 2: no step has it
+    EXPECT_EQ(shownAfterDelay(), std::vector<std::string>{}); // count 2: no step has it
     EXPECT_EQ(level->checks, 0);
 }
 
@@ -114,7 +114,7 @@ TEST_F(Tutorials, CardsRunAtTheirTimeScaleAndTheGameResumesBetween) {
 TEST(FirstSessionTutorial, PagesComeFromTheDataInQueueOrder) {
     hr_test::FrameworkWorld world;
     world.scenes().registerScene("Room", [](engine::Scene&) {
-        GameObject::create("Joystick");  // the first step points at the walking control
+        GameObject::create("Joystick"); // the first step points at the walking control
         GameTutorial::Create("PelworthStudio/Tutorial/FirstSession");
     });
     world.load("Room");

@@ -98,14 +98,14 @@ TEST_F(ComputerRoom, InstallerStepsOnGameTimeAndRebuildsTheListAtItsEnd) {
     EXPECT_TRUE(readSave()["Rigs"][0]["isOsInstall"].get<bool>());
 
     struct Step {
-        double at;  // game seconds since the press
+        double at; // game seconds since the press
         const char* caption;
         float fill;
     };
     // Each fill takes 0.2 s; the captions change after 0.09, 0.59, 0.99, 1.59 and 2.39 s.
-    const Step steps[] = {{0.05, "UnPacking Files", 0},       {0.5, "Copying OS Files", 0.2f},
+    const Step steps[] = {{0.05, "UnPacking Files", 0},         {0.5, "Copying OS Files", 0.2f},
                           {0.95, "Installing Features", 0.45f}, {1.5, "Installing Updates", 0.6f},
-                          {2.3, "Finishing...", 0.8f},        {2.75, "Finishing...", 1}};
+                          {2.3, "Finishing...", 0.8f},          {2.75, "Finishing...", 1}};
     double now = 0;
     for (const Step& s : steps) {
         engine.runFor((s.at - now) / 0.5);

@@ -96,15 +96,15 @@ TEST_F(ComputerRoom, AmountEntryValidatesAgainstTheWalletAndSellingRoundsTheRest
 
     struct Entry {
         const char* text;
-        const char* dollarText;  // what DollarValue shows afterwards
+        const char* dollarText; // what DollarValue shows afterwards
         bool sellable;
         bool warned;
     };
     const Entry entries[] = {
         {"0.5", "100", true, false},
-        {"", "100", true, false},         // cleared text: left as it was
-        {"abc", "100", true, false},      // not a number: left as it was
-        {"1", "200", true, false},        // exactly the wallet
+        {"", "100", true, false},    // cleared text: left as it was
+        {"abc", "100", true, false}, // not a number: left as it was
+        {"1", "200", true, false},   // exactly the wallet
         {"1.01", "Don't have enough cions to exchange", false, true},
         {"NaN", "Error", false, true},
     };

@@ -53,7 +53,7 @@ TEST_F(ComputerRoom, FiveRatesInA300HighArea) {
     }
     EXPECT_EQ(d.dotTexts, (std::vector<std::string>{"150", "100.7", "180.5", "205.5", "200"}));
     ASSERT_EQ(d.angles.size(), 4u);
-    EXPECT_GT(d.angles[0], 270);  // falling
+    EXPECT_GT(d.angles[0], 270); // falling
     EXPECT_LT(d.angles[0], 360);
     EXPECT_GT(d.angles[1], 0);
     EXPECT_LT(d.angles[1], 90);
@@ -83,7 +83,8 @@ TEST_F(ComputerRoom, EqualRatesDrawAFlatLineAndRedrawingKeepsOnlyTheBackground) 
         float degrees;
     };
     const Dir dirs[] = {{{1, 0}, 0}, {{0, 1}, 90}, {{-1, 0}, 180}, {{0, -1}, 270}, {{1, -1}, 315}, {{0, 0}, 0}, {{3, 3}, 45}};
-    for (const Dir& dir : dirs) EXPECT_NEAR(GraphGenerator::GetAngleFromVectorFloat(dir.v), dir.degrees, 1e-4f) << dir.v.x << "," << dir.v.y;
+    for (const Dir& dir : dirs)
+        EXPECT_NEAR(GraphGenerator::GetAngleFromVectorFloat(dir.v), dir.degrees, 1e-4f) << dir.v.x << "," << dir.v.y;
 }
 
 TEST_F(ComputerRoom, AnUnreadableGameDateLeavesItsLabelAndSaysSo) {

@@ -63,7 +63,7 @@ TEST_F(ComputerRoom, StartWhileABillIsDueChangesNothingAndAStaleMiningFlagOffers
     buildStarterRig();
     Rig& record = *save().Rigs.at(0);
     record.isOsInstall = true;
-    record.isMining = true;  // as a load leaves it while a bill is due: flagged, not running
+    record.isMining = true; // as a load leaves it while a bill is due: flagged, not running
     save().IsBillDue = true;
     sitDown();
     ASSERT_TRUE(run("press OpenMinngManager"));

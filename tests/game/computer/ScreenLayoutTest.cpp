@@ -74,7 +74,7 @@ TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
     enterRoom();
     struct Step {
         const char* screen;
-        std::vector<std::string> clicks;  // how the player gets there from the previous screen
+        std::vector<std::string> clicks; // how the player gets there from the previous screen
     };
     std::vector<std::string> all = faults("room");
     auto walk = [&](const std::vector<std::string>& clicks, const char* screen) {
@@ -89,7 +89,7 @@ TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
     ASSERT_TRUE(walk({"PauseBtn"}, "pause menu"));
     ASSERT_TRUE(walk({"ResumeBtn"}, "room after the pause"));
     const std::string rack = buildStarterRig();
-    power().CalculateBill();  // the day ends with the rigs' bill due
+    power().CalculateBill(); // the day ends with the rigs' bill due
     ASSERT_TRUE(walk({}, "room with the bill due"));
     runAll({"aim \"" + rack + "\"", "frames 1"});
     ASSERT_TRUE(walk({}, "room aiming at a rig"));

@@ -119,7 +119,7 @@ TEST_F(GameRoom, NotificationsKeepTheFirstHidingTimeAndTheBoxButtonOpensOnce) {
     engine.runFor(1.5);
     ui.NotificationMsg("second");
     EXPECT_EQ(ui.notifyTxt->text(), "second");
-    engine.runFor(1.1);  // 2.6 s after the first: its timer hides the panel
+    engine.runFor(1.1); // 2.6 s after the first: its timer hides the panel
     EXPECT_FALSE(ui.notifyPanel->activeSelf());
     ui.NotificationMsg("third");
     engine.runFor(2.4);

@@ -22,14 +22,13 @@ struct Starter {
     ComponentType type;
     const char* name;
 };
-const Starter kStarterParts[] = {{3, ComponentType::MB, "Basic Motherboard"},  {6, ComponentType::PSU, "Bronze 500W Supply"},
-                                 {9, ComponentType::CPU, "Dual Core CPU"},     {12, ComponentType::RAM, "4GB RAM"},
-                                 {15, ComponentType::SSD, "128GB SSD"},        {18, ComponentType::GPU, "Entry GPU"}};
+const Starter kStarterParts[] = {{3, ComponentType::MB, "Basic Motherboard"}, {6, ComponentType::PSU, "Bronze 500W Supply"},
+                                 {9, ComponentType::CPU, "Dual Core CPU"},    {12, ComponentType::RAM, "4GB RAM"},
+                                 {15, ComponentType::SSD, "128GB SSD"},       {18, ComponentType::GPU, "Entry GPU"}};
 
 class RoomLoad : public GameRoom {
 protected:
-    std::shared_ptr<PcComponent> addRecord(int32_t storeId, ComponentType type, const std::string& name,
-                                           ComponentStatus status) {
+    std::shared_ptr<PcComponent> addRecord(int32_t storeId, ComponentType type, const std::string& name, ComponentStatus status) {
         SaveData& s = save();
         auto c = std::make_shared<PcComponent>(s.LastStockId++, storeId, 1, 100, type, name);
         c->Status = status;
@@ -259,12 +258,21 @@ TEST(GameContentFile, NamesTheFieldsAFileLacks) {
     };
     const Case cases[] = {
         {"the real file", real.dump(), true, engine::LogLevel::Info, {}},
-        {"another object", R"({"Captions": {"PickBtn": "Pick up"}})", false, engine::LogLevel::Error,
-         {"lacks \"storageSpots\", \"rigSlots\", \"products\" (and \"netwrokHashRate\"", "DayLength",
-          "menuBtnsUnSelected", "the room cannot be built from it"}},
-        {"no rig slots", without({"rigSlots"}), false, engine::LogLevel::Error,
+        {"another object",
+         R"({"Captions": {"PickBtn": "Pick up"}})",
+         false,
+         engine::LogLevel::Error,
+         {"lacks \"storageSpots\", \"rigSlots\", \"products\" (and \"netwrokHashRate\"", "DayLength", "menuBtnsUnSelected",
+          "the room cannot be built from it"}},
+        {"no rig slots",
+         without({"rigSlots"}),
+         false,
+         engine::LogLevel::Error,
          {"lacks \"rigSlots\": the room cannot be built from it"}},
-        {"no tuning", without({"DayLength", "unitPrice"}), true, engine::LogLevel::Warning,
+        {"no tuning",
+         without({"DayLength", "unitPrice"}),
+         true,
+         engine::LogLevel::Warning,
          {"lacks \"DayLength\", \"unitPrice\"; they keep their defaults"}},
         {"a list", "[1, 2]", false, engine::LogLevel::Error, {"cannot be read ("}},
     };

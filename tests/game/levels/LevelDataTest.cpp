@@ -17,8 +17,8 @@ TEST(LevelData, TheShippedLevelsAreSoundAndGrowHarder) {
     ASSERT_TRUE(content);
     std::set<std::string> products;
     for (const ProductInfo& p : content->products) products.insert(p.componentName);
-    const std::set<std::string> kinds{"Tutorial", "Buy", "Unbox", "BuildRig", "InstallOS", "StartMining",
-                                      "Mine", "Sell", "PayBill", "Balance"};
+    const std::set<std::string> kinds{"Tutorial",    "Buy",  "Unbox", "BuildRig", "InstallOS",
+                                      "StartMining", "Mine", "Sell",  "PayBill",  "Balance"};
 
     ASSERT_GE(c.Levels.size(), 10u);
     EXPECT_EQ(c.Levels[0].Objectives.front().Goal.Kind, "Tutorial");

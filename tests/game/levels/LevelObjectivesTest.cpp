@@ -42,7 +42,7 @@ protected:
 } // namespace
 
 TEST_F(LevelRoom, ObjectivesCompleteInTheirOrderAsThePlayerActs) {
-    playLevel(1, false);  // the guide was read in an earlier session: its objective is met at once
+    playLevel(1, false); // the guide was read in an earlier session: its objective is met at once
     EXPECT_EQ(gc().CompletedObjectives, 1);
     // Opening a box of another part does not count for the rack's box.
     ASSERT_TRUE(run("buy \"Basic Motherboard\""));

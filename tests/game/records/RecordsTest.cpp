@@ -29,8 +29,8 @@ TEST(RecordsTest, NewComponentTakesItsArgumentsInOrderAndStartsBoxed) {
     Rig r(7);
     EXPECT_EQ(r.RigID, 7);
     EXPECT_EQ(r.cryptoCoins, 0.0f);
-    EXPECT_FALSE(r.isRackAttached || r.isMbAttached || r.isRAMAttached || r.isCPUAttached || r.isGPUAttached ||
-                 r.isPSUAttached || r.isSSDAttached || r.isOsInstall || r.isMining);
+    EXPECT_FALSE(r.isRackAttached || r.isMbAttached || r.isRAMAttached || r.isCPUAttached || r.isGPUAttached || r.isPSUAttached ||
+                 r.isSSDAttached || r.isOsInstall || r.isMining);
 }
 
 // The keys are the save file's: their order and spelling must not drift.
@@ -51,10 +51,10 @@ TEST(RecordsTest, RecordsWriteTheirKeysInDeclaredOrder) {
     EXPECT_EQ(j["Type"], 2);
     EXPECT_EQ(j["Status"], 1);
     EXPECT_EQ(j["Pos"], (nlohmann::json{{"x", 1}, {"y", 2}, {"z", 3}}));
-    EXPECT_EQ(keysOf(engine::toJson(Rig(0))),
-              (std::vector<std::string>{"RigID", "isRackAttached", "isMbAttached", "isRAMAttached", "isCPUAttached",
-                                        "isGPUAttached", "isPSUAttached", "isSSDAttached", "isOsInstall", "isMining",
-                                        "cryptoCoins"}));
+    EXPECT_EQ(
+        keysOf(engine::toJson(Rig(0))),
+        (std::vector<std::string>{"RigID", "isRackAttached", "isMbAttached", "isRAMAttached", "isCPUAttached", "isGPUAttached",
+                                  "isPSUAttached", "isSSDAttached", "isOsInstall", "isMining", "cryptoCoins"}));
 }
 
 } // namespace

@@ -42,8 +42,8 @@ protected:
     ComponentController* makePart(ProductInfo p, int32_t maxWatts = 0) {
         if (maxWatts) p.MaxWatts = maxWatts;
         const int32_t stockId = save().LastStockId++;
-        save().Components.push_back(std::make_shared<PcComponent>(stockId, 0, p.level, 100,
-                                                                  static_cast<ComponentType>(p.type), p.componentName));
+        save().Components.push_back(
+            std::make_shared<PcComponent>(stockId, 0, p.level, 100, static_cast<ComponentType>(p.type), p.componentName));
         engine::Handle<engine::GameObject> box = GamePlayScene::BuildProduct(p, {});
         auto* part = box->getComponentInChildren<ComponentController>(true);
         part->Int(stockId);
@@ -92,7 +92,7 @@ TEST_F(RigRules, AssemblyOrderMotherboardFirstThenSupplyThenTheRest) {
 
 TEST_F(RigRules, PowerBudgetAcceptsDemandEqualToCapacityAndRefusesOneWattMore) {
     attach(makePart(product(ComponentType::MB, 1, 40)));
-    attach(makePart(product(ComponentType::PSU, 1, 0), 100));  // rack 20 + board 40 = 60 of 100
+    attach(makePart(product(ComponentType::PSU, 1, 0), 100)); // rack 20 + board 40 = 60 of 100
     EXPECT_EQ(rig->RigTotalWatts(), 60);
     EXPECT_TRUE(tryAttach(makePart(product(ComponentType::GPU, 1, 40))));
     EXPECT_TRUE(hud.empty());
@@ -112,8 +112,8 @@ TEST_F(RigRules, PowerBudgetAcceptsDemandEqualToCapacityAndRefusesOneWattMore) {
 TEST_F(RigRules, LevelUpToTheRacksMaximumPasses) {
     attach(makePart(product(ComponentType::MB, 1, 1)));
     attach(makePart(product(ComponentType::PSU, 1, 0), 1000));
-    for (ComponentType t : {ComponentType::CPU, ComponentType::GPU, ComponentType::RAM, ComponentType::SSD,
-                            ComponentType::MB, ComponentType::PSU}) {
+    for (ComponentType t : {ComponentType::CPU, ComponentType::GPU, ComponentType::RAM, ComponentType::SSD, ComponentType::MB,
+                            ComponentType::PSU}) {
         SCOPED_TRACE(static_cast<int>(t));
         EXPECT_TRUE(tryAttach(makePart(product(t, 2, 1))));
         EXPECT_FALSE(tryAttach(makePart(product(t, 3, 1))));
@@ -183,13 +183,13 @@ TEST_F(GameRoom, DetachingFollowsTheMotherboardRuleAndTheLastGpuStopsTheRig) {
     rig->BeginMining();
 
     hud.clear();
-    ASSERT_TRUE(run("press RemoveBtn 1"));  // the motherboard, still carrying five parts
+    ASSERT_TRUE(run("press RemoveBtn 1")); // the motherboard, still carrying five parts
     EXPECT_EQ(hud, std::vector<std::string>{"Frist Remove all components from the motherboard to detach motherboard"});
     EXPECT_EQ(rig->attachedComponets.size(), 6u);
     EXPECT_TRUE(rig->saveRigInfo->isMbAttached);
     EXPECT_EQ(gm().Rigs.size(), 1u);
 
-    ASSERT_TRUE(run("press RemoveBtn 6"));  // the GPU, the only one
+    ASSERT_TRUE(run("press RemoveBtn 6")); // the GPU, the only one
     EXPECT_EQ(rig->attachedComponets.size(), 5u);
     EXPECT_FALSE(rig->saveRigInfo->isGPUAttached);
     EXPECT_FALSE(rig->isRigComplete());
@@ -216,7 +216,8 @@ TEST_F(GameRoom, DetachingFollowsTheMotherboardRuleAndTheLastGpuStopsTheRig) {
 TEST_F(GameRoom, TheMotherboardStaysWhileAnySingleOtherPartIsAttached) {
     enterRoom();
     save().Dollars = 100000;
-    const std::vector<std::pair<std::string, int>> slots = {{"Table", 1}, {"Table", 2}, {"Table", 3}, {"RigSpot", 1}, {"RigSpot", 2}};
+    const std::vector<std::pair<std::string, int>> slots = {
+        {"Table", 1}, {"Table", 2}, {"Table", 3}, {"RigSpot", 1}, {"RigSpot", 2}};
     const char* kept[] = {"Bronze 500W Supply", "Dual Core CPU", "4GB RAM", "128GB SSD", "Entry GPU"};
     // Rows are found by the part they list, whatever order the row pool hands them out in.
     auto pressRemove = [&](const std::string& part) {

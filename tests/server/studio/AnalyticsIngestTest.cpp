@@ -22,7 +22,8 @@ std::string today() {
 }
 
 json progression(const char* status) {
-    return {{"time", today() + "T10:00:00.000Z"}, {"event", "progression"}, {"params", {{"status", status}, {"progression01", "1"}}}};
+    return {
+        {"time", today() + "T10:00:00.000Z"}, {"event", "progression"}, {"params", {{"status", status}, {"progression01", "1"}}}};
 }
 json ad(const char* action, const char* type, const char* sdk = "mediation") {
     return {{"time", today() + "T10:00:00.000Z"},
@@ -33,7 +34,7 @@ json ad(const char* action, const char* type, const char* sdk = "mediation") {
 class AnalyticsEndpoint : public StudioFixture {
 protected:
     Form batch(const json& events, const std::string& player = "p1", const std::string& session = "s1") {
-        return {{"Signature", signature}, {"ProjectId", "37"}, {"Platform", "Google"},
+        return {{"Signature", signature}, {"ProjectId", "37"},  {"Platform", "Google"},
                 {"Player", player},       {"Session", session}, {"Events", events.dump()}};
     }
     httplib::Result send(const Form& form) {
@@ -74,11 +75,29 @@ TEST_F(AnalyticsEndpoint, RefusesBatchesItCannotTrustAndStoresNothingOfThem) {
         Form form;
         int status;
     } cases[] = {
-        {"wrong signature", {{"Signature", "nope"}, {"ProjectId", "37"}, {"Platform", "Google"}, {"Player", "p"}, {"Session", "s"}, {"Events", one.dump()}}, 200},
-        {"another account's project", {{"Signature", rival}, {"ProjectId", "37"}, {"Platform", "Google"}, {"Player", "p"}, {"Session", "s"}, {"Events", one.dump()}}, 200},
-        {"no signature", {{"ProjectId", "37"}, {"Platform", "Google"}, {"Player", "p"}, {"Session", "s"}, {"Events", one.dump()}}, 200},
-        {"events not JSON", batch(json()) , 200},
-        {"an event of unknown shape", batch(json::array({progression("Start"), {{"event", "ad"}, {"params", {{"action", "Show"}, {"adType", "Hologram"}}}}})), 200},
+        {"wrong signature",
+         {{"Signature", "nope"},
+          {"ProjectId", "37"},
+          {"Platform", "Google"},
+          {"Player", "p"},
+          {"Session", "s"},
+          {"Events", one.dump()}},
+         200},
+        {"another account's project",
+         {{"Signature", rival},
+          {"ProjectId", "37"},
+          {"Platform", "Google"},
+          {"Player", "p"},
+          {"Session", "s"},
+          {"Events", one.dump()}},
+         200},
+        {"no signature",
+         {{"ProjectId", "37"}, {"Platform", "Google"}, {"Player", "p"}, {"Session", "s"}, {"Events", one.dump()}},
+         200},
+        {"events not JSON", batch(json()), 200},
+        {"an event of unknown shape",
+         batch(json::array({progression("Start"), {{"event", "ad"}, {"params", {{"action", "Show"}, {"adType", "Hologram"}}}}})),
+         200},
         {"player with a space", batch(one, "p 1"), 200},
         {"too many events", batch(json::array()), 413},
     };
@@ -105,7 +124,8 @@ TEST_F(AnalyticsEndpoint, LimitsEachProjectsBatchRateAndEarnsItBack) {
     AnalyticsIngest ingest(*storage, service->store(), 64 * 1024);
     const std::string body = encode(batch(json::array({progression("Start")})));
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < static_cast<int>(AnalyticsIngest::kBurstBatches); ++i) ASSERT_EQ(ingest.handle(body, t0).status, 200) << i;
+    for (int i = 0; i < static_cast<int>(AnalyticsIngest::kBurstBatches); ++i)
+        ASSERT_EQ(ingest.handle(body, t0).status, 200) << i;
     auto refused = ingest.handle(body, t0);
     EXPECT_EQ(refused.status, 429);
     EXPECT_GE(refused.retryAfterSeconds, 1);

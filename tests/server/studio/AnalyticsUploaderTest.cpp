@@ -59,7 +59,8 @@ protected:
         return c;
     }
     std::unique_ptr<AnalyticsUploader> uploader(const AnalyticsUploader::Config& c) {
-        return std::make_unique<AnalyticsUploader>([this]() -> AnalyticsSdk& { return sdk; }, c, [this] { return consent.load(); });
+        return std::make_unique<AnalyticsUploader>([this]() -> AnalyticsSdk& { return sdk; }, c,
+                                                   [this] { return consent.load(); });
     }
     DayCounts today() {
         auto all = service->store().dailyCounts(37, "2000-01-01", "2999-12-31");

@@ -97,7 +97,8 @@ TEST_F(Console, RefusesWrongPasswordsUnknownNamesAndFormsWithoutTheirToken) {
     EXPECT_EQ(status, 401);
 
     auto c = console();
-    auto noToken = c.Post("/studio/signin", encode({{"user", kUser}, {"password", kPassword}}), "application/x-www-form-urlencoded");
+    auto noToken = c.Post("/studio/signin", encode({{"user", kUser}, {"password", kPassword}}),
+                          "application/x-www-form-urlencoded");
     EXPECT_EQ(noToken->status, 403);
     EXPECT_EQ(cookieOf(noToken, StudioConsole::kSessionCookie), "");
 }
@@ -114,7 +115,8 @@ TEST_F(Console, PagesNeedALiveSession) {
     ASSERT_FALSE(session.empty());
     auto c = console();
     for (const std::string& cookie : {std::string(""), std::string(StudioConsole::kSessionCookie) + "=" + std::string(64, 'a')}) {
-        for (const char* path : {"/studio/projects", "/studio/project?id=37", "/studio/accounts", "/studio/analytics", "/studio/audit"}) {
+        for (const char* path :
+             {"/studio/projects", "/studio/project?id=37", "/studio/accounts", "/studio/analytics", "/studio/audit"}) {
             auto res = c.Get(path, {{"Cookie", cookie}});
             ASSERT_TRUE(res) << path;
             EXPECT_EQ(res->status, 303) << path;
@@ -133,8 +135,10 @@ TEST_F(Console, RefusesEveryChangeWithoutTheSessionsFormToken) {
         const char* path;
         Form form;
     } cases[] = {
-        {"/studio/projects", {{"id", "41"}, {"name", "New"}, {"account", "studio"}, {"brand", "Amberfield"}, {"category", "Action"}}},
-        {"/studio/project/placement", {{"id", "37"}, {"platform", "Google"}, {"placement", "MainMenu"}, {"type", "Both"}, {"use", "1"}}},
+        {"/studio/projects",
+         {{"id", "41"}, {"name", "New"}, {"account", "studio"}, {"brand", "Amberfield"}, {"category", "Action"}}},
+        {"/studio/project/placement",
+         {{"id", "37"}, {"platform", "Google"}, {"placement", "MainMenu"}, {"type", "Both"}, {"use", "1"}}},
         {"/studio/project/promotext", {{"id", "37"}, {"message", "Play now"}}},
         {"/studio/accounts", {{"name", "other"}}},
         {"/studio/accounts/rotate", {{"name", "studio"}}},
@@ -160,14 +164,17 @@ TEST_F(Console, RefusesEveryChangeWithoutTheSessionsFormToken) {
 
 TEST_F(Console, ChangesReachTheGameAndTheAuditLog) {
     auto [session, csrf] = signIn();
-    auto res = postForm(session, "/studio/project/placement",
-                        {{"csrf", csrf}, {"id", "37"}, {"platform", "Google"}, {"placement", "MainMenu"}, {"type", "Both"}, {"use", "1"}});
+    auto res = postForm(
+        session, "/studio/project/placement",
+        {{"csrf", csrf}, {"id", "37"}, {"platform", "Google"}, {"placement", "MainMenu"}, {"type", "Both"}, {"use", "1"}});
     ASSERT_EQ(res->status, 303) << res->body;
-    auto game = srv->handlePost("pb/fetchadplacements.php", encode({{"Signature", signature}, {"ProjectId", "37"}, {"Platform", "Google"}}));
+    auto game = srv->handlePost("pb/fetchadplacements.php",
+                                encode({{"Signature", signature}, {"ProjectId", "37"}, {"Platform", "Google"}}));
     EXPECT_NE(game.body.find("\"Placement\":\"MainMenu\""), std::string::npos) << game.body;
 
-    auto bad = postForm(session, "/studio/project/placement",
-                        {{"csrf", csrf}, {"id", "37"}, {"platform", "Google"}, {"placement", "NoSuchPlace"}, {"type", "Both"}, {"use", "1"}});
+    auto bad = postForm(
+        session, "/studio/project/placement",
+        {{"csrf", csrf}, {"id", "37"}, {"platform", "Google"}, {"placement", "NoSuchPlace"}, {"type", "Both"}, {"use", "1"}});
     EXPECT_EQ(bad->status, 400);
     EXPECT_NE(bad->body.find("The placement must be one of"), std::string::npos);
 
@@ -199,32 +206,71 @@ TEST_F(Console, EveryEditFormReachesTheStorageTheGameReads) {
         std::function<bool()> stored;
     } cases[] = {
         {"/studio/project/settings",
-         {{"id", "37"}, {"name", "Hashroom 2"}, {"brand", "Glintmoor"}, {"category", "Simulation"}, {"download", "https://store.example/h"},
-          {"showCrossPromo", "on"}, {"campaignType", "2"}, {"campaignOverride", "1"}},
+         {{"id", "37"},
+          {"name", "Hashroom 2"},
+          {"brand", "Glintmoor"},
+          {"category", "Simulation"},
+          {"download", "https://store.example/h"},
+          {"showCrossPromo", "on"},
+          {"campaignType", "2"},
+          {"campaignOverride", "1"}},
          303,
          [&] {
              auto p = storage->project(other.accountId, 37);
-             return p->name == "Hashroom 2" && p->brand == "Glintmoor" && p->showCrossPromo && !p->showAds && p->campaignType == 2;
+             return p->name == "Hashroom 2" && p->brand == "Glintmoor" && p->showCrossPromo && !p->showAds &&
+                    p->campaignType == 2;
          }},
-        {"/studio/project/interval", {{"id", "37"}, {"platform", "Apple"}, {"interval", "45"}, {"threshold", "3"}, {"after", "90"}}, 303,
-         [&] { auto c = storage->intervalConfig(37, "Apple"); return c && c->interval == 45 && c->impressionThreshold == 3 && c->intervalAfterThreshold == 90; }},
-        {"/studio/project/banner", {{"id", "37"}, {"platform", "Google"}, {"size", "1"}, {"position", "2"}, {"timer", "12.5"}}, 303,
-         [&] { auto r = storage->bannerRows(37); return r.size() == 1 && r[0].bannerPosition == 2 && r[0].adTimer == 12.5; }},
-        {"/studio/project/adid", {{"id", "37"}, {"platform", "Google"}, {"network", "ISKey"}, {"key", "abc123"}}, 303,
-         [&] { auto r = storage->adIds(37); return r.size() == 1 && r[0].adKey == "abc123"; }},
-        {"/studio/project/crosspromo", {{"id", "37"}, {"promoted", "38, 38"}}, 303,
+        {"/studio/project/interval",
+         {{"id", "37"}, {"platform", "Apple"}, {"interval", "45"}, {"threshold", "3"}, {"after", "90"}},
+         303,
+         [&] {
+             auto c = storage->intervalConfig(37, "Apple");
+             return c && c->interval == 45 && c->impressionThreshold == 3 && c->intervalAfterThreshold == 90;
+         }},
+        {"/studio/project/banner",
+         {{"id", "37"}, {"platform", "Google"}, {"size", "1"}, {"position", "2"}, {"timer", "12.5"}},
+         303,
+         [&] {
+             auto r = storage->bannerRows(37);
+             return r.size() == 1 && r[0].bannerPosition == 2 && r[0].adTimer == 12.5;
+         }},
+        {"/studio/project/adid",
+         {{"id", "37"}, {"platform", "Google"}, {"network", "ISKey"}, {"key", "abc123"}},
+         303,
+         [&] {
+             auto r = storage->adIds(37);
+             return r.size() == 1 && r[0].adKey == "abc123";
+         }},
+        {"/studio/project/crosspromo",
+         {{"id", "37"}, {"promoted", "38, 38"}},
+         303,
          [&] { return storage->crossPromoted(37) == std::vector<int64_t>{38}; }},
-        {"/studio/project/crosspromo", {{"id", "37"}, {"promoted", "900"}}, 400,
+        {"/studio/project/crosspromo",
+         {{"id", "37"}, {"promoted", "900"}},
+         400,
          [&] { return storage->crossPromoted(37) == std::vector<int64_t>{38}; }},
-        {"/studio/project/crosspromo", {{"id", "37"}, {"promoted", "37"}}, 400,
+        {"/studio/project/crosspromo",
+         {{"id", "37"}, {"promoted", "37"}},
+         400,
          [&] { return storage->crossPromoted(37) == std::vector<int64_t>{38}; }},
-        {"/studio/privacy", {{"account", "studio"}, {"brand", "Amberfield"}, {"privacy", "https://p.example/"}, {"tos", "https://t.example/"}}, 303,
-         [&] { auto u = storage->privacyUrls(other.accountId, "Amberfield"); return u && u->tos == "https://t.example/"; }},
-        {"/studio/privacy", {{"account", "studio"}, {"brand", "Amberfield"}, {"privacy", "javascript:alert(1)"}, {"tos", "https://t.example/"}}, 400,
+        {"/studio/privacy",
+         {{"account", "studio"}, {"brand", "Amberfield"}, {"privacy", "https://p.example/"}, {"tos", "https://t.example/"}},
+         303,
+         [&] {
+             auto u = storage->privacyUrls(other.accountId, "Amberfield");
+             return u && u->tos == "https://t.example/";
+         }},
+        {"/studio/privacy",
+         {{"account", "studio"}, {"brand", "Amberfield"}, {"privacy", "javascript:alert(1)"}, {"tos", "https://t.example/"}},
+         400,
          [&] { return storage->privacyUrls(other.accountId, "Amberfield")->privacyPolicy == "https://p.example/"; }},
-        {"/studio/projects", {{"id", "37"}, {"name", "Clash"}, {"account", "studio"}, {"brand", "Amberfield"}, {"category", "Action"}}, 400,
+        {"/studio/projects",
+         {{"id", "37"}, {"name", "Clash"}, {"account", "studio"}, {"brand", "Amberfield"}, {"category", "Action"}},
+         400,
          [&] { return storage->projectAnyOwner(37)->name == "Hashroom 2"; }},
-        {"/studio/project/interval", {{"id", "37"}, {"platform", "Apple"}, {"interval", "-1"}, {"threshold", "3"}, {"after", "90"}}, 400,
+        {"/studio/project/interval",
+         {{"id", "37"}, {"platform", "Apple"}, {"interval", "-1"}, {"threshold", "3"}, {"after", "90"}},
+         400,
          [&] { return storage->intervalConfig(37, "Apple")->interval == 45; }},
     };
     for (const Case& c : cases) {
@@ -235,7 +281,8 @@ TEST_F(Console, EveryEditFormReachesTheStorageTheGameReads) {
         EXPECT_EQ(res->status, c.status) << c.path << ": " << res->body;
         EXPECT_TRUE(c.stored()) << c.path << " " << c.form.back().second;
     }
-    auto game = srv->handlePost("pb/fetchproject.php", encode({{"Signature", signature}, {"ProjectId", "37"}, {"Platform", "Google"}}));
+    auto game = srv->handlePost("pb/fetchproject.php",
+                                encode({{"Signature", signature}, {"ProjectId", "37"}, {"Platform", "Google"}}));
     EXPECT_NE(game.body.find("\"ShowCrossPromo\":true"), std::string::npos) << game.body;
 }
 
@@ -272,7 +319,10 @@ TEST_F(Console, RotatingASignatureShowsTheNewOneOnceAndStopsTheOld) {
 TEST_F(Console, ChecksUploadsByTheirBytesNotTheirNames) {
     auto [session, csrf] = signIn();
     const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, '\0');
-    const std::string mp4 = std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(100, '\0');
+    const std::string mp4 = std::string("\0\0\0\x18"
+                                        "ftypmp42",
+                                        12) +
+                            std::string(100, '\0');
     struct Case {
         const char* why;
         const char* adType;
@@ -291,8 +341,10 @@ TEST_F(Console, ChecksUploadsByTheirBytesNotTheirNames) {
         {"empty", "1", "icon.png", "", 400, "empty"},
     };
     for (const Case& c : cases) {
-        httplib::MultipartFormDataItems items = {
-            {"csrf", csrf, "", ""}, {"id", "37", "", ""}, {"adType", c.adType, "", ""}, {"file", c.content, c.filename, "image/png"}};
+        httplib::MultipartFormDataItems items = {{"csrf", csrf, "", ""},
+                                                 {"id", "37", "", ""},
+                                                 {"adType", c.adType, "", ""},
+                                                 {"file", c.content, c.filename, "image/png"}};
         auto res = console().Post("/studio/project/creative", {{"Cookie", session}}, items);
         ASSERT_TRUE(res) << c.why;
         EXPECT_EQ(res->status, c.status) << c.why << ": " << res->body;
