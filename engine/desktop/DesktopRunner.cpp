@@ -376,15 +376,21 @@ void DesktopRunner::frameHook() {
     input_.frame(consoleOpen_ ? 0 : dt);
     // A script's frames run as fast as the game can step them; drawing each would tie a long wait
     // to the renderer's speed, so the window shows at most 20 of them a wall second (a screenshot
-    // draws its own frame).
+    // draws its own frame). A slow renderer (software GL) draws less often still: at least three times its
+    // own cost goes to the game between two drawn frames.
     if (inScript_) {
         undrawnDt_ += dt;
-        if (wall - lastScriptDraw_ < 1.0 / 20) return;
-        lastScriptDraw_ = wall;
+        if (wall - lastScriptDraw_ < std::max(1.0 / 20, 3 * lastDrawCost_)) return;
     }
     render(inScript_ ? undrawnDt_ : dt);
     undrawnDt_ = 0;
     window_.swap();
+    if (inScript_) {
+        const double drawn = static_cast<double>(SDL_GetPerformanceCounter()) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+        lastDrawCost_ = drawn - wall;
+        lastScriptDraw_ = drawn;
+    }
 }
 
 int DesktopRunner::run(const std::filesystem::path& script) {

@@ -105,6 +105,7 @@ private:
     InputRouter input_;
     std::deque<std::string> typedLines_;
     double lastScriptDraw_ = 0; // wall time of the last frame a script run drew
+    double lastDrawCost_ = 0;   // wall seconds that frame took to draw
     float undrawnDt_ = 0;       // game time a script run has not drawn yet
     bool inScript_ = false;
     double lastTicks_ = 0;

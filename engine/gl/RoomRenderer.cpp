@@ -758,8 +758,8 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     if (qualitySource_) {
         quality_ = static_cast<Quality>(std::clamp(qualitySource_(), 0, 2));
         if (quality_ > softwareCap_ && softwareGl()) {
-            // Mesa's software rasteriser multisamples on the CPU: the player's High would crawl.
-            if (!cappedSaid_) Log::info("room: software OpenGL; quality capped at Medium");
+            // Mesa's software rasteriser shades and multisamples on the CPU: only Low keeps a playable rate.
+            if (!cappedSaid_) Log::info("room: software OpenGL; quality capped at Low");
             cappedSaid_ = true;
             quality_ = softwareCap_;
         }

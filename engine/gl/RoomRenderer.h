@@ -68,7 +68,7 @@ public:
     void draw(SceneManager& scenes, int width, int height, float dt);
 
     /// The quality level, read at the start of every frame (the game's graphics setting); on a
-    /// software rasteriser the setting is capped at Medium (setQuality is not).
+    /// software rasteriser the setting is capped at Low (setQuality is not).
     void setQualitySource(std::function<int()> source) { qualitySource_ = std::move(source); }
     void setQuality(Quality q) { quality_ = q; }
     Quality quality() const { return quality_; }
@@ -143,7 +143,7 @@ private:
     Material wallMaterial_{};
     std::function<int()> qualitySource_;
     Quality quality_ = Quality::High;
-    Quality softwareCap_ = Quality::Medium;
+    Quality softwareCap_ = Quality::Low;
     int software_ = -1;
     bool cappedSaid_ = false;
     std::unordered_map<ObjectId, int> bursts_;
