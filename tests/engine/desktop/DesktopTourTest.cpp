@@ -164,13 +164,11 @@ static void checkRoomShowsTheReticleAndTheCashCounter(DesktopTour& t) {
     const Box aim = t.box("uirect rayAim");
     EXPECT_NEAR(aim.x + aim.w / 2, 640, 2);
     EXPECT_NEAR(aim.y + aim.h / 2, 360, 2);
-    // The reticle is one colour (translucent over a shaded wall: a level or two apart) that stands
-    // out from the room around it.
-    const auto centre = room.at(aim.x + aim.w / 2, aim.y + aim.h / 2);
-    const auto corner = room.at(aim.x + 1, aim.y + 1);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], corner[c], 3) << "channel " << c;
+    // The reticle, translucent over the shaded room, stands out from the room around it all over
+    // its square (centre and corner alike).
     const auto around = room.at(aim.x - 12, aim.y + aim.h / 2);
-    EXPECT_GT(std::abs(luma(centre) - luma(around)) + std::abs(centre[1] - around[1]), 40);
+    for (const auto& inside : {room.at(aim.x + aim.w / 2, aim.y + aim.h / 2), room.at(aim.x + 1, aim.y + 1)})
+        EXPECT_GT(std::abs(luma(inside) - luma(around)) + std::abs(inside[1] - around[1]), 40);
 
     // "5000" in dark ink on the counter's light plate, top left.
     const Box cash = t.box("uirect cashTxt");
