@@ -254,6 +254,8 @@ void InputRouter::keyDown(const InputEvent& e) {
     }
     if (e.repeat) return;
     if (e.key == "Escape") {
+        buildLayout();
+        if (layout_.closeOpenLists()) return;
         // One level back: a window or the computer first, then the room's pause menu.
         if (!pressFirstShown(backButtons_) && walkingAllowed()) pressFirstShown(pauseButtons_);
         if (!walkingAllowed()) surface_.setPointerCaptured(false);
@@ -266,11 +268,12 @@ void InputRouter::pointerDown(Vec2 at) {
     buildLayout();
     bool overUi = false;
     GameObject* hit = layout_.hitTest(toCanvas(at), &overUi);
+    // A click anywhere but on an open list (or its control) dismisses it, and does only that.
+    if (layout_.closeOpenLists(hit)) return;
     if (hit) {
         if (auto* b = hit->getComponent<Button>()) b->press();
         else if (auto* t = hit->getComponent<Toggle>()) t->press();
-        else if (auto* d = hit->getComponent<Dropdown>(); d && d->isInteractable() && !d->options().empty())
-            d->setValue((d->value() + 1) % static_cast<int>(d->options().size()));
+        else if (auto* d = hit->getComponent<Dropdown>()) d->press();
         else if (hit->getComponent<Slider>()) {
             dragging_ = hit->handle();
             pointerDrag(at);

@@ -35,9 +35,26 @@ public:
     /// Label that shows the chosen option (kept in step when set).
     void setCaption(Handle<Text> caption);
 
+    /// A click on the control: opens its list of options (when it takes input and has any),
+    /// or closes an open one.
+    void press();
+    bool isOpen() const { return open_; }
+    void open();
+    /// Closes the list without choosing.
+    void close();
+    /// Holder of the option rows (one button per option, "Option<i>"); empty until first opened.
+    /// The layout places it under the control, over the rest of the UI.
+    Handle<GameObject> list() const { return list_; }
+
 private:
     bool assign(int index);
     void refreshCaption();
+    void buildRows();
+    void choose(int index);
+
+    bool open_ = false;
+    bool rowsStale_ = true;
+    Handle<GameObject> list_;
 
     std::vector<std::string> options_;
     int value_ = 0;

@@ -173,6 +173,7 @@ void UiLayout::addRoot(GameObject& o, std::vector<std::pair<int, GameObject*>>& 
 void UiLayout::build(SceneManager& scenes, float aspect) {
     elements_.clear();
     scrollAreas_.clear();
+    openLists_.clear();
     canvas_ = {kReferenceHeight * std::max(0.1f, aspect), kReferenceHeight};
     std::vector<std::pair<int, GameObject*>> roots;
     std::vector<Scene*> list = scenes.loadedScenes();
@@ -211,6 +212,46 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
         }
         layoutChildren(root, r, static_cast<int>(i));
     }
+    placeOpenLists();
+}
+
+void UiLayout::placeOpenLists() {
+    for (std::size_t index : openLists_) {
+        const UiElement control = elements_[index];
+        GameObject* o = control.object.get();
+        const Dropdown* d = o ? o->getComponent<Dropdown>() : nullptr;
+        GameObject* list = d ? d->list().get() : nullptr;
+        if (!list || !d->isOpen()) continue;
+        const Rect& c = control.rect;
+        const float rowHeight = c.height > 0 ? c.height : kButtonHeight;
+        const float total = rowHeight * static_cast<float>(list->childCount());
+        // Below the control; above it when the window has no room underneath.
+        const float top = c.y - total >= 0 || c.y + c.height + total > canvas_.y ? c.y : c.y + c.height + total;
+        const Rect holder{c.x, top - total, c.width, total};
+        elements_.push_back({list->handle(), holder, control.alpha, control.rootIndex, false});
+        for (std::size_t i = 0; i < list->childCount(); ++i) {
+            GameObject* row = list->childPtr(i);
+            if (!row || !row->activeInHierarchy()) continue;
+            const Rect r{c.x, top - rowHeight * static_cast<float>(i + 1), c.width, rowHeight};
+            elements_.push_back({row->handle(), r, control.alpha, control.rootIndex, isGraphic(*row)});
+            layoutChildren(*row, r, control.rootIndex);
+        }
+    }
+}
+
+bool UiLayout::closeOpenLists(const GameObject* keep) {
+    bool closed = false;
+    for (std::size_t index : openLists_) {
+        GameObject* o = elements_[index].object.get();
+        Dropdown* d = o ? o->getComponent<Dropdown>() : nullptr;
+        if (!d || !d->isOpen()) continue;
+        bool inside = false;
+        for (const GameObject* up = keep; up && !inside; up = up->parentPtr()) inside = up == o;
+        if (inside) continue;
+        d->close();
+        closed = true;
+    }
+    return closed;
 }
 
 const UiPlacement* UiLayout::placementFor(const GameObject& o) const {
@@ -264,7 +305,8 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     for (std::size_t i = 0; i < parent.childCount(); ++i) {
         GameObject* c = parent.childPtr(i);
         if (!c || !c->activeInHierarchy() || folded(*c) || hiddenByScreen(*c)) continue;
-        if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue; // world objects under UI
+        if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;                     // world objects under UI
+        if (const Dropdown* d = parent.getComponent<Dropdown>(); d && d->list().get() == c) continue; // placed last
         if (const auto* rt = c->getComponent<RectTransform>()) {
             UiPlacement p{rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(), rt->sizeDelta()};
             // A sheet entry may seat an element whose transform gives only its size.
@@ -332,6 +374,7 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             r = Rect{pr.x, pr.y, pr.width, std::max(pr.height, 22.0f)};
         }
         elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c)});
+        if (const Dropdown* d = c->getComponent<Dropdown>(); d && d->isOpen()) openLists_.push_back(elements_.size() - 1);
         layoutChildren(*c, r, rootIndex);
     }
 }

@@ -76,6 +76,10 @@ public:
     /// next `build` lays it out there: a wheel over a list turns it.
     bool scroll(Vec2 point, float lines);
 
+    /// Closes every drop-down list the last build showed open, except the one `keep` is (or sits
+    /// in); true when any closed. A click elsewhere or Escape dismisses an open list this way.
+    bool closeOpenLists(const GameObject* keep = nullptr);
+
     /// True for an object that roots a screen-space UI tree (see the file comment).
     static bool isUiRoot(const GameObject& object);
 
@@ -108,6 +112,9 @@ private:
     std::vector<std::string> hiddenNow_;
     bool hiddenByScreen(const GameObject& object) const;
     std::vector<UiElement> elements_;
+    // Open drop-downs (their element's index): their lists go on top once everything is placed.
+    std::vector<std::size_t> openLists_;
+    void placeOpenLists();
     Vec2 canvas_{1280, 720};
 };
 

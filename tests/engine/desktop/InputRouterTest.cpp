@@ -7,11 +7,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/desktop/HeadlessHands.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
@@ -232,4 +234,63 @@ TEST(KeyName, FoldsCaseAndAliasesAndRefusesWhatIsNoKey) {
         {"", ""},       {"é", ""},    {"ctrl-alt", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(keyName(in), out) << in;
+}
+
+TEST_F(Room, ADropDownOpensItsListAndAClickOnARowPicksIt) {
+    // A quality drop-down beside the buttons, and a button where its list will land.
+    auto place = [&](Handle<GameObject> o, float y) {
+        auto* rt = o->getComponent<RectTransform>();
+        if (!rt) rt = &o->addComponent<RectTransform>();
+        rt->setAnchors({0, 1}, {0, 1});
+        rt->setPivot({0, 1});
+        rt->setAnchoredPosition({200, y});
+        rt->setSizeDelta({100, 40});
+    };
+    Handle<GameObject> hud = engine.scenes().findByName("HUD");
+    Handle<GameObject> quality = GameObject::create("Quality", hud);
+    place(quality, 0);
+    auto& dropdown = quality->addComponent<Dropdown>();
+    dropdown.addOptions({"Low", "Medium", "High"});
+    std::vector<int> seen;
+    dropdown.onValueChanged.subscribe([&](int v) { seen.push_back(v); });
+    buttons["UnderBtn"] = button("UnderBtn", hud, 0);
+    place(buttons["UnderBtn"]->gameObject().handle(), -120);
+    ASSERT_TRUE(run("frames 1"));
+    const std::string onControl = "250 20";
+    auto row = [](int i) { return "250 " + std::to_string(60 + 40 * i); }; // rows of the control's height below it
+
+    ASSERT_TRUE(run("click " + row(2)));
+    EXPECT_EQ(clicks["UnderBtn"], 1) << "closed, the list takes no room";
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines; // after opening the list
+        int value;
+        int underClicks;
+        int okClicks;
+    };
+    const Case cases[] = {
+        {"a row picks its option, over the button beneath", {"click " + row(2)}, 2, 1, 0},
+        {"another row", {"click " + row(0)}, 0, 1, 0},
+        {"Escape closes without a change", {"key Escape"}, 0, 1, 0},
+        {"a click elsewhere only closes", {"click " + at(0)}, 0, 1, 0},
+        {"a second click on the control closes", {"click " + onControl}, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(run("click " + onControl));
+        ASSERT_TRUE(dropdown.isOpen());
+        EXPECT_EQ(dropdown.value(), seen.empty() ? 0 : seen.back()) << "opening chooses nothing";
+        for (const std::string& line : c.lines) ASSERT_TRUE(run(line));
+        EXPECT_FALSE(dropdown.isOpen());
+        EXPECT_EQ(dropdown.value(), c.value);
+        EXPECT_EQ(clicks["UnderBtn"], c.underClicks);
+        EXPECT_EQ(clicks["OkBtn"], c.okClicks);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 0}));
+    EXPECT_EQ(clicks["PauseBtn"], 0) << "Escape on an open list does not pause";
+
+    dropdown.setInteractable(false);
+    ASSERT_TRUE(run("click " + onControl));
+    EXPECT_FALSE(dropdown.isOpen()) << "a switched-off drop-down stays shut";
 }

@@ -89,6 +89,25 @@ TEST_F(Tutorials, CardsFollowTheQueueAndTheEndIsReportedOnce) {
     EXPECT_FALSE(tutorial->TutorialPanel->activeSelf());
 }
 
+TEST_F(Tutorials, ACardStaysUntilItsButtonIsPressed) {
+    build({1, 2});
+    tutorial->TimeScale = 0.01f;
+    EXPECT_EQ(shownAfterDelay(), std::vector<std::string>{"Card1"});
+    // Long waits on the slowed clock and in real seconds leave the card up.
+    for (double seconds : {5.0, 120.0, 3600.0}) {
+        world.engine().runFor(seconds);
+        EXPECT_TRUE(tutorial->Instructions[0].Instruction->activeInHierarchy()) << seconds;
+        EXPECT_FALSE(tutorial->Instructions[1].Instruction->activeInHierarchy()) << seconds;
+    }
+    next();
+    EXPECT_EQ(shownAfterDelay(), std::vector<std::string>{"Card2"});
+    world.engine().runFor(600);
+    EXPECT_TRUE(tutorial->Instructions[1].Instruction->activeInHierarchy());
+    EXPECT_EQ(level->checks, 0) << "not done before the last card's button";
+    next();
+    EXPECT_EQ(level->checks, 1);
+}
+
 TEST_F(Tutorials, SharedAndUnmatchedQueueIds) {
     build({1, 1, 7});
     EXPECT_EQ(shownAfterDelay(), (std::vector<std::string>{"Card1", "Card2"}));
