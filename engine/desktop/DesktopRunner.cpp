@@ -1,5 +1,7 @@
 #include "engine/desktop/DesktopRunner.h"
 
+#include "engine/desktop/DialogOverlay.h"
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/console/Console.h"
 #include "engine/console/ConsoleCall.h"
@@ -94,6 +96,8 @@ bool DesktopRunner::open() {
     input_.setFloorName(room_.style().wallsAround);
     // Without a sound device the silent backend stays: the game plays on without sound.
     if (auto audio = SdlAudioBackend::open()) engine_.service<AudioSystem>().setBackend(std::move(audio));
+    // The platform's alerts are answered in the window, not only from the console.
+    DialogOverlay::Create();
     hookName_ = Engine::uniqueHookName("desktop.frame");
     engine_.addHook(Engine::Phase::PostLateUpdate, hookName_, [this] { frameHook(); });
     lastTicks_ = static_cast<double>(SDL_GetTicks64()) / 1000.0;

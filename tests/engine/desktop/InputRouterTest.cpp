@@ -8,7 +8,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/desktop/DialogOverlay.h"
 #include "engine/desktop/HeadlessHands.h"
+#include "engine/native/NativeServices.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -225,6 +227,34 @@ TEST_F(Room, TheWheelScrollsTheListUnderThePointer) {
     ASSERT_TRUE(run("wheel -10"));
     hands->input().buildLayout();
     EXPECT_TRUE(hands->input().layout().rectOf("Row0"));
+}
+
+TEST_F(Room, ANativeDialogueIsAnsweredByAClickOnItsButtonAndHoldsEverythingElse) {
+    DialogOverlay::Create();
+    std::vector<std::string> pressed;
+    NativeServices::platform().showAlert({"Hire the Tycoon?", "He costs 2000 coins.", {"Cancel", "Ok"}},
+                                         [&](int, const std::string& label) { pressed.push_back(label); });
+    engine.step(1.0 / 60);
+    hands->input().buildLayout();
+    const auto ok = hands->input().layout().rectOf("DialogButton1");
+    ASSERT_TRUE(ok) << "the dialogue's buttons are laid out";
+    ASSERT_TRUE(hands->input().layout().rectOf("DialogButton0"));
+
+    // The backdrop takes a click meant for the room's HUD under it.
+    ASSERT_TRUE(run("click " + at(0)));
+    EXPECT_EQ(clicks["OkBtn"], 0);
+    EXPECT_TRUE(pressed.empty());
+
+    // Layout rects stand on the canvas's bottom edge; the window counts from its top (720 high).
+    const Vec2 c = ok->center();
+    ASSERT_TRUE(run("click " + std::to_string(static_cast<int>(c.x)) + " " + std::to_string(static_cast<int>(720 - c.y))));
+    EXPECT_EQ(pressed, std::vector<std::string>{"Ok"});
+    EXPECT_EQ(NativeServices::platform().pendingDialog(), nullptr);
+    engine.step(1.0 / 60);
+    hands->input().buildLayout();
+    EXPECT_FALSE(hands->input().layout().rectOf("DialogButton1")) << "gone once answered";
+    ASSERT_TRUE(run("click " + at(0)));
+    EXPECT_EQ(clicks["OkBtn"], 1) << "the room takes clicks again";
 }
 
 TEST(KeyName, FoldsCaseAndAliasesAndRefusesWhatIsNoKey) {
