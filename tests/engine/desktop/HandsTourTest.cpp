@@ -153,7 +153,8 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                        game.run("key Escape");
                        game.run("wait 1.2");
                        // The day ends after its length in real time; the bill falls due then.
-                       game.run("wait 290");
+                       // Ten seconds a line: a slow software renderer still answers each one in time.
+                       for (int i = 0; i < 29 && !game.lost(); ++i) game.run("wait 10");
                        // Interval ads come up meanwhile: a player closes each one.
                        for (int i = 0; i < 3 && game.uirect("TestAdCloseBtn"); ++i) game.clickOn("TestAdCloseBtn");
                        if (!game.use("Computer", "useCompBtn")) return false;

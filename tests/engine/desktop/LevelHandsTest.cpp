@@ -1,7 +1,7 @@
 // Level mode played by hand: from the splash through the menu's Play, the level grid, the
 // character pick and the loading screen into the room, the level's brief read and closed, its
-// objective shown and moved on by reading the guide, then the pause menu's Home back to the main menu. Keys and clicks only; the
-// driver reads `uirect` and `dump` to see.
+// objective shown and moved on by reading the guide, then the pause menu's Home back to the
+// main menu. Keys and clicks only; the driver reads `uirect` and `dump` to see.
 
 #include <gtest/gtest.h>
 
