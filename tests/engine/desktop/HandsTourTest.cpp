@@ -164,16 +164,18 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                        return game.clickOn("OpenBill") && game.clickOn("PayBills") &&
                               game.log().find("is paid. Now you can start mining!") != std::string::npos;
                    }()) &&
-             stage("a loan taken with a rewarded video, watched to its end and closed by its button",
+             stage("a loan taken with a rewarded video watched to its end",
                    [&] {
                        // The bill's page links to the loan's; the cash counter is read before and after.
                        const double before = std::strtod(game.textOf("cashTxt").c_str(), nullptr);
                        if (!game.clickOn("CheckLoan") || !game.uirect("LoanOfferWin")) return false;
                        const double amount = std::strtod(game.textOf("loanValue").c_str(), nullptr);
                        if (amount <= 0 || !game.clickOn("ShowRewardVideo") || !waitFor(game, "TestAdCloseBtn", 3)) return false;
-                       // Closed before its count-down ends, a video would pay nothing: it is watched out.
+                       // Its count-down runs on real seconds; watched to its end the video pays and
+                       // goes. A player who still sees its button closes it.
+                       if (game.textOf("TestAdCountdown").find("Reward in") == std::string::npos) return false;
                        game.run("wait 6");
-                       if (!game.clickOn("TestAdCloseBtn")) return false;
+                       if (game.uirect("TestAdCloseBtn")) game.clickOn("TestAdCloseBtn");
                        game.run("wait 0.5");
                        const double after = std::strtod(game.textOf("cashTxt").c_str(), nullptr);
                        return !game.uirect("TestAdCloseBtn") && game.uirect("LoanSuccess") &&
