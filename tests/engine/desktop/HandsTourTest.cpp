@@ -1,14 +1,12 @@
 // A first session played by hand: the real game in a virtual X display, fed one console line at
 // a time, and after the start only what a player's hands do (keys, mouse motion, clicks, text):
-// menu, room, desk, store, boxes, rack and parts, mining, the wallet, a sale, the day's bill, and
-// the pause menu back to the main menu.
-// The driver reads `uirect` and `project` to know where to point, as a player's eyes would.
+// menu, room, desk, store, boxes, rack and parts, mining, the wallet, a sale, the day's bill,
+// a loan paid by a rewarded video, and the pause menu back to the main menu.
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include "HandsGame.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,201 +21,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-struct Point {
-    int x = 0, y = 0;
-    bool front = true;
-};
-
-// The game with its console on a pipe: each line runs (with the frames it asks for) before the
-// next is read, so the session is the same on every run.
-class Game {
-public:
-    explicit Game(const fs::path& dataDir) {
-        int toGame[2], fromGame[2];
-        if (::pipe(toGame) != 0 || ::pipe(fromGame) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(toGame[0], 0);
-            ::dup2(fromGame[1], 1);
-            ::dup2(fromGame[1], 2);
-            ::close(toGame[1]);
-            ::close(fromGame[0]);
-            ::setpgid(0, 0);
-            ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", HASHROOM_BINARY, "--data-dir", dataDir.c_str(),
-                     "--seed", "1", "--date", "2026-01-05", "--exec", "/dev/stdin", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(toGame[0]);
-        ::close(fromGame[1]);
-        in_ = toGame[1];
-        out_ = fromGame[0];
-    }
-    ~Game() {
-        if (pid_ <= 0) return;
-        send("quit");
-        ::close(in_);
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                ::close(out_);
-                return;
-            }
-            ::usleep(100000);
-        }
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        ::close(out_);
-    }
-    bool started() const { return pid_ > 0; }
-    const std::string& log() const { return log_; }
-
-    /// Runs one line; returns the log lines it wrote. Empty with `lost_` set when the game stopped answering.
-    std::vector<std::string> run(const std::string& line) {
-        const std::string mark = "echo done " + std::to_string(++count_);
-        send(line);
-        send(mark);
-        std::vector<std::string> lines;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        for (;;) {
-            for (std::size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
-                std::string l = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                if (l == "[info] " + mark) return lines;
-                lines.push_back(l);
-            }
-            if (lost_ || std::chrono::steady_clock::now() > until) {
-                lost_ = true;
-                return lines;
-            }
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0) continue;
-            char chunk[4096];
-            const ssize_t n = ::read(out_, chunk, sizeof chunk);
-            if (n <= 0) {
-                lost_ = true;
-                continue;
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-            log_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-    bool lost() const { return lost_; }
-
-    std::optional<Rect> uirect(const std::string& name) {
-        for (const std::string& l : run("uirect \"" + name + "\"")) {
-            const std::string head = "[info] uirect " + name + " ";
-            if (l.rfind(head, 0) != 0) continue;
-            std::istringstream in(l.substr(head.size()));
-            Rect r;
-            if (in >> r.x >> r.y >> r.w >> r.h) return r;
-        }
-        return std::nullopt;
-    }
-    std::optional<Point> project(const std::string& name) {
-        for (const std::string& l : run("project \"" + name + "\"")) {
-            const std::string head = "[info] project " + name + " ";
-            if (l.rfind(head, 0) != 0) continue;
-            std::istringstream in(l.substr(head.size()));
-            Point p;
-            std::string side;
-            if (in >> p.x >> p.y >> side) {
-                p.front = side == "front";
-                return p;
-            }
-        }
-        return std::nullopt;
-    }
-
-    /// A click at the middle of a shown control.
-    bool clickOn(const std::string& name) {
-        auto r = uirect(name);
-        if (!r) return false;
-        run("click " + std::to_string(r->x + r->w / 2) + " " + std::to_string(r->y + r->h / 2));
-        return true;
-    }
-    /// Turns the view (mouse motion) until `name` sits under the reticle.
-    bool aimAt(const std::string& name) {
-        // Pixels of the 720-high view per radian at its middle (60 degrees of field), and the
-        // degrees one pixel of mouse motion turns.
-        const double focal = 360 / std::tan(30 * M_PI / 180), degreesPerPixel = 0.15;
-        for (int i = 0; i < 6; ++i) {
-            auto p = project(name);
-            if (!p) return false;
-            if (!p->front) {
-                // Half a turn, the view levelled.
-                run("mouse move " + std::to_string(static_cast<int>(180 / degreesPerPixel)) + " " +
-                    std::to_string(static_cast<int>(-pitch_ / degreesPerPixel)));
-                pitch_ = 0;
-                continue;
-            }
-            const double dx = p->x - 640, dy = p->y - 360;
-            if (std::abs(dx) <= 3 && std::abs(dy) <= 3) return true;
-            const int mx = static_cast<int>(std::lround(std::atan(dx / focal) * 180 / M_PI / degreesPerPixel));
-            const int my = static_cast<int>(std::lround(std::atan(dy / focal) * 180 / M_PI / degreesPerPixel));
-            run("mouse move " + std::to_string(mx) + " " + std::to_string(my));
-            pitch_ = std::clamp(pitch_ + my * degreesPerPixel, -85.0, 85.0);
-        }
-        auto p = project(name);
-        return p && p->front && std::abs(p->x - 640) <= 6 && std::abs(p->y - 360) <= 6;
-    }
-    /// Walks (W held in short steps, turning on the way) towards `name` until `button` shows.
-    bool walkTo(const std::string& name, const std::string& button) {
-        for (int i = 0; i < 40; ++i) {
-            // Standing over it, the view cannot tilt far enough: a step back.
-            if (!aimAt(name)) {
-                run("key S 0.4");
-                continue;
-            }
-            if (uirect(button)) return true;
-            // Something in the way (a shelf, the rig): a side step, then on again. Looking down
-            // steeply it is at our feet: stepping on loose parts would only kick them.
-            run(i % 6 == 5 ? "key D 0.6" : pitch_ > 50 ? "key S 0.3" : "key W 0.25");
-        }
-        return false;
-    }
-    /// Walks up to `name` and presses E once `button` shows.
-    bool use(const std::string& name, const std::string& button) {
-        // The game takes its context buttons down only when the aim meets nothing; moving
-        // straight from one thing to the next leaves the last one's up. A glance at the ceiling
-        // clears them, as a player learns to do.
-        run("mouse move 0 -300");
-        pitch_ = std::clamp(pitch_ - 45, -85.0, 85.0);
-        if (!walkTo(name, button)) return false;
-        run("key E");
-        return true;
-    }
-
-private:
-    void send(const std::string& line) {
-        const std::string l = line + "\n";
-        if (in_ >= 0 && ::write(in_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) lost_ = true;
-    }
-
-    pid_t pid_ = -1;
-    int in_ = -1, out_ = -1;
-    int count_ = 0;
-    bool lost_ = false;
-    double pitch_ = 0; // degrees the view looks down, from the motion sent
-    std::string buffer_, log_;
-};
-
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-// Frames until `name` shows, a second at a time.
-bool waitFor(Game& game, const std::string& name, int seconds) {
-    for (int i = 0; i < seconds; ++i) {
-        if (game.uirect(name)) return true;
-        game.run("wait 1");
-    }
-    return static_cast<bool>(game.uirect(name));
-}
-
-} // namespace
+using hands::Game;
+using hands::haveXvfb;
+using hands::waitFor;
 
 TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs xvfb); hands tour skipped";
@@ -347,7 +153,8 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                        game.run("key Escape");
                        game.run("wait 1.2");
                        // The day ends after its length in real time; the bill falls due then.
-                       game.run("wait 290");
+                       // Ten seconds a line: a slow software renderer still answers each one in time.
+                       for (int i = 0; i < 29 && !game.lost(); ++i) game.run("wait 10");
                        // Interval ads come up meanwhile: a player closes each one.
                        for (int i = 0; i < 3 && game.uirect("TestAdCloseBtn"); ++i) game.clickOn("TestAdCloseBtn");
                        if (!game.use("Computer", "useCompBtn")) return false;
@@ -356,6 +163,23 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                            return false;
                        return game.clickOn("OpenBill") && game.clickOn("PayBills") &&
                               game.log().find("is paid. Now you can start mining!") != std::string::npos;
+                   }()) &&
+             stage("a loan taken with a rewarded video watched to its end",
+                   [&] {
+                       // The bill's page links to the loan's; the cash counter is read before and after.
+                       const double before = std::strtod(game.textOf("cashTxt").c_str(), nullptr);
+                       if (!game.clickOn("CheckLoan") || !game.uirect("LoanOfferWin")) return false;
+                       const double amount = std::strtod(game.textOf("loanValue").c_str(), nullptr);
+                       if (amount <= 0 || !game.clickOn("ShowRewardVideo") || !waitFor(game, "TestAdCloseBtn", 3)) return false;
+                       // Its count-down runs on real seconds; watched to its end the video pays and
+                       // goes. A player who still sees its button closes it.
+                       if (game.textOf("TestAdCountdown").find("Reward in") == std::string::npos) return false;
+                       game.run("wait 6");
+                       if (game.uirect("TestAdCloseBtn")) game.clickOn("TestAdCloseBtn");
+                       game.run("wait 0.5");
+                       const double after = std::strtod(game.textOf("cashTxt").c_str(), nullptr);
+                       return !game.uirect("TestAdCloseBtn") && game.uirect("LoanSuccess") &&
+                              std::abs(after - before - amount) < 0.01;
                    }()) &&
              stage("Escape pauses, Escape resumes; the pause menu goes back to the main menu", [&] {
                  for (int i = 0; i < 4 && game.uirect("LeaveComputer"); ++i) game.run("key Escape");
