@@ -28,9 +28,9 @@ SKIP = 77
 
 try:
     from selenium import webdriver
+    from selenium.common.exceptions import WebDriverException
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
-    from selenium.webdriver.support import expected_conditions
     from selenium.webdriver.support.ui import Select, WebDriverWait
 except ImportError:
     webdriver = None
@@ -132,7 +132,16 @@ class StudioInBrowser(unittest.TestCase):
             element.submit()
         else:
             element.click()
-        WebDriverWait(self.browser, 20).until(expected_conditions.staleness_of(page))
+        def replaced(_):
+            # The driver may answer for a node of the page being replaced with an inspector error
+            # instead of a stale reference: both mean the old page is gone.
+            try:
+                page.is_enabled()
+                return False
+            except WebDriverException:
+                return True
+
+        WebDriverWait(self.browser, 20).until(replaced)
 
     def game(self, path, form):
         body = urllib.parse.urlencode(form).encode()
