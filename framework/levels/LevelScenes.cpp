@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
@@ -146,6 +147,8 @@ PB_GameController& LevelScenes::BuildGameController(const LevelCatalog& c, std::
     Handle<GameObject> panels = make("LevelPanels", hud);
     GamePlayUI ui;
     Handle<GameObject> objective = make("ObjectivePanel", panels);
+    // A line to read: clicks go through it to whatever stands under it (the guide's buttons).
+    objective->addComponent<engine::CanvasGroup>().setBlocksRaycasts(false);
     ui.ObjectiveText = engine::Widgets::text("ObjectiveText", objective);
     ui.GameTimer = make("GameTimer", panels);
     ui.TimerText = engine::Widgets::text("TimerText", ui.GameTimer);

@@ -55,18 +55,9 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
                    [&] {
                        // Pages and cards, each read and closed by its button as it comes.
                        const std::string first = game.textOf("ObjectiveText");
-                       // With the card at the top, the objective's line lies over the middle of its
-                       // button and takes the click; a player presses the part that still answers.
-                       auto pressSeen = [&](const std::string& name) {
-                           const auto r = game.uirect(name);
-                           if (!r) return false;
-                           int y = r->y + r->h / 2;
-                           if (const auto o = game.uirect("ObjectiveText");
-                               o && y >= o->y && y <= o->y + o->h && r->y + r->h > o->y + o->h + 2)
-                               y = (o->y + o->h + r->y + r->h) / 2;
-                           game.run("click " + std::to_string(r->x + r->w - 8) + " " + std::to_string(y));
-                           return true;
-                       };
+                       // In the middle of its button, where a player aims (the objective's line may
+                       // stand over it when the card is at the top: clicks go through the line).
+                       auto pressSeen = [&](const std::string& name) { return game.uirect(name) && game.clickOn(name); };
                        int misses = 0, read = 0;
                        while (misses < 4 && read < 16) {
                            if (pressSeen("TutorialNextBtn") || pressSeen("TutorialDoneBtn")) {
