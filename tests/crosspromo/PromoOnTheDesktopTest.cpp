@@ -4,22 +4,17 @@
 // clicks where the views are drawn.
 
 #include "engine/core/Texture.h"
+#include "tests/engine/desktop/HandsGame.h"
 #include "tests/framework/sync/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,122 +23,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
+using hands::Game;
+using hands::haveXvfb;
+using hands::Rect;
+using hands::waitFor;
 
-// The game in a virtual display with its console on a pipe, one line at a time.
-class Game {
-public:
-    Game(const fs::path& dataDir, const std::string& server) {
-        int toGame[2], fromGame[2];
-        if (::pipe(toGame) != 0 || ::pipe(fromGame) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(toGame[0], 0);
-            ::dup2(fromGame[1], 1);
-            ::dup2(fromGame[1], 2);
-            ::close(toGame[1]);
-            ::close(fromGame[0]);
-            ::setpgid(0, 0);
-            ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", HASHROOM_BINARY, "--data-dir", dataDir.c_str(),
-                     "--seed", "1", "--server", server.c_str(), "--exec", "/dev/stdin", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(toGame[0]);
-        ::close(fromGame[1]);
-        in_ = toGame[1];
-        out_ = fromGame[0];
-    }
-    ~Game() {
-        if (pid_ <= 0) return;
-        send("quit");
-        ::close(in_);
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                ::close(out_);
-                return;
-            }
-            ::usleep(100000);
-        }
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        ::close(out_);
-    }
-    bool started() const { return pid_ > 0; }
-    const std::string& log() const { return log_; }
-    bool lost() const { return lost_; }
+// A click at the middle of `r`; the lines it wrote.
+std::string clickAt(Game& game, const Rect& r) {
+    std::string out;
+    for (const std::string& l : game.run("click " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2)))
+        out += l + "\n";
+    return out;
+}
 
-    /// Runs one line; the log lines it wrote.
-    std::vector<std::string> run(const std::string& line) {
-        const std::string mark = "echo done " + std::to_string(++count_);
-        send(line);
-        send(mark);
-        std::vector<std::string> lines;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        for (;;) {
-            for (std::size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
-                std::string l = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                if (l == "[info] " + mark) return lines;
-                lines.push_back(l);
-            }
-            if (lost_ || std::chrono::steady_clock::now() > until) {
-                lost_ = true;
-                return lines;
-            }
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0) continue;
-            char chunk[4096];
-            const ssize_t n = ::read(out_, chunk, sizeof chunk);
-            if (n <= 0) {
-                lost_ = true;
-                continue;
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-            log_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-    /// Where a shown element is drawn, in window pixels from the top left.
-    std::optional<Rect> uirect(const std::string& name) {
-        for (const std::string& l : run("uirect \"" + name + "\"")) {
-            const std::string head = "[info] uirect " + name + " ";
-            if (l.rfind(head, 0) != 0) continue;
-            std::istringstream in(l.substr(head.size()));
-            Rect r;
-            if (in >> r.x >> r.y >> r.w >> r.h) return r;
-        }
-        return std::nullopt;
-    }
-    /// A click at the middle of `r`; the lines it wrote.
-    std::string clickAt(const Rect& r) {
-        std::string out;
-        for (const std::string& l : run("click " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2)))
-            out += l + "\n";
-        return out;
-    }
-    std::shared_ptr<engine::Texture> screenshot(const fs::path& file) {
-        run("screenshot \"" + file.string() + "\"");
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return engine::Texture::decode(bytes.str());
-    }
-
-private:
-    void send(const std::string& line) {
-        const std::string l = line + "\n";
-        if (in_ >= 0 && ::write(in_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) lost_ = true;
-    }
-
-    pid_t pid_ = -1;
-    int in_ = -1, out_ = -1;
-    int count_ = 0;
-    bool lost_ = false;
-    std::string buffer_, log_;
-};
-
-bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+// The window as it stands, read back from the PNG the game writes.
+std::shared_ptr<engine::Texture> screenshot(Game& game, const fs::path& file) {
+    game.run("screenshot \"" + file.string() + "\"");
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return engine::Texture::decode(bytes.str());
+}
 
 bool insideWindow(const Rect& r) { return r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= 1280 && r.y + r.h <= 720; }
 
@@ -195,11 +95,6 @@ int count(const std::string& text, const std::string& what) {
     return n;
 }
 
-bool waitFor(Game& game, const std::string& name, int seconds) {
-    for (int i = 0; i < seconds && !game.uirect(name); ++i) game.run("wait 1");
-    return static_cast<bool>(game.uirect(name));
-}
-
 } // namespace
 
 TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedByHand) {
@@ -214,7 +109,7 @@ TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedBy
     ASSERT_TRUE(server.running());
     ::setenv("HASHROOM_USER_SIGNATURE", server.signature().c_str(), 1);
     {
-        Game game(dir / "data", server.baseUrl());
+        Game game(dir / "data", {"--server", server.baseUrl()});
         ASSERT_TRUE(game.started());
         game.run("ad promo on interstitial");
         game.run("ad promo on icon");
@@ -234,10 +129,10 @@ TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedBy
         std::optional<Rect> icon = game.uirect("Icon");
         ASSERT_TRUE(icon) << game.log();
         EXPECT_TRUE(insideWindow(*icon)) << icon->x << " " << icon->y << " " << icon->w << " " << icon->h;
-        if (auto shot = game.screenshot(dir / "icon.png"))
+        if (auto shot = screenshot(game, dir / "icon.png"))
             EXPECT_GT(variedPixels(*shot, *icon), icon->w * icon->h / 20) << "the icon's picture is one flat colour";
         else ADD_FAILURE() << "no screenshot of the icon";
-        std::string said = game.clickAt(*icon);
+        std::string said = clickAt(game, *icon);
         EXPECT_EQ(count(said, "native: open 'http"), 1) << said;
         EXPECT_EQ(count(said, "GameAnalytics: PelworthAds [ICON] : Clicked -> Application Name : "), 1) << said;
 
@@ -246,13 +141,13 @@ TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedBy
         std::optional<Rect> video = game.uirect("Surface");
         ASSERT_TRUE(video);
         EXPECT_TRUE(insideWindow(*video)) << video->x << " " << video->y << " " << video->w << " " << video->h;
-        auto before = game.screenshot(dir / "video1.png");
+        auto before = screenshot(game, dir / "video1.png");
         game.run("wait 0.6");
-        auto after = game.screenshot(dir / "video2.png");
+        auto after = screenshot(game, dir / "video2.png");
         ASSERT_TRUE(before && after);
         EXPECT_GT(variedPixels(*before, *video), video->w * video->h / 20) << "the video's picture is one flat colour";
         EXPECT_GT(changedPixels(*before, *after, *video), video->w * video->h / 100) << "the video's picture stood still";
-        said = game.clickAt(*video);
+        said = clickAt(game, *video);
         EXPECT_EQ(count(said, "native: open 'http"), 1) << said;
         EXPECT_EQ(count(said, "GameAnalytics: PelworthAds [VIDEO] : Clicked -> Application Name : "), 1) << said;
 
@@ -269,18 +164,18 @@ TEST(PromoOnTheDesktop, IconVideoAndInterstitialAreSeenClickedThroughAndClosedBy
         ASSERT_TRUE(picture && close && download) << game.log();
         for (const Rect& r : {*picture, *close, *download})
             EXPECT_TRUE(insideWindow(r)) << r.x << " " << r.y << " " << r.w << " " << r.h;
-        if (auto shot = game.screenshot(dir / "interstitial.png"))
+        if (auto shot = screenshot(game, dir / "interstitial.png"))
             EXPECT_GT(variedPixels(*shot, *picture), picture->w * picture->h / 20)
                 << "the interstitial's picture is one flat colour";
         else ADD_FAILURE() << "no screenshot of the interstitial";
-        game.clickAt(*close);
+        clickAt(game, *close);
         game.run("frames 2");
         EXPECT_TRUE(game.uirect("PelworthInterstitialAd")) << "the close button worked before its time was up";
-        said = game.clickAt(*download);
+        said = clickAt(game, *download);
         EXPECT_EQ(count(said, "native: open 'http"), 1) << said;
         EXPECT_EQ(count(said, "GameAnalytics: PelworthAds [INTERSTITIAL] : Clicked -> Application Name : "), 1) << said;
         game.run("wait 5.5");
-        game.clickAt(*close);
+        clickAt(game, *close);
         game.run("frames 2");
         EXPECT_FALSE(game.uirect("PelworthInterstitialAd")) << "the close button did not close it after its time";
         EXPECT_FALSE(game.lost()) << "the game stopped answering";

@@ -13,7 +13,24 @@
 
 namespace hands {
 
-Game::Game(const fs::path& dataDir) {
+Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs) {
+    std::vector<std::string> args = {"xvfb-run",
+                                     "-a",
+                                     "-s",
+                                     "-screen 0 1280x720x24",
+                                     HASHROOM_BINARY,
+                                     "--data-dir",
+                                     dataDir.string(),
+                                     "--seed",
+                                     "1",
+                                     "--date",
+                                     "2026-01-05",
+                                     "--exec",
+                                     "/dev/stdin"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int toGame[2], fromGame[2];
     if (::pipe(toGame) != 0 || ::pipe(fromGame) != 0) return;
     pid_ = ::fork();
@@ -24,8 +41,7 @@ Game::Game(const fs::path& dataDir) {
         ::close(toGame[1]);
         ::close(fromGame[0]);
         ::setpgid(0, 0);
-        ::execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24", HASHROOM_BINARY, "--data-dir", dataDir.c_str(),
-                 "--seed", "1", "--date", "2026-01-05", "--exec", "/dev/stdin", static_cast<char*>(nullptr));
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(toGame[0]);

@@ -26,7 +26,8 @@ struct Point {
 // next is read, so the session is the same on every run.
 class Game {
 public:
-    explicit Game(const fs::path& dataDir);
+    /// `extraArgs` go on the game's command line after the fixed ones (e.g. "--server", URL).
+    explicit Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs = {});
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
