@@ -419,7 +419,9 @@ TEST_F(ProductServerTest, SlowClientsAreCutOffAtTheRequestBoundAndOthersGetAnswe
     client.set_read_timeout(5, 0);
     auto res = client.Get("/healthz");
     const auto took = std::chrono::steady_clock::now() - begin;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The second slow client may have waited for a worker, so its bound ends later: give both
+    // their time (the trickle itself would last 100 s).
+    for (int i = 0; i < 50 && cutOff < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     done = true;
     for (auto& t : slow) t.join();
     ASSERT_TRUE(res) << httplib::to_string(res.error());
