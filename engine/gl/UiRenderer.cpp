@@ -383,7 +383,12 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             const float fx1 = img->type() == Image::Type::Filled ? x0 + (x1 - x0) * img->fillAmount() : x1;
             GLuint tex = img->sprite() ? textureFor(img->sprite()) : 0;
             std::shared_ptr<Texture> picture = tex ? nullptr : pictureFor(*o, img->spriteName());
-            if (tex) {
+            if (tex && img->preserveAspect() && img->sprite()->height > 0) {
+                const float aspect = static_cast<float>(img->sprite()->width) / static_cast<float>(img->sprite()->height);
+                const float h = std::min(px.height, px.width / aspect), w = h * aspect;
+                const float cx = x0 + (px.width - w) / 2, cy = y0 + (px.height - h) / 2;
+                quad(cx, cy, cx + w, cy + h, 0, 0, 1, 1, c, tex);
+            } else if (tex) {
                 quad(x0, y0, fx1, y1, 0, 0, img->type() == Image::Type::Filled ? img->fillAmount() : 1, 1, c, tex);
             } else if (GLuint pic = picture ? textureFor(picture) : 0) {
                 // A product's picture: square, centred, on a soft card.

@@ -34,6 +34,9 @@ public:
     void setFillAmount(float amount);
     /// Sizes the element's RectTransform to the sprite's pixel size; false without either.
     bool setNativeSize();
+    /// Draw the sprite in its own proportions, centred in the rect, instead of stretched.
+    bool preserveAspect() const { return preserveAspect_; }
+    void setPreserveAspect(bool keep) { preserveAspect_ = keep; }
 
 private:
     std::shared_ptr<Texture> sprite_;
@@ -41,6 +44,7 @@ private:
     Color color_{};
     Type type_ = Type::Simple;
     float fillAmount_ = 1;
+    bool preserveAspect_ = false;
 };
 
 } // namespace engine

@@ -79,8 +79,13 @@ Handle<GameObject> PB_StoreManager::Create(Handle<GameObject> parent) {
     auto& store = obj->addComponent<PB_StoreManager>();
     Handle<GameObject> panel = GameObject::create("StorePanel", obj);
     engine::Widgets::text("StoreTitle", panel, "Store");
-    store.Coins = engine::Widgets::text("Coins", panel);
-    store.Gems = engine::Widgets::text("Gems", panel);
+    // Each balance stands beside its currency's name.
+    for (auto [field, currency] : {std::pair{&store.Coins, CurrencyTypes::Coins}, std::pair{&store.Gems, CurrencyTypes::Gems}}) {
+        const std::string name = currencyName(currency);
+        Handle<GameObject> row = GameObject::create(name + "Row", panel);
+        engine::Widgets::text(name + "Caption", row, name);
+        *field = engine::Widgets::text(name, row);
+    }
     store.VirtualButtonContainer = GameObject::create("VirtualButtonContainer", panel);
     Handle<engine::Button> close = engine::Widgets::button("CloseStoreBtn", panel);
     if (auto* label = close->gameObject().getComponentInChildren<engine::Text>(true)) label->setText("Close");
@@ -94,7 +99,9 @@ Handle<GameObject> PB_StoreManager::Create(Handle<GameObject> parent) {
         auto& sb = b->addComponent<PB_StoreButton>();
         sb.UIReferences.Name = Handle<engine::Text>(b->getComponentInChildren<engine::Text>(true));
         sb.UIReferences.Icon = Handle<engine::Image>(&GameObject::create("Icon", b)->addComponent<engine::Image>());
+        sb.UIReferences.Reward = engine::Widgets::text("Reward", b);
         sb.UIReferences.Price = engine::Widgets::text("Price", b);
+        sb.UIReferences.PriceCurrency = engine::Widgets::text("PriceCurrency", b);
         return b;
     };
     std::vector<std::string> errors;

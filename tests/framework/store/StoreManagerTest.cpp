@@ -63,6 +63,45 @@ TEST_F(Store, ButtonsAreBuiltOnceFromTheCatalogue) {
     EXPECT_EQ(store->Gems->text(), "0");
 }
 
+TEST_F(Store, EachButtonShowsItsPictureAndSaysWhatIsPaidAndGiven) {
+    store->OpenStore(false);
+    ASSERT_EQ(store->VirtualButtons.size(), 4u);
+    struct Row {
+        const char* name;
+        const char* price;
+        const char* currency;
+        const char* reward;
+    };
+    const Row rows[] = {{"Gem Pouch", "1000", "Coins", "+5 Gems"},
+                        {"Gem Chest", "4000", "Coins", "+25 Gems"},
+                        {"Coin Bag", "5", "Gems", "+1000 Coins"},
+                        {"Coin Vault", "20", "Gems", "+5000 Coins"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const ButtonUI& ui = store->VirtualButtons[i]->UIReferences;
+        EXPECT_EQ(ui.Name->text(), rows[i].name);
+        EXPECT_EQ(ui.Price->text(), rows[i].price) << "the price label keeps the bare amount";
+        EXPECT_EQ(ui.PriceCurrency->text(), rows[i].currency);
+        EXPECT_EQ(ui.Reward->text(), rows[i].reward);
+        ASSERT_NE(ui.Icon->sprite(), nullptr) << "the catalogue's icon is a picture in the assets";
+        EXPECT_GT(ui.Icon->sprite()->width, 0);
+        EXPECT_EQ(ui.Icon->spriteName(), store->VirtualItems[i].Icon);
+    }
+    // Each balance has its currency's name beside it.
+    EXPECT_EQ(store->Coins->gameObject().parentPtr()->name(), "CoinsRow");
+    EXPECT_EQ(store->Gems->gameObject().parentPtr()->name(), "GemsRow");
+}
+
+TEST_F(Store, AnIconWithoutAPictureKeepsItsName) {
+    VirtualItem item = store->VirtualItems[0];
+    item.Icon = "framework/Store/NoSuchPicture";
+    store->OpenStore(false);
+    PB_StoreButton& button = *store->VirtualButtons[0];
+    button.Initialize(item);
+    EXPECT_EQ(button.UIReferences.Icon->sprite(), nullptr);
+    EXPECT_EQ(button.UIReferences.Icon->spriteName(), "framework/Store/NoSuchPicture");
+}
+
 TEST_F(Store, CoinsExactlyEqualToThePriceBuyAndOneShortDoesNot) {
     struct Case {
         float dollars;
