@@ -465,7 +465,12 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             for (const auto& [part, kind] : skin_.icons)
                 if (o->name().find(part) != std::string::npos) iconKind = kind;
             const float iconSide = !iconKind.empty() ? std::min(px.height, size * 1.2f) : 0;
-            if (!inControl && !o->getComponent<Image>() && !t->text().empty() && !(parent && layout.panelColor(*parent))) {
+            const bool centred = inControl || t->alignment() == Text::Alignment::Centre;
+            // A label centred on its parent's picture (a card) needs no plate of its own.
+            const bool onPicture = parent && parent->getComponent<Image>() && !inControl &&
+                                   t->alignment() == Text::Alignment::Centre;
+            if (!inControl && !onPicture && !o->getComponent<Image>() && !t->text().empty() &&
+                !(parent && layout.panelColor(*parent))) {
                 // Plain labels over the room get a light plate so they read on any background.
                 const float w = std::min(px.width, font_.measure(t->text(), size) + 10 + iconSide + (iconSide > 0 ? inset : 0));
                 rounded({x0, y0, w, px.height}, fade(skin_.plate, e.alpha), fade(skin_.plate, e.alpha),
@@ -475,7 +480,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);
                 box = {x0 + iconSide + inset / 2, y0, px.width - iconSide - inset / 2, px.height};
             }
-            text(t->text(), box, size, fade(t->color(), e.alpha), inControl);
+            text(t->text(), box, size, fade(t->color(), e.alpha), centred);
         }
     }
     for (const auto& [r, c] : overlayRects_) solid(r.x, r.y, r.x + r.width, r.y + r.height, c);

@@ -266,7 +266,10 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
         }
         const GameObject* parent = o.parentPtr();
         const bool inControl = o.getComponent<Selectable>() || (parent && parent->getComponent<Selectable>());
-        if (!inControl && !o.getComponent<Image>() && !(parent && layout.panelColor(*parent))) back = over(kPlate, back);
+        // As drawn: a label centred on its parent's picture (a card) gets no plate of its own.
+        const bool onPicture = parent && parent->getComponent<Image>() && !inControl && t->alignment() == Text::Alignment::Centre;
+        if (!inControl && !onPicture && !o.getComponent<Image>() && !(parent && layout.panelColor(*parent)))
+            back = over(kPlate, back);
         Color ink = t->color();
         ink.a *= e.alpha;
         const Color fore = over(ink, back);
