@@ -9,11 +9,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace hands {
 
 Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs) {
+    const fs::path bin = dataDir.string() + "-bin";
+    opened_ = bin / "opened.txt";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_.string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* searchPath = std::getenv("PATH");
+    const std::string path = bin.string() + ":" + (searchPath ? searchPath : "/usr/bin:/bin");
     std::vector<std::string> args = {"xvfb-run",
                                      "-a",
                                      "-s",
@@ -41,6 +50,7 @@ Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs) {
         ::close(toGame[1]);
         ::close(fromGame[0]);
         ::setpgid(0, 0);
+        ::setenv("PATH", path.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -94,6 +104,11 @@ std::vector<std::string> Game::run(const std::string& line) {
         buffer_.append(chunk, static_cast<std::size_t>(n));
         log_.append(chunk, static_cast<std::size_t>(n));
     }
+}
+
+std::string Game::opened() const {
+    std::ifstream in(opened_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::optional<Rect> Game::uirect(const std::string& name) {
