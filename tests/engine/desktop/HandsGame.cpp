@@ -15,7 +15,7 @@
 
 namespace hands {
 
-Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs) {
+Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs, const std::string& screen) {
     const fs::path bin = dataDir.string() + "-bin";
     opened_ = bin / "opened.txt";
     fs::create_directories(bin);
@@ -23,19 +23,9 @@ Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs) {
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const char* searchPath = std::getenv("PATH");
     const std::string path = bin.string() + ":" + (searchPath ? searchPath : "/usr/bin:/bin");
-    std::vector<std::string> args = {"xvfb-run",
-                                     "-a",
-                                     "-s",
-                                     "-screen 0 1280x720x24",
-                                     HASHROOM_BINARY,
-                                     "--data-dir",
-                                     dataDir.string(),
-                                     "--seed",
-                                     "1",
-                                     "--date",
-                                     "2026-01-05",
-                                     "--exec",
-                                     "/dev/stdin"};
+    std::vector<std::string> args = {
+        "xvfb-run", "-a", "-s",     "-screen 0 " + screen, HASHROOM_BINARY, "--data-dir", dataDir.string(),
+        "--seed",   "1",  "--date", "2026-01-05",          "--exec",        "/dev/stdin"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

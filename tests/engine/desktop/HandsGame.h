@@ -28,8 +28,10 @@ struct Point {
 // next is read, so the session is the same on every run.
 class Game {
 public:
-    /// `extraArgs` go on the game's command line after the fixed ones (e.g. "--server", URL).
-    explicit Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs = {});
+    /// `extraArgs` go on the game's command line after the fixed ones (e.g. "--server", URL);
+    /// `screen` is the virtual display's (width x height x depth).
+    explicit Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs = {},
+                  const std::string& screen = "1280x720x24");
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

@@ -313,3 +313,52 @@ TEST(WindowHabits, F12ShootsIntoTheDataFolderAndTheWindowKeepsItsSizeForTheNextR
     }
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
+
+TEST(WindowHabits, F11FillsTheScreenAndASecondF11GivesTheWindowItsSizeBack) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs xvfb); fullscreen skipped";
+    const fs::path dir = fs::temp_directory_path() / ("hr_fullscreen_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    // A screen larger than the window, so the two sizes tell apart.
+    const std::string screen = "1600x900x24";
+    auto sizeOf = [&](Game& game) {
+        std::string size;
+        for (const std::string& l : game.run("screenshot \"" + (dir / "probe.png").string() + "\""))
+            if (l.rfind("[info] screenshot ", 0) == 0) size = l.substr(l.rfind(' ') + 1);
+        return size;
+    };
+    auto remembered = [&] {
+        std::ifstream in(dir / "data" / "window.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    {
+        Game game(dir / "data", {}, screen);
+        ASSERT_TRUE(game.started());
+        ASSERT_EQ(sizeOf(game), "1280x720");
+        game.run("key F11");
+        game.run("frames 5");
+        EXPECT_EQ(sizeOf(game), "1600x900") << "fullscreen is the whole display\n" << game.log();
+        game.run("key F11");
+        game.run("frames 5");
+        EXPECT_EQ(sizeOf(game), "1280x720") << "back to the window's own size";
+        game.run("key F11");
+        game.run("frames 5");
+        EXPECT_EQ(sizeOf(game), "1600x900");
+    }
+    // Closed in fullscreen: the window's own size is kept, with the wish to open fullscreen.
+    const std::string kept = remembered();
+    EXPECT_NE(kept.find("\"width\": 1280"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\"height\": 720"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\"fullscreen\": true"), std::string::npos) << kept;
+    {
+        Game game(dir / "data", {}, screen);
+        EXPECT_EQ(sizeOf(game), "1600x900") << "the next run opens fullscreen";
+        game.run("key F11");
+        game.run("frames 5");
+        EXPECT_EQ(sizeOf(game), "1280x720");
+    }
+    EXPECT_NE(remembered().find("\"fullscreen\": false"), std::string::npos) << remembered();
+    EXPECT_NE(remembered().find("\"width\": 1280"), std::string::npos) << remembered();
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
