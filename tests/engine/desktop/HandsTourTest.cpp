@@ -86,6 +86,20 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                        for (int i = 0; i < 20 && game.opened().find("/games") == std::string::npos; ++i) ::usleep(100000);
                        return game.opened() == "https://pelworth.example/hashroom\nhttps://pelworth.example/games\n";
                    }()) &&
+             stage("the menu's panels opened and closed by their buttons",
+                   [&] {
+                       const std::pair<const char*, const char*> panels[] = {{"SettingsBtn", "DiscardSettingsBtn"},
+                                                                             {"GameStore", "CloseStoreBtn"},
+                                                                             {"InfoBtn", "InfoCloseBtn"},
+                                                                             {"ExitBtn", "ExitNoBtn"}};
+                       for (const auto& [open, close] : panels) {
+                           if (!game.clickOn(open) || !waitFor(game, close, 2)) return false;
+                           checkLayout(std::string("menu-") + open);
+                           if (!game.clickOn(close)) return false;
+                           game.run("wait 0.3");
+                       }
+                       return static_cast<bool>(game.uirect("SurvivalButton"));
+                   }()) &&
              stage("into the free room by the Survival button", game.clickOn("SurvivalButton") && waitFor(game, "cashTxt", 20)) &&
              stage("through the first-session pages",
                    [&] {
