@@ -84,7 +84,7 @@ void DialogOverlay::update() {
 
 float DialogOverlay::measure(std::string_view text, float px) const {
     if (font_.loaded()) return font_.measure(text, px);
-    return static_cast<float>(text.size()) * px * 0.62f; // wider than DejaVu Sans's widest run of letters
+    return static_cast<float>(text.size()) * px * 0.62f; // a generous average advance of DejaVu Sans
 }
 
 int DialogOverlay::linesAt(const std::string& message, float px) const {
