@@ -11,8 +11,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/desktop/DesktopPlatform.h"
 #include "engine/desktop/DesktopRunner.h"
 #include "engine/desktop/HeadlessHands.h"
+#include "engine/native/NativeServices.h"
 #include "engine/sdl/DesktopWindow.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/DataFolderLock.h"
@@ -110,6 +112,10 @@ int main(int argc, char** argv) {
         // The settings screen's graphics quality (Low, Medium, High) picks the room's lighting.
         runner.room().setQualitySource([] { return engine::Application::qualityLevel(); });
         if (runner.open()) {
+            // Share, rating and links answer in the window; alerts are drawn there already.
+            engine::DesktopPlatform::Options platform;
+            platform.storePage = [] { return FrameworkStartup::StorePageUrl(); };
+            engine::NativeServices::setPlatform(std::make_shared<engine::DesktopPlatform>(std::move(platform)));
             runner.registerCommands(console);
             return runner.run(options->execFile);
         }

@@ -17,11 +17,13 @@
 #include "engine/sdl/PngFile.h"
 #include "engine/sdl/SdlAudioBackend.h"
 #include "engine/storage/Files.h"
+#include "engine/ui/UiLayoutCheck.h"
 
 #include <SDL2/SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -97,7 +99,7 @@ bool DesktopRunner::open() {
     // Without a sound device the silent backend stays: the game plays on without sound.
     if (auto audio = SdlAudioBackend::open()) engine_.service<AudioSystem>().setBackend(std::move(audio));
     // The platform's alerts are answered in the window, not only from the console.
-    DialogOverlay::Create();
+    DialogOverlay::Create(options_.font);
     hookName_ = Engine::uniqueHookName("desktop.frame");
     engine_.addHook(Engine::Phase::PostLateUpdate, hookName_, [this] { frameHook(); });
     lastTicks_ = static_cast<double>(SDL_GetTicks64()) / 1000.0;
@@ -149,6 +151,10 @@ void DesktopRunner::registerCommands(Console& console) {
         SDL_PumpEvents();
         return true;
     });
+    console.registerCommand("layoutcheck", "layoutcheck [NAME]", [this](ConsoleCall& call) {
+        if (call.size() > 1) return call.fail("usage: layoutcheck [NAME]");
+        return layoutCheck(call.size() == 1 ? call.args()[0] : "screen", call);
+    });
     // The hands' events join SDL's in the router's queue: one road for both.
     HandCommands::registerAll(console, [this](InputEvent e) { input_.push(std::move(e)); });
 }
@@ -157,11 +163,45 @@ void DesktopRunner::registerHeadlessCommands(Console& console) {
     const std::pair<const char*, const char*> commands[] = {{"screenshot", "screenshot FILE"},
                                                             {"uirect", "uirect NAME"},
                                                             {"project", "project NAME"},
-                                                            {"resize", "resize WIDTH HEIGHT"}};
+                                                            {"resize", "resize WIDTH HEIGHT"},
+                                                            {"layoutcheck", "layoutcheck [NAME]"}};
     for (const auto& [name, usage] : commands) {
         console.registerCommand(name, usage,
                                 [](ConsoleCall& call) { return call.fail("needs the desktop window; this run is headless"); });
     }
+}
+
+bool DesktopRunner::layoutCheck(const std::string& name, ConsoleCall& call) {
+    if (!fontMetrics_.loaded() && !fontMetrics_.load(options_.font))
+        return call.fail("cannot read the font " + options_.font.string());
+    // The screen as it stands, laid out headless at each size; the window keeps its own.
+    constexpr int kSizes[][2] = {{960, 540}, {1280, 720}, {1920, 1080}};
+    UiLayout& layout = input_.layout();
+    std::size_t total = 0;
+    for (const auto& size : kSizes) {
+        const std::string head = "layoutcheck " + name + " " + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ": ";
+        layout.build(engine_.scenes(), static_cast<float>(size[0]) / static_cast<float>(size[1]));
+        const std::vector<LayoutFault> faults = checkLayout(layout, fontMetrics_);
+        if (faults.empty()) Log::info(head + "ok, " + std::to_string(layout.elements().size()) + " elements");
+        else Log::warning(head + std::to_string(faults.size()) + (faults.size() == 1 ? " fault" : " faults"));
+        for (const LayoutFault& f : faults) Log::warning(head + f.element + " " + f.what);
+        total += faults.size();
+    }
+    input_.buildLayout();
+    if (total == 0) return true;
+    std::string shot;
+    if (!options_.screenshotFolder.empty()) {
+        std::string safe = name;
+        for (char& c : safe)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+        const std::filesystem::path file = options_.screenshotFolder / ("layout-" + safe + "-" + std::to_string(window_.width()) +
+                                                                        "x" + std::to_string(window_.height()) + ".png");
+        std::error_code ec;
+        std::filesystem::create_directories(options_.screenshotFolder, ec);
+        render(0);
+        shot = screenshot(file) ? " (screenshot " + file.string() + ")" : " (the screenshot could not be written)";
+    }
+    return call.fail(std::to_string(total) + " layout faults on " + name + shot);
 }
 
 void DesktopRunner::pollEvents() {

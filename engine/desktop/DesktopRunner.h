@@ -11,6 +11,7 @@
 #include "engine/gl/RoomRenderer.h"
 #include "engine/gl/UiRenderer.h"
 #include "engine/sdl/DesktopWindow.h"
+#include "engine/ui/FontMetrics.h"
 #include "engine/ui/UiLayout.h"
 
 #include <deque>
@@ -25,6 +26,7 @@ namespace engine {
 
 class Engine;
 class Console;
+class ConsoleCall;
 class GameObject;
 class ScriptRunner;
 
@@ -52,7 +54,10 @@ public:
     /// Opens the window and builds the renderers; false (logged) when that fails.
     bool open();
     /// Adds the desktop's console commands: screenshot FILE, uirect NAME, project NAME, resize W H,
-    /// and the hand commands (key, mouse, click, wheel, text) into the same road as SDL's events.
+    /// layoutcheck [NAME] (the layout check over the screen as it stands at 960x540, 1280x720 and
+    /// 1920x1080: a line a size, a line a fault; on faults a screenshot
+    /// `<screenshots>/layout-NAME-WxH.png` of the window and an error), and the hand commands (key, mouse, click, wheel, text)
+    /// into the same road as SDL's events.
     void registerCommands(Console& console);
     /// The same commands for a run with no window: each says it needs one, so a desktop script
     /// run headless reports why its lines did nothing instead of "unknown command".
@@ -85,6 +90,7 @@ private:
         DesktopWindow& window_;
     };
 
+    bool layoutCheck(const std::string& name, ConsoleCall& call);
     void pollEvents();
     bool windowKeys(const InputEvent& e);
     bool consoleKeys(const InputEvent& e);
@@ -117,6 +123,7 @@ private:
     std::deque<float> frameTimes_;
     double lastWall_ = 0;
     std::string hookName_;
+    FontMetrics fontMetrics_; // what layoutcheck measures labels with, read at its first run
 };
 
 } // namespace engine

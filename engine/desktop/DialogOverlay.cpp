@@ -10,12 +10,21 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace engine {
 namespace {
 
 // Above the game's screens and its test ads: a dialogue is what the player must answer first.
 constexpr int kSortOrder = 1100;
 constexpr float kButtonWidth = 160, kButtonHeight = 44, kGap = 16;
+constexpr float kWindowWidth = 640, kTextWidth = 600, kMinHeight = 240;
+// Above the message: the title; below it: the buttons' row. Canvas units, as the window's size.
+constexpr float kMessageTop = 64, kBelowMessage = 86, kMaxMessageHeight = 420;
+// The renderer's text rules: nothing below 15 drawn, lines 1.25 sizes apart, a few units of inset.
+constexpr float kMessageSizes[] = {20, 18, 16, 15};
+constexpr float kLineHeight = 1.25f, kInset = 8;
 
 Handle<GameObject> rect(const std::string& name, Handle<GameObject> parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 position,
                         Vec2 size) {
@@ -32,27 +41,30 @@ Handle<GameObject> rect(const std::string& name, Handle<GameObject> parent, Vec2
 
 DialogOverlay* DialogOverlay::Find() { return findObjectOfType<DialogOverlay>(true); }
 
-DialogOverlay& DialogOverlay::Create() {
+DialogOverlay& DialogOverlay::Create(const std::filesystem::path& font) {
     if (DialogOverlay* existing = Find()) return *existing;
     Handle<GameObject> root = GameObject::create("DialogOverlay");
     root->addComponent<Canvas>().setSortOrder(kSortOrder);
     root->dontDestroyOnLoad();
     auto& overlay = root->addComponent<DialogOverlay>();
+    if (!font.empty()) overlay.font_.load(font);
     // A dimmed backdrop over the whole window takes every click that misses the dialogue.
     overlay.screen_ = rect("DialogScreen", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     overlay.screen_->addComponent<Image>().setColor({0, 0, 0, 0.55f});
-    overlay.window_ = rect("DialogWindow", overlay.screen_, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 240});
+    overlay.window_ = rect("DialogWindow", overlay.screen_, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kWindowWidth, kMinHeight});
     overlay.window_->addComponent<Image>().setColor({0.97f, 0.97f, 0.98f, 1});
     const Color ink{0.1f, 0.1f, 0.12f, 1};
     overlay.title_ = Handle<Text>(
-        &rect("DialogTitle", overlay.window_, {0.5f, 1}, {0.5f, 1}, {0, -36}, {520, 40})->addComponent<Text>());
+        &rect("DialogTitle", overlay.window_, {0.5f, 1}, {0.5f, 1}, {0, -36}, {kTextWidth, 40})->addComponent<Text>());
     overlay.title_->setFontSize(26);
     overlay.title_->setColor(ink);
-    overlay.message_ = Handle<Text>(
-        &rect("DialogMessage", overlay.window_, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {520, 80})->addComponent<Text>());
+    Handle<GameObject> message = rect("DialogMessage", overlay.window_, {0.5f, 1}, {0.5f, 1}, {0, -kMessageTop},
+                                      {kTextWidth, 80});
+    message->getComponent<RectTransform>()->setPivot({0.5f, 1});
+    overlay.message_ = Handle<Text>(&message->addComponent<Text>());
     overlay.message_->setFontSize(20);
     overlay.message_->setColor(ink);
-    overlay.buttons_ = rect("DialogButtons", overlay.window_, {0.5f, 0}, {0.5f, 0}, {0, 40}, {520, kButtonHeight});
+    overlay.buttons_ = rect("DialogButtons", overlay.window_, {0.5f, 0}, {0.5f, 0}, {0, 40}, {kTextWidth, kButtonHeight});
     overlay.screen_->setActive(false);
     return overlay;
 }
@@ -70,10 +82,84 @@ void DialogOverlay::update() {
     shownKey_ = std::move(key);
 }
 
+float DialogOverlay::measure(std::string_view text, float px) const {
+    if (font_.loaded()) return font_.measure(text, px);
+    return static_cast<float>(text.size()) * px * 0.62f; // a generous average advance of DejaVu Sans
+}
+
+int DialogOverlay::linesAt(const std::string& message, float px) const {
+    const float width = kTextWidth - kInset;
+    int lines = 0;
+    std::string line;
+    std::size_t i = 0;
+    while (i <= message.size()) {
+        std::size_t end = message.find_first_of(" \n", i);
+        if (end == std::string::npos) end = message.size();
+        const std::string word = message.substr(i, end - i);
+        if (measure(word, px) > width) return 0;
+        const std::string trial = line.empty() ? word : line + " " + word;
+        if (!line.empty() && measure(trial, px) > width) {
+            ++lines;
+            line = word;
+        } else {
+            line = trial;
+        }
+        if (end < message.size() && message[end] == '\n') {
+            ++lines;
+            line.clear();
+        }
+        i = end + 1;
+    }
+    return lines + (line.empty() ? 0 : 1);
+}
+
 void DialogOverlay::show(const std::string& title, const std::string& message, const std::vector<std::string>& buttons) {
-    if (!screen_ || !buttons_) return;
+    if (!screen_ || !buttons_ || !window_) return;
     title_->setText(title);
-    message_->setText(message);
+    // The largest size at which every word fits and the lines stay on screen; an address too long
+    // even for the smallest is cut into pieces that fit (the copy buttons copy it whole).
+    std::string shown = message;
+    float px = 0;
+    int lines = 0;
+    for (float size : kMessageSizes) {
+        lines = linesAt(shown, size);
+        if (lines > 0 && static_cast<float>(lines) * size * kLineHeight <= kMaxMessageHeight) {
+            px = size;
+            break;
+        }
+    }
+    if (px == 0) {
+        px = kMessageSizes[std::size(kMessageSizes) - 1];
+        std::string cut, word;
+        auto flush = [&] {
+            while (!word.empty()) {
+                std::size_t n = word.size();
+                while (n > 1 && measure(word.substr(0, n), px) > kTextWidth - kInset) --n;
+                // Whole UTF-8 characters only.
+                while (n > 1 && n < word.size() && (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80) --n;
+                cut += word.substr(0, n);
+                word.erase(0, n);
+                if (!word.empty()) cut += '\n';
+            }
+        };
+        for (char c : message) {
+            if (c == ' ' || c == '\n') {
+                flush();
+                cut += c;
+            } else {
+                word += c;
+            }
+        }
+        flush();
+        shown = cut;
+        lines = std::max(1, linesAt(shown, px));
+    }
+    const float textHeight = static_cast<float>(lines) * px * kLineHeight + kInset;
+    message_->setFontSize(static_cast<int>(px));
+    message_->setText(shown);
+    message_->gameObject().getComponent<RectTransform>()->setSizeDelta({kTextWidth, textHeight});
+    window_->getComponent<RectTransform>()->setSizeDelta(
+        {kWindowWidth, std::max(kMinHeight, kMessageTop + textHeight + kBelowMessage)});
     for (int i = static_cast<int>(buttons_->childCount()) - 1; i >= 0; --i) GameObject::destroy(buttons_->child(i));
     // Buttons side by side, centred, in the platform's order.
     const float total = static_cast<float>(buttons.size()) * (kButtonWidth + kGap) - kGap;

@@ -126,6 +126,9 @@ void DesktopWindow::setFullscreen(bool on) {
         }
     } else {
         SDL_SetWindowFullscreen(window_, 0);
+        // Without a window manager (or with a forgetful one) the window keeps the screen's size.
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        if (windowed_.positioned) SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
     fullscreen_ = on;
 }

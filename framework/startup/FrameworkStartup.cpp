@@ -84,3 +84,9 @@ void FrameworkStartup::RegisterCommands(engine::Console& console) {
 }
 
 float FrameworkStartup::TouchpadSensitivity() { return PB_GameSettings::TouchpadSensitivity(); }
+
+std::string FrameworkStartup::StorePageUrl() {
+    // A link the menu would not open ("Not Fetched", the UDP placeholder) is no page to rate on.
+    const std::string link = PBSettings::GetRateUsURL().value_or("");
+    return link.find("://") == std::string::npos ? std::string() : link;
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The studio framework as the executable sees it: its screens, its start-up (save data, the
 // product server, the mediation controller, interval ads), the console commands that play its
-// services' user side, and the one setting the desktop reads. Run once the Engine exists.
+// services' user side, and the settings the desktop reads. Run once the Engine exists.
 
 #include <string>
 
@@ -29,4 +29,6 @@ public:
     static void RegisterCommands(engine::Console& console);
     /// The player's look sensitivity from the settings screen.
     static float TouchpadSensitivity();
+    /// The store page "Rate us" leads to on this platform, "" when there is none.
+    static std::string StorePageUrl();
 };

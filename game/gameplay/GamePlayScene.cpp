@@ -220,6 +220,8 @@ Handle<GameObject> buildHud(const GameContent& c, GameplayManager& gm) {
     ui.rayAim = engine::Widgets::image("rayAim", hud);
     Handle<GameObject> notifyPanel = make("notifyPanel", hud);
     notifyPanel->addComponent<Disabler>().disableTime = c.notificationSeconds;
+    // A line to read for a few seconds: clicks go through it to the window's buttons under it.
+    notifyPanel->addComponent<engine::CanvasGroup>().setBlocksRaycasts(false);
     ui.notifyTxt = engine::Widgets::text("notifyTxt", notifyPanel);
     notifyPanel->setActive(false);
     ui.notifyPanel = notifyPanel;

@@ -33,6 +33,8 @@ std::string clickAt(Game& game, const Rect& r) {
     std::string out;
     for (const std::string& l : game.run("click " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2)))
         out += l + "\n";
+    // The desktop tells what it opened in a dialogue; a player reads it and presses its Ok.
+    if (out.find("native: open '") != std::string::npos && game.uirect("DialogWindow")) game.clickOn("DialogButton1");
     return out;
 }
 

@@ -9,24 +9,23 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace hands {
 
-Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs) {
-    std::vector<std::string> args = {"xvfb-run",
-                                     "-a",
-                                     "-s",
-                                     "-screen 0 1280x720x24",
-                                     HASHROOM_BINARY,
-                                     "--data-dir",
-                                     dataDir.string(),
-                                     "--seed",
-                                     "1",
-                                     "--date",
-                                     "2026-01-05",
-                                     "--exec",
-                                     "/dev/stdin"};
+Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs, const std::string& screen) {
+    const fs::path bin = dataDir.string() + "-bin";
+    opened_ = bin / "opened.txt";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_.string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* searchPath = std::getenv("PATH");
+    const std::string path = bin.string() + ":" + (searchPath ? searchPath : "/usr/bin:/bin");
+    std::vector<std::string> args = {
+        "xvfb-run", "-a", "-s",     "-screen 0 " + screen, HASHROOM_BINARY, "--data-dir", dataDir.string(),
+        "--seed",   "1",  "--date", "2026-01-05",          "--exec",        "/dev/stdin"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -41,6 +40,7 @@ Game::Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs) {
         ::close(toGame[1]);
         ::close(fromGame[0]);
         ::setpgid(0, 0);
+        ::setenv("PATH", path.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -94,6 +94,11 @@ std::vector<std::string> Game::run(const std::string& line) {
         buffer_.append(chunk, static_cast<std::size_t>(n));
         log_.append(chunk, static_cast<std::size_t>(n));
     }
+}
+
+std::string Game::opened() const {
+    std::ifstream in(opened_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::optional<Rect> Game::uirect(const std::string& name) {

@@ -1,6 +1,8 @@
 // A driver for the desktop game played by hand: the real game in a virtual X display, fed one
 // console line at a time. It reads `uirect`, `project` and `dump` to know where to point and what
 // a screen says, as a player's eyes would; everything else it sends is keys, mouse and clicks.
+// The system browser is stood in for: an xdg-open first on the game's path notes the addresses
+// it is handed (opened()), so a test never starts a real browser.
 #pragma once
 
 #include <sys/types.h>
@@ -26,13 +28,18 @@ struct Point {
 // next is read, so the session is the same on every run.
 class Game {
 public:
-    /// `extraArgs` go on the game's command line after the fixed ones (e.g. "--server", URL).
-    explicit Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs = {});
+    /// `extraArgs` go on the game's command line after the fixed ones (e.g. "--server", URL);
+    /// `screen` is the virtual display's (width x height x depth).
+    explicit Game(const fs::path& dataDir, const std::vector<std::string>& extraArgs = {},
+                  const std::string& screen = "1280x720x24");
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
     bool started() const { return pid_ > 0; }
+    /// The addresses the game handed the browser so far, one a line (the browser runs on its
+    /// own: an address shows a moment after the click).
+    std::string opened() const;
     const std::string& log() const { return log_; }
 
     /// Runs one line; returns the log lines it wrote. Empty with `lost_` set when the game stopped answering.
@@ -56,6 +63,7 @@ public:
 private:
     void send(const std::string& line);
 
+    fs::path opened_;
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
     int count_ = 0;

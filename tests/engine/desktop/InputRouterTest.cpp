@@ -4,10 +4,12 @@
 #include "engine/console/Console.h"
 #include "engine/console/HandCommands.h"
 #include "engine/console/ScriptRunner.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/desktop/DesktopPlatform.h"
 #include "engine/desktop/DialogOverlay.h"
 #include "engine/desktop/HeadlessHands.h"
 #include "engine/native/NativeServices.h"
@@ -16,7 +18,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/FontMetrics.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiLayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +260,149 @@ TEST_F(Room, ANativeDialogueIsAnsweredByAClickOnItsButtonAndHoldsEverythingElse)
     EXPECT_FALSE(hands->input().layout().rectOf("DialogButton1")) << "gone once answered";
     ASSERT_TRUE(run("click " + at(0)));
     EXPECT_EQ(clicks["OkBtn"], 1) << "the room takes clicks again";
+}
+
+// The desktop's share sheet, review prompt and browser: each answers in a dialogue of the window,
+// pressed by clicks like any other; the browser and the clipboard are the only stand-ins.
+class DesktopServices : public Room {
+protected:
+    void SetUp() override {
+        Room::SetUp();
+        DesktopPlatform::Options options;
+        options.storePage = [this] { return storePage; };
+        options.browser = [this](const std::string& url, std::string* error) {
+            browsed.push_back(url);
+            if (!browserAnswers) *error = "no browser here";
+            return browserAnswers;
+        };
+        options.clipboard = [this](const std::string& text) { return clipboard = text; };
+        NativeServices::setPlatform(std::make_shared<DesktopPlatform>(std::move(options)));
+        DialogOverlay::Create(kFont);
+        font.load(kFont);
+    }
+    void TearDown() override {
+        NativeServices::reset();
+        Room::TearDown();
+    }
+    /// What the dialogue on screen says: title, message and its buttons' captions.
+    std::string dialogue() {
+        engine.step(1.0 / 60);
+        hands->input().buildLayout();
+        if (!hands->input().layout().rectOf("DialogWindow")) return "(none)";
+        std::string out;
+        for (const char* part : {"DialogTitle", "DialogMessage"})
+            out += engine.scenes().findByName(part)->getComponent<Text>()->text() + " | ";
+        for (int i = 0; engine.scenes().findByName("DialogButton" + std::to_string(i)); ++i)
+            out += "[" +
+                   engine.scenes().findByName("DialogButton" + std::to_string(i))->find("Label")->getComponent<Text>()->text() +
+                   "]";
+        return out;
+    }
+    /// A click where the dialogue's button `i` is drawn.
+    void press(int i) {
+        const auto r = hands->input().layout().rectOf("DialogButton" + std::to_string(i));
+        ASSERT_TRUE(r) << "button " << i << " is not drawn";
+        const Vec2 c = r->center();
+        ASSERT_TRUE(run("click " + std::to_string(static_cast<int>(c.x)) + " " + std::to_string(static_cast<int>(720 - c.y))));
+    }
+    /// The layout check's faults on the dialogue (the room's stand-in buttons have no captions).
+    std::vector<LayoutFault> faults() {
+        hands->input().buildLayout();
+        std::vector<LayoutFault> out;
+        for (LayoutFault& f : checkLayout(hands->input().layout(), font))
+            if (f.element.find("Dialog") != std::string::npos) out.push_back(std::move(f));
+        return out;
+    }
+
+    static constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    FontMetrics font;
+    std::string storePage, clipboard;
+    bool browserAnswers = true;
+    std::vector<std::string> browsed;
+};
+
+TEST_F(DesktopServices, AShareShowsItsTextAndLinkAndCopyingTheLinkIsASharedGame) {
+    std::vector<ShareResult> results;
+    auto share = [&] {
+        NativeServices::platform().share(
+            {"Hashroom\n Get this game now , It is awesome !", "", "https://pelworth.example/hashroom"},
+            [&](ShareResult r) { results.push_back(r); });
+    };
+    share();
+    EXPECT_EQ(dialogue(),
+              "Share | Hashroom\n Get this game now , It is awesome !\nhttps://pelworth.example/hashroom | [Copy link][Close]");
+    for (const LayoutFault& f : faults()) ADD_FAILURE() << f.element << " " << f.what;
+    press(0);
+    EXPECT_EQ(clipboard, "https://pelworth.example/hashroom");
+    EXPECT_EQ(results, std::vector<ShareResult>{ShareResult::Done});
+    EXPECT_EQ(dialogue(), "(none)");
+
+    share();
+    dialogue();
+    press(1);
+    EXPECT_EQ(results, (std::vector<ShareResult>{ShareResult::Done, ShareResult::Cancelled}));
+    EXPECT_EQ(clipboard, "https://pelworth.example/hashroom") << "a closed share copies nothing";
+
+    // Without a link the text itself is what a player can pass on.
+    NativeServices::platform().share({"Come and mine", "", ""}, [&](ShareResult r) { results.push_back(r); });
+    EXPECT_EQ(dialogue(), "Share | Come and mine | [Copy text][Close]");
+    press(0);
+    EXPECT_EQ(clipboard, "Come and mine");
+    EXPECT_EQ(results.back(), ShareResult::Done);
+}
+
+TEST_F(DesktopServices, ALinkTellsWhatWasOpenedOrGivesTheAddressToCopy) {
+    NativeServices::platform().openUrl("https://pelworth.example/games");
+    EXPECT_EQ(browsed, std::vector<std::string>{"https://pelworth.example/games"});
+    EXPECT_EQ(dialogue(), "Opened in your browser | https://pelworth.example/games | [Copy link][Ok]");
+    press(1);
+    EXPECT_EQ(dialogue(), "(none)");
+    EXPECT_TRUE(clipboard.empty());
+
+    browserAnswers = false;
+    NativeServices::platform().openUrl("https://pelworth.example/privacy");
+    EXPECT_EQ(dialogue(),
+              "Could not open the link | No browser opened it. Copy the address into one:\nhttps://pelworth.example/privacy | "
+              "[Copy link][Close]");
+    press(0);
+    EXPECT_EQ(clipboard, "https://pelworth.example/privacy");
+
+    // An address longer than the window is wide still shows whole, in pieces that fit.
+    const std::string longUrl = "https://pelworth.example/" + std::string(180, 'q') + "?from=menu";
+    NativeServices::platform().openUrl(longUrl);
+    dialogue();
+    const std::vector<LayoutFault> found = faults();
+    for (const LayoutFault& f : found) ADD_FAILURE() << f.element << " " << f.what;
+    std::string shown = engine.scenes().findByName("DialogMessage")->getComponent<Text>()->text();
+    std::erase(shown, '\n');
+    EXPECT_NE(shown.find(longUrl), std::string::npos);
+    press(0);
+    EXPECT_EQ(clipboard, longUrl) << "the copy is the whole address";
+
+    NativeServices::platform().openUrl("");
+    EXPECT_EQ(dialogue(), "Nothing to open | This link has no address. | [Ok]");
+    EXPECT_EQ(browsed.size(), 3u);
+}
+
+TEST_F(DesktopServices, RateUsLeadsToTheStorePageOrSaysThereIsNone) {
+    const std::string title = "Rate " + Application::productName();
+    NativeServices::platform().requestReview();
+    EXPECT_EQ(dialogue(), title + " | This build has no store page to rate it on. | [Ok]");
+    press(0);
+    storePage = "https://pelworth.example/hashroom";
+    NativeServices::platform().requestReview();
+    EXPECT_EQ(
+        dialogue(),
+        title + " | A rating on the store page helps the game:\nhttps://pelworth.example/hashroom | [Open store page][Not now]");
+    press(1);
+    EXPECT_TRUE(browsed.empty()) << "not now opens nothing";
+    NativeServices::platform().requestReview();
+    dialogue();
+    press(0);
+    EXPECT_EQ(browsed, std::vector<std::string>{"https://pelworth.example/hashroom"});
+    EXPECT_EQ(dialogue(), "Opened in your browser | https://pelworth.example/hashroom | [Copy link][Ok]");
+    EXPECT_EQ(NativeServices::headlessPlatform().reviewRequests(), 0)
+        << "the desktop's own prompt counted, not the headless one's";
 }
 
 TEST(KeyName, FoldsCaseAndAliasesAndRefusesWhatIsNoKey) {

@@ -8,6 +8,9 @@
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiLayoutCheck.h"
 #include "framework/screens/FrameworkScenes.h"
+#include "mediation/AdServices.h"
+#include "mediation/MediationSdk.h"
+#include "mediation/TestAdOverlay.h"
 
 #include <functional>
 
@@ -41,6 +44,22 @@ protected:
         }
         return out;
     }
+    /// The test network's banner docked at the bottom, as the room shows it while playing: its
+    /// placeholder takes the clicks where it stands, so nothing of the room's may lie under it.
+    void showBanner() {
+        TestAdOverlay::Create();
+        MediationSdk& sdk = AdServices::current().mediation();
+        sdk.init("layout");
+        engine.runFor(0.6);
+        sdk.loadBanner({}, 2);
+        engine.runFor(0.6);
+        sdk.displayBanner();
+        engine.runFor(0.1);
+    }
+    void TearDown() override {
+        AdServices::current().mediation().hideBanner();
+        ComputerRoom::TearDown();
+    }
     /// A click where the player sees `name`: whatever the layout hands the pointer there is
     /// pressed; false (and why) when that is not the control.
     ::testing::AssertionResult click(const std::string& name) {
@@ -72,6 +91,10 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
     FrameworkScenes::RegisterTemplates();
     enterRoom();
+    showBanner();
+    layout.build(engine.scenes(), 16.0f / 9.0f);
+    ASSERT_TRUE(layout.rectOf("TestAdBanner")) << "the banner stands over the room";
+    ASSERT_TRUE(layout.rectOf("TutorialNextBtn")) << "a first session opens on the tutorial's pages";
     struct Step {
         const char* screen;
         std::vector<std::string> clicks; // how the player gets there from the previous screen
