@@ -108,6 +108,18 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                            if (!game.clickOn(b)) return false;
                        return !game.uirect("TutorialDoneBtn");
                    }()) &&
+             stage("a studio card holds the room: no walking or using until its Next",
+                   [&] {
+                       if (!waitFor(game, "TutorialNextBtn", 5)) return false;
+                       const std::optional<hands::Point> before = game.project("Computer");
+                       game.run("click 640 600");
+                       game.run("key W 0.6");
+                       game.run("key E");
+                       game.run("wait 0.8");
+                       const std::optional<hands::Point> after = game.project("Computer");
+                       return before && after && before->x == after->x && before->y == after->y &&
+                              game.uirect("TutorialNextBtn") && !game.uirect("LeaveComputer");
+                   }()) &&
              stage("the studio's cards read and closed, one after another",
                    [&] {
                        // Each card holds the game slowed until its Next; the next one follows a moment later.
