@@ -147,14 +147,20 @@ GLuint UiRenderer::textureFor(const std::shared_ptr<Texture>& tex) {
     return id;
 }
 
+UiRenderer::Batch& UiRenderer::batchFor(GLuint texture) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().scissor != scissor_)
+        batches_.push_back({texture, vertices_.size(), 0, scissor_});
+    return batches_.back();
+}
+
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, Color c, GLuint texture) {
     if (c.a <= 0.001f) return;
-    if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, vertices_.size(), 0});
+    Batch& batch = batchFor(texture);
     const Vertex v[6] = {{x0, y0, s0, t0, c.r, c.g, c.b, c.a}, {x1, y0, s1, t0, c.r, c.g, c.b, c.a},
                          {x1, y1, s1, t1, c.r, c.g, c.b, c.a}, {x0, y0, s0, t0, c.r, c.g, c.b, c.a},
                          {x1, y1, s1, t1, c.r, c.g, c.b, c.a}, {x0, y1, s0, t1, c.r, c.g, c.b, c.a}};
     vertices_.insert(vertices_.end(), v, v + 6);
-    batches_.back().count += 6;
+    batch.count += 6;
 }
 
 void UiRenderer::solid(float x0, float y0, float x1, float y1, Color c) {
@@ -163,7 +169,7 @@ void UiRenderer::solid(float x0, float y0, float x1, float y1, Color c) {
 
 void UiRenderer::solidTurned(Rect px, float degrees, Color c) {
     if (c.a <= 0.001f) return;
-    if (batches_.empty() || batches_.back().texture != atlas_) batches_.push_back({atlas_, vertices_.size(), 0});
+    Batch& batch = batchFor(atlas_);
     const float a = -degrees * 3.14159265f / 180.0f; // pixels run y down
     const float cs = std::cos(a), sn = std::sin(a);
     const float cx = px.x + px.width / 2, cy = px.y + px.height / 2, hx = px.width / 2, hy = px.height / 2;
@@ -172,7 +178,7 @@ void UiRenderer::solidTurned(Rect px, float degrees, Color c) {
     };
     const Vertex v[6] = {corner(-hx, -hy), corner(hx, -hy), corner(hx, hy), corner(-hx, -hy), corner(hx, hy), corner(-hx, hy)};
     vertices_.insert(vertices_.end(), v, v + 6);
-    batches_.back().count += 6;
+    batch.count += 6;
 }
 
 void UiRenderer::text(std::string_view s, Rect box, float px, Color c, bool centred) {
@@ -282,7 +288,7 @@ void UiRenderer::setPointer(std::optional<Vec2> at, Vec2 surface, bool down) {
 
 void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float blur) {
     if (top.a <= 0.001f && bottom.a <= 0.001f) return;
-    if (batches_.empty() || batches_.back().texture != atlas_) batches_.push_back({atlas_, vertices_.size(), 0});
+    Batch& batch = batchFor(atlas_);
     const float hx = px.width / 2, hy = px.height / 2;
     radius = std::min({radius, hx, hy});
     const float cx = px.x + hx, cy = px.y + hy, e = blur + 1;
@@ -293,7 +299,7 @@ void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float b
     const Vertex q[6] = {v(-hx - e, -hy - e, top), v(hx + e, -hy - e, top),   v(hx + e, hy + e, bottom),
                          v(-hx - e, -hy - e, top), v(hx + e, hy + e, bottom), v(-hx - e, hy + e, bottom)};
     vertices_.insert(vertices_.end(), q, q + 6);
-    batches_.back().count += 6;
+    batch.count += 6;
 }
 
 float UiRenderer::typeSize(int fontSize) const {
@@ -364,9 +370,18 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 fade(skin_.shadow, alpha * top.a), radius, shadowBlur);
         rounded(px, fade(top, alpha), fade(bottom, alpha), radius, 0);
     };
+    auto scissorFor = [&](const std::optional<Rect>& clip) -> std::optional<std::array<int, 4>> {
+        if (!clip) return std::nullopt;
+        // Canvas units run y up from the bottom, as GL window pixels do.
+        const int x0 = static_cast<int>(std::lround(clip->x * scale)), y0 = static_cast<int>(std::lround(clip->y * scale));
+        const int x1 = static_cast<int>(std::lround((clip->x + clip->width) * scale));
+        const int y1 = static_cast<int>(std::lround((clip->y + clip->height) * scale));
+        return std::array<int, 4>{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    };
     for (const UiElement& e : layout.elements()) {
         const GameObject* o = e.object.get();
         if (!o || !e.graphic || !o->activeInHierarchy()) continue;
+        scissor_ = scissorFor(e.clip);
         const float x0 = e.rect.x * scale, x1 = (e.rect.x + e.rect.width) * scale;
         const float y0 = static_cast<float>(height) - (e.rect.y + e.rect.height) * scale;
         const float y1 = static_cast<float>(height) - e.rect.y * scale;
@@ -473,6 +488,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             text(t->text(), box, size, fade(t->color(), e.alpha), inControl);
         }
     }
+    scissor_.reset();
     for (const auto& [r, c] : overlayRects_) solid(r.x, r.y, r.x + r.width, r.y + r.height, c);
     for (const OverlayLine& l : overlayLines_)
         text(l.text, Rect{l.x, l.y, static_cast<float>(width) - l.x, l.pixels * 1.3f}, l.pixels, l.color, false);
@@ -494,11 +510,18 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
     const GLint alphaOnly = program_.uniform("uAlphaOnly");
     for (const Batch& b : batches_) {
+        if (b.scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor((*b.scissor)[0], (*b.scissor)[1], (*b.scissor)[2], (*b.scissor)[3]);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glUniform1i(alphaOnly, b.texture == atlas_ ? 1 : 0);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
     glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 }
 

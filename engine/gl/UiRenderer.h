@@ -4,13 +4,15 @@
 // after a model, the fill amount cut from the left), controls as rounded faces with a shadow in
 // their state's colour (normal, hovered, pressed, disabled), panels as rounded cards, labels in
 // the baked font wrapped inside their rect with their icon drawn in front, everything at its
-// canvas groups' opacity. Colours, type sizes, radius and spacing come from one skin file.
+// canvas groups' opacity, cut to the viewport each element lies in. Colours, type sizes, radius
+// and spacing come from one skin file.
 
 #include "engine/core/Math.h"
 #include "engine/gl/FontAtlas.h"
 #include "engine/gl/GlProgram.h"
 #include "engine/ui/Rect.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,7 +76,10 @@ private:
         GLuint texture;
         std::size_t first;
         std::size_t count;
+        std::optional<std::array<int, 4>> scissor; // x, y, width, height in GL window pixels
     };
+    // The batch the next quad goes into: a new one when the texture or the viewport changes.
+    Batch& batchFor(GLuint texture);
     void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, Color c, GLuint texture);
     void solid(float x0, float y0, float x1, float y1, Color c);
     // A solid rect turned by `degrees` (counter-clockwise on screen) about its centre.
@@ -93,6 +98,7 @@ private:
     FontAtlas font_;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    std::optional<std::array<int, 4>> scissor_; // the viewport cutting what is added now
     struct Uploaded {
         std::weak_ptr<Texture> texture;
         GLuint id = 0;

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
@@ -55,7 +56,19 @@ Vec2 readVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
     return {j[key][0].get<float>(), j[key][1].get<float>()};
 }
 
+bool inside(const Rect& r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height; }
+
 } // namespace
+
+Rect intersect(Rect a, Rect b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect UiElement::shownRect() const { return clip ? intersect(rect, *clip) : rect; }
+
+bool UiElement::shows(Vec2 p) const { return inside(rect, p) && (!clip || inside(*clip, p)); }
 
 bool UiLayout::isGraphic(const GameObject& o) const {
     return o.getComponent<Image>() || o.getComponent<Text>() || o.getComponent<RawImage>() || o.getComponent<Selectable>() ||
@@ -172,6 +185,7 @@ void UiLayout::addRoot(GameObject& o, std::vector<std::pair<int, GameObject*>>& 
 
 void UiLayout::build(SceneManager& scenes, float aspect) {
     elements_.clear();
+    clip_.reset();
     scrollAreas_.clear();
     openLists_.clear();
     canvas_ = {kReferenceHeight * std::max(0.1f, aspect), kReferenceHeight};
@@ -196,7 +210,7 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
         if (hiddenByScreen(root)) continue;
         Rect r = screen;
         if (const UiPlacement* p = placementFor(root)) r = placeInParent(*p, screen);
-        elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root)});
+        elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root), std::nullopt});
         // A screen made for another canvas height is laid out at that height, then scaled.
         const auto designedAt = designedHeights_.find(root.name());
         const float designed = designedAt != designedHeights_.end() ? designedAt->second : 0;
@@ -207,6 +221,7 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
             for (std::size_t e = first; e < elements_.size(); ++e) {
                 Rect& er = elements_[e].rect;
                 er = Rect{er.x * k, er.y * k, er.width * k, er.height * k};
+                if (auto& c = elements_[e].clip) c = Rect{c->x * k, c->y * k, c->width * k, c->height * k};
             }
             continue;
         }
@@ -228,12 +243,12 @@ void UiLayout::placeOpenLists() {
         // Below the control; above it when the window has no room underneath.
         const float top = c.y - total >= 0 || c.y + c.height + total > canvas_.y ? c.y : c.y + c.height + total;
         const Rect holder{c.x, top - total, c.width, total};
-        elements_.push_back({list->handle(), holder, control.alpha, control.rootIndex, false});
+        elements_.push_back({list->handle(), holder, control.alpha, control.rootIndex, false, std::nullopt});
         for (std::size_t i = 0; i < list->childCount(); ++i) {
             GameObject* row = list->childPtr(i);
             if (!row || !row->activeInHierarchy()) continue;
             const Rect r{c.x, top - rowHeight * static_cast<float>(i + 1), c.width, rowHeight};
-            elements_.push_back({row->handle(), r, control.alpha, control.rootIndex, isGraphic(*row)});
+            elements_.push_back({row->handle(), r, control.alpha, control.rootIndex, isGraphic(*row), std::nullopt});
             layoutChildren(*row, r, control.rootIndex);
         }
     }
@@ -356,14 +371,19 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
         if (scrolls) {
             const float content = (pr.y + pr.height - kPad + turned) - top + kPad;
             scrollAreas_.push_back({parent.name(), pr, content});
-            // What the turn leaves outside the holder is not shown (nor clicked).
-            std::erase_if(all, [&](const auto& entry) {
-                const Rect& r = entry.second;
-                return r.height > 0 && (r.y < pr.y - 0.5f || r.y + r.height > pr.y + pr.height + 0.5f);
-            });
         }
     }
     all.insert(all.end(), placed.begin(), placed.end());
+    // A scrolling list and a mask are viewports: what they hold is cut at their edge.
+    const std::optional<Rect> outerClip = clip_;
+    if (scrolls_.count(parent.name()) > 0 || parent.getComponent<RectMask>()) clip_ = clip_ ? intersect(*clip_, pr) : pr;
+    if (clip_)
+        std::erase_if(all, [&](const auto& entry) {
+            // Wholly outside the viewport: left out (empty slots keep their place).
+            const Rect& r = entry.second;
+            const Rect in = intersect(r, *clip_);
+            return r.height > 0 && r.width > 0 && (in.width < 0.5f || in.height < 0.5f);
+        });
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& a, const auto& b) { return a.first->siblingIndex() < b.first->siblingIndex(); });
     for (auto& [c, r] : all) {
@@ -373,10 +393,11 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             !c->getComponent<RectTransform>() && !placementFor(*c) && parent.parentPtr() != nullptr) {
             r = Rect{pr.x, pr.y, pr.width, std::max(pr.height, 22.0f)};
         }
-        elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c)});
+        elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c), clip_});
         if (const Dropdown* d = c->getComponent<Dropdown>(); d && d->isOpen()) openLists_.push_back(elements_.size() - 1);
         layoutChildren(*c, r, rootIndex);
     }
+    clip_ = outerClip;
 }
 
 bool UiLayout::scroll(Vec2 p, float lines) {
@@ -396,7 +417,7 @@ bool UiLayout::scroll(Vec2 p, float lines) {
 
 std::optional<Rect> UiLayout::rectOf(std::string_view name) const {
     for (const UiElement& e : elements_)
-        if (const GameObject* o = e.object.get(); o && o->activeInHierarchy() && o->name() == name) return e.rect;
+        if (const GameObject* o = e.object.get(); o && o->activeInHierarchy() && o->name() == name) return e.shownRect();
     return std::nullopt;
 }
 
@@ -405,8 +426,7 @@ GameObject* UiLayout::hitTest(Vec2 p, bool* overUi) const {
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         GameObject* o = it->object.get();
         if (!o || !it->graphic || !o->activeInHierarchy()) continue;
-        const Rect& r = it->rect;
-        if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
+        if (!it->shows(p)) continue;
         if (!CanvasGroup::blocksRaycastsAt(*o)) continue;
         if (overUi) *overUi = true;
         for (GameObject* up = o; up; up = up->parentPtr())

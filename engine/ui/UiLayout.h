@@ -28,7 +28,18 @@ struct UiElement {
     float alpha = 1;     // canvas groups multiplied down
     int rootIndex = 0;   // which UI root it belongs to (draw order of roots)
     bool graphic = true; // false for plain holders, laid out only to place what they hold
+    // The viewport that cuts it (a scrolling list's holder, a RectMask), canvas units; none
+    // when nothing does. What lies outside is neither drawn nor clicked.
+    std::optional<Rect> clip;
+
+    /// The part of `rect` inside `clip` (all of it when nothing cuts it; zero-sized when none).
+    Rect shownRect() const;
+    /// Whether `point` lies on the shown part.
+    bool shows(Vec2 point) const;
 };
+
+/// The overlap of two rects; zero-sized (at the nearer corner) when they do not meet.
+Rect intersect(Rect a, Rect b);
 
 struct UiPlacement {
     Vec2 anchorMin{0.5f, 0.5f};
@@ -63,7 +74,8 @@ public:
     /// Tint the sheet gives pictures by object or sprite name ("tints"), if any.
     std::optional<Color> tintFor(const GameObject& object, const std::string& spriteName) const;
 
-    /// Canvas rect of the first laid-out element named `name`, or none.
+    /// Canvas rect of the first laid-out element named `name` (the part a viewport leaves of
+    /// it: where the player sees it), or none.
     std::optional<Rect> rectOf(std::string_view name) const;
 
     /// The control a pointer at `point` reaches: the topmost element under it that catches
@@ -112,6 +124,7 @@ private:
     std::vector<std::string> hiddenNow_;
     bool hiddenByScreen(const GameObject& object) const;
     std::vector<UiElement> elements_;
+    std::optional<Rect> clip_; // the viewport around what is being laid out
     // Open drop-downs (their element's index): their lists go on top once everything is placed.
     std::vector<std::size_t> openLists_;
     void placeOpenLists();
