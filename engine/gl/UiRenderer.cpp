@@ -30,12 +30,15 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec4 aShape;
+layout(location = 5) in float aRing;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec4 vShape;
+out float vRing;
 void main() {
+    vRing = aRing;
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
@@ -45,12 +48,14 @@ void main() {
 )";
 
 // The atlas is one channel (coverage); picture textures are RGBA. A quad with a shape is cut to
-// a rounded rect by its distance field (soft by its blur: shadows).
+// a rounded rect by its distance field (soft by its blur: shadows), or to the band of that
+// width inside its edge (rings).
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 in vec4 vShape;
+in float vRing;
 uniform sampler2D uTexture;
 uniform int uAlphaOnly;
 out vec4 outColor;
@@ -61,6 +66,7 @@ void main() {
         vec2 q = abs(vLocal) - vShape.xy + vShape.z;
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
         outColor.a *= 1.0 - smoothstep(-0.5 - vShape.w, 0.5 + vShape.w, d);
+        if (vRing > 0.0) outColor.a *= smoothstep(-0.5, 0.5, d + vRing);
     }
 }
 )";
@@ -111,6 +117,8 @@ bool UiRenderer::init(const std::filesystem::path& fontFile) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(10 * sizeof(float)));
     glEnableVertexAttribArray(4);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(14 * sizeof(float)));
+    glEnableVertexAttribArray(5);
     glBindVertexArray(0);
     return true;
 }
@@ -253,7 +261,9 @@ bool UiRenderer::loadSkin(const std::filesystem::path& file) {
                                                         {"shadow", &k.shadow},
                                                         {"field", &k.field},
                                                         {"fieldText", &k.fieldText},
-                                                        {"track", &k.track}};
+                                                        {"track", &k.track},
+                                                        {"focusRing", &k.focusRing},
+                                                        {"focusHalo", &k.focusHalo}};
         for (const auto& [name, out] : names)
             if (p.contains(name) && !readColor(p[name], *out))
                 Log::warning(std::string("ui skin: palette \"") + name + "\" is not a colour; kept");
@@ -272,6 +282,8 @@ bool UiRenderer::loadSkin(const std::filesystem::path& file) {
     number("spacing", k.spacing, 0, 24);
     number("shadowOffset", k.shadowOffset, 0, 24);
     number("shadowBlur", k.shadowBlur, 0, 40);
+    number("focusRingWidth", k.focusRingWidth, 0, 12);
+    number("focusRingGap", k.focusRingGap, 0, 12);
     for (const char* table : {"icons", "pictures"})
         if (j.contains(table) && j[table].is_object())
             for (const auto& [name, v] : j[table].items())
@@ -286,7 +298,7 @@ void UiRenderer::setPointer(std::optional<Vec2> at, Vec2 surface, bool down) {
     pointerDown_ = down && at.has_value();
 }
 
-void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float blur) {
+void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float blur, float ring) {
     if (top.a <= 0.001f && bottom.a <= 0.001f) return;
     Batch& batch = batchFor(atlas_);
     const float hx = px.width / 2, hy = px.height / 2;
@@ -294,7 +306,7 @@ void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float b
     const float cx = px.x + hx, cy = px.y + hy, e = blur + 1;
     auto v = [&](float x, float y, Color c) {
         return Vertex{cx + x, cy + y, font_.whiteS(), font_.whiteT(), c.r, c.g, c.b, c.a, x, y, hx, hy, std::max(radius, 0.0f),
-                      blur};
+                      blur, ring};
     };
     const Vertex q[6] = {v(-hx - e, -hy - e, top), v(hx + e, -hy - e, top),   v(hx + e, hy + e, bottom),
                          v(-hx - e, -hy - e, top), v(hx + e, hy + e, bottom), v(-hx - e, hy + e, bottom)};
@@ -363,6 +375,9 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
         const float k = layout.canvasSize().y / surface_.y;
         hovered = layout.hitTest({pointer_->x * k, (surface_.y - pointer_->y) * k});
     }
+    // The keyboard's focus wears a ring, drawn over everything in its viewport.
+    const GameObject* focused = layout.focused();
+    std::optional<std::pair<Rect, std::optional<std::array<int, 4>>>> focusRing;
     const float radius = skin_.radius * scale, inset = skin_.spacing * scale;
     const float shadowOff = skin_.shadowOffset * scale, shadowBlur = skin_.shadowBlur * scale;
     auto card = [&](Rect px, Color top, Color bottom, float alpha) {
@@ -439,6 +454,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
         } else if (auto panel = layout.panelColor(*o)) {
             card(px, *panel, shade(*panel, 0.96f), e.alpha);
         }
+        if (sel && o == focused) focusRing.emplace(px, scissor_);
         if (sel && o == hovered && sel->isInteractable())
             rounded({x0 - 1, y0 - 1, px.width + 2, px.height + 2}, fade({1, 1, 1, 0.16f}, e.alpha),
                     fade({1, 1, 1, 0.05f}, e.alpha), radius + 1, 0);
@@ -487,6 +503,15 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             }
             text(t->text(), box, size, fade(t->color(), e.alpha), inControl);
         }
+    }
+    if (focusRing) {
+        scissor_ = focusRing->second;
+        // A dark ring with a light rim outside it reads on light cards and on the room alike.
+        const float out = (skin_.focusRingGap + skin_.focusRingWidth) * scale, rim = std::max(1.0f, scale);
+        const Rect& f = focusRing->first;
+        auto grown = [&](float by) { return Rect{f.x - by, f.y - by, f.width + 2 * by, f.height + 2 * by}; };
+        rounded(grown(out + rim), skin_.focusHalo, skin_.focusHalo, radius + out + rim, 0, rim + 0.5f);
+        rounded(grown(out), skin_.focusRing, skin_.focusRing, radius + out, 0, std::max(1.0f, skin_.focusRingWidth * scale));
     }
     scissor_.reset();
     for (const auto& [r, c] : overlayRects_) solid(r.x, r.y, r.x + r.width, r.y + r.height, c);

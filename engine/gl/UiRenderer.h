@@ -3,9 +3,9 @@
 // the pixels are loaded, a product's rendered picture when the sprite or the holder is named
 // after a model, the fill amount cut from the left), controls as rounded faces with a shadow in
 // their state's colour (normal, hovered, pressed, disabled), panels as rounded cards, labels in
-// the baked font wrapped inside their rect with their icon drawn in front, everything at its
-// canvas groups' opacity, cut to the viewport each element lies in. Colours, type sizes, radius
-// and spacing come from one skin file.
+// the baked font wrapped inside their rect with their icon drawn in front, a ring around the
+// control the keyboard's focus is on, everything at its canvas groups' opacity and cut to the
+// viewport it lies in. Colours, type sizes, radius and spacing come from one skin file.
 
 #include "engine/core/Math.h"
 #include "engine/gl/FontAtlas.h"
@@ -43,6 +43,8 @@ public:
         float radius = 8;                             // canvas units
         float spacing = 4;                            // inset of a control's face and of text in it
         float shadowOffset = 3, shadowBlur = 6;
+        Color focusRing{0.16f, 0.22f, 0.72f, 1}, focusHalo{1, 1, 1, 0.85f}; // the keyboard focus's ring, its light rim
+        float focusRingWidth = 3, focusRingGap = 2; // canvas units: its width and its gap to the control
         std::map<std::string, std::string, std::less<>> icons;    // label name part → icon
         std::map<std::string, std::string, std::less<>> pictures; // sprite name → model name
     };
@@ -71,6 +73,7 @@ private:
     struct Vertex {
         float x, y, s, t, r, g, b, a;
         float lx = 0, ly = 0, hx = 0, hy = 0, radius = 0, blur = 0; // rounded-rect shape around the quad's centre
+        float ring = 0;                                             // > 0: only this wide a band inside its edge
     };
     struct Batch {
         GLuint texture;
@@ -87,8 +90,9 @@ private:
     // Text inside a box (pixels, top-left origin), wrapped at word breaks; returns the used height.
     void text(std::string_view s, Rect box, float pixels, Color c, bool centred);
     GLuint textureFor(const std::shared_ptr<Texture>& texture);
-    // A solid rounded rect (top and bottom colours), blurred by `blur` pixels past its edge.
-    void rounded(Rect px, Color top, Color bottom, float radius, float blur);
+    // A solid rounded rect (top and bottom colours), blurred by `blur` pixels past its edge; with
+    // `ring`, only a band that wide inside the edge.
+    void rounded(Rect px, Color top, Color bottom, float radius, float blur, float ring = 0);
     void icon(const std::string& kind, Rect px, float alpha);
     std::shared_ptr<Texture> pictureFor(const GameObject& object, const std::string& spriteName);
     float typeSize(int fontSize) const;

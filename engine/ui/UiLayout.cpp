@@ -140,6 +140,9 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("scrolls") && j["scrolls"].is_array())
         for (const auto& v : j["scrolls"])
             if (v.is_string()) scrolls_[v.get<std::string>()] = true;
+    if (j.contains("modalPanels") && j["modalPanels"].is_array())
+        for (const auto& v : j["modalPanels"])
+            if (v.is_string()) modalPanels_.push_back(v.get<std::string>());
     if (j.contains("designedHeights") && j["designedHeights"].is_object())
         for (const auto& [key, v] : j["designedHeights"].items())
             if (v.is_number() && v.get<float>() > 0) designedHeights_[key] = v.get<float>();
@@ -228,6 +231,72 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
         layoutChildren(root, r, static_cast<int>(i));
     }
     placeOpenLists();
+    findFocusables();
+}
+
+void UiLayout::findFocusables() {
+    focusables_.clear();
+    // The topmost screen: an open list, else the modal panel drawn last, else the whole UI.
+    const GameObject* within = nullptr;
+    for (std::size_t index : openLists_)
+        if (const GameObject* o = elements_[index].object.get())
+            if (const Dropdown* d = o->getComponent<Dropdown>(); d && d->isOpen() && d->list()) within = d->list().get();
+    if (!within)
+        for (auto it = elements_.rbegin(); it != elements_.rend() && !within; ++it)
+            if (const GameObject* o = it->object.get(); o && o->activeInHierarchy() &&
+                                                        std::find(modalPanels_.begin(), modalPanels_.end(), o->name()) != modalPanels_.end())
+                within = o;
+    auto collect = [&](const GameObject* under) {
+        for (const UiElement& e : elements_) {
+            GameObject* o = e.object.get();
+            const auto* sel = o ? o->getComponent<Selectable>() : nullptr;
+            if (!sel || !e.graphic || !o->activeInHierarchy() || !sel->isInteractable() || !sel->isActiveAndEnabled()) continue;
+            if (under && !o->isChildOf(*under)) continue;
+            // Seen and reachable: a click at the middle of what shows of it lands on it.
+            const Rect r = e.shownRect();
+            if (r.width < 1 || r.height < 1 || hitTest(r.center()) != o) continue;
+            if (std::find(focusables_.begin(), focusables_.end(), e.object) == focusables_.end()) focusables_.push_back(e.object);
+        }
+    };
+    collect(within);
+    // A modal panel without controls of its own does not trap the keys.
+    if (focusables_.empty() && within) collect(nullptr);
+}
+
+int UiLayout::focusIndex(const GameObject* o) const {
+    for (; o; o = o->parentPtr())
+        for (std::size_t i = 0; i < focusables_.size(); ++i)
+            if (focusables_[i].get() == o) return static_cast<int>(i);
+    return -1;
+}
+
+bool UiLayout::moveFocus(bool backwards) {
+    if (focusables_.empty()) return false;
+    const int n = static_cast<int>(focusables_.size());
+    const int at = focusIndex(focus_.get());
+    const int next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
+    focus_ = focusables_[static_cast<std::size_t>(next)];
+    return true;
+}
+
+GameObject* UiLayout::focused() const {
+    const int at = focusIndex(focus_.get());
+    return at < 0 ? nullptr : focusables_[static_cast<std::size_t>(at)].get();
+}
+
+bool UiLayout::pressFocused() {
+    GameObject* o = focused();
+    if (!o) return false;
+    if (auto* b = o->getComponent<Button>()) return b->press();
+    if (auto* t = o->getComponent<Toggle>()) return t->press();
+    if (auto* d = o->getComponent<Dropdown>(); d && d->isInteractable()) {
+        d->press();
+        // Open, the keys go on in its list from the chosen row.
+        if (GameObject* list = d->isOpen() ? d->list().get() : nullptr)
+            if (Handle<GameObject> row = list->find("Option" + std::to_string(d->value()))) focus_ = row;
+        return true;
+    }
+    return false;
 }
 
 void UiLayout::placeOpenLists() {

@@ -56,7 +56,8 @@ public:
 
     /// Reads the layout sheet (JSON: {"placements": {"Name": {anchorMin, anchorMax, pivot,
     /// position, size}}, "world": ["Name", ...], "hiddenWhile": {"Screen": ["Parent/Name", ...]},
-    /// "heights": {"Name": units}, "scrolls": ["Name", ...], "designedHeights": {"Root": units}});
+    /// "heights": {"Name": units}, "scrolls": ["Name", ...], "designedHeights": {"Root": units},
+    /// "modalPanels": ["Name", ...]});
     /// a missing or broken sheet logs and leaves
     /// every element to the flow.
     bool loadSheet(const std::filesystem::path& file);
@@ -91,6 +92,20 @@ public:
     /// Closes every drop-down list the last build showed open, except the one `keep` is (or sits
     /// in); true when any closed. A click elsewhere or Escape dismisses an open list this way.
     bool closeOpenLists(const GameObject* keep = nullptr);
+
+    /// Keyboard focus. Moves it to the next control (the previous one with `backwards`) of the
+    /// topmost screen, wrapping round: an open list's rows, else the controls of the modal panel
+    /// drawn last (the sheet's "modalPanels"), else every control; of those only the ones that
+    /// take input where a click at their middle reaches them, in drawing order. Focus on
+    /// something no longer among them goes on from the nearest one above it (a list's control).
+    /// Works on the last build; false when there is nothing to focus.
+    bool moveFocus(bool backwards = false);
+    /// The focused control, when the last build offers it (or the nearest one above it), else nullptr.
+    GameObject* focused() const;
+    /// Presses the focused control as a click would: a button clicks, a toggle flips, a drop-down
+    /// opens (focus going to its chosen row) or closes; true when something was pressed.
+    bool pressFocused();
+    void clearFocus() { focus_ = {}; }
 
     /// True for an object that roots a screen-space UI tree (see the file comment).
     static bool isUiRoot(const GameObject& object);
@@ -128,6 +143,13 @@ private:
     // Open drop-downs (their element's index): their lists go on top once everything is placed.
     std::vector<std::size_t> openLists_;
     void placeOpenLists();
+    // What Tab walks through (see moveFocus), found once per build.
+    std::vector<std::string> modalPanels_;
+    std::vector<Handle<GameObject>> focusables_;
+    Handle<GameObject> focus_;
+    void findFocusables();
+    // Index in focusables_ of `o` or its nearest listed ancestor, or -1.
+    int focusIndex(const GameObject* o) const;
     Vec2 canvas_{1280, 720};
 };
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace engine;
@@ -99,4 +101,47 @@ TEST(UiViewport, AHalfShownRowIsDrawnUpToTheViewportsEdgeAndNotBeyond) {
     for (int y = edge; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) drawnBelow += !background(f, x, y);
     EXPECT_EQ(drawnBelow, 0) << "nothing of the row (its shadow neither) past the viewport";
+}
+
+TEST(UiFocusRing, AFocusedButtonWearsARingAroundItsFaceAndTheSameButtonUnfocusedDoesNot) {
+    HR_NEED_GL();
+    Engine engine;
+    Handle<GameObject> canvas = GameObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    Handle<GameObject> play = placed("Play", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 80});
+    play->addComponent<Image>();
+    play->addComponent<Button>();
+
+    Drawn s;
+    ASSERT_TRUE(s.ready());
+    const Frame plain = s.draw(engine);
+    ASSERT_TRUE(s.layout.moveFocus());
+    ASSERT_EQ(s.layout.focused(), play.get());
+    const Frame focused = s.draw(engine);
+    s.layout.clearFocus();
+    const Frame cleared = s.draw(engine);
+
+    const Rect r = *s.layout.rectOf("Play");
+    const auto [left, top] = s.pixel({r.x, r.y + r.height});
+    const auto [right, bottom] = s.pixel({r.x + r.width, r.y});
+    const float k = static_cast<float>(kHeight) / s.layout.canvasSize().y;
+    const UiRenderer::Skin& skin = s.ui.skin();
+    const int reach = static_cast<int>(std::ceil((skin.focusRingGap + skin.focusRingWidth + 1) * k)) + 1;
+    // The face itself is left as it is; the ring runs round it within its gap and width.
+    EXPECT_EQ(focused.differing(plain, left + 6, top + 6, right - 6, bottom - 6), 0);
+    const int perimeter = 2 * ((right - left) + (bottom - top));
+    const int ring = focused.differing(plain, left - reach, top - reach, right + reach, bottom + reach);
+    EXPECT_GT(ring, perimeter) << "a ring at least a pixel wide all round";
+    EXPECT_EQ(ring, focused.differing(plain, left - reach, top - reach, right + reach, bottom + reach + 2 * reach))
+        << "nothing drawn beyond the ring";
+    // Above the face's middle: a dark band (the ring) and a light one (its rim) against the window.
+    double darkest = 255, lightest = 0;
+    for (int y = top - reach; y < top; ++y) {
+        darkest = std::min(darkest, focused.luma(left + (right - left) / 2, y, 0));
+        lightest = std::max(lightest, focused.luma(left + (right - left) / 2, y, 0));
+    }
+    const double window = plain.luma(left + (right - left) / 2, top - reach, 0);
+    EXPECT_LT(darkest, window - 5);
+    EXPECT_GT(lightest, window + 30);
+    EXPECT_EQ(cleared.differing(plain, 0, 0, kWidth, kHeight), 0) << "without focus, no ring";
 }
