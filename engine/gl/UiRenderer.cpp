@@ -436,15 +436,11 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             GLuint tex = raw->texture() ? textureFor(raw->texture()) : 0;
             const Color c = fade(raw->color(), e.alpha);
             if (tex) {
-                // Kept in its own proportions, centred in the rect.
-                const float aspect = static_cast<float>(raw->texture()->width) / static_cast<float>(raw->texture()->height);
-                float w = px.width, h = w / aspect;
-                if (h > px.height) {
-                    h = px.height;
-                    w = h * aspect;
-                }
-                const float cx = x0 + (px.width - w) / 2, cy = y0 + (px.height - h) / 2;
-                quad(cx, cy, cx + w, cy + h, 0, 0, 1, 1, c, tex);
+                // Fitted in its own proportions, or covering the rect (backdrops).
+                const RawImage::Placement at = raw->placeIn(px);
+                const Rect& a = at.area;
+                quad(a.x, a.y, a.x + a.width, a.y + a.height, at.uv.x, at.uv.y, at.uv.x + at.uv.width, at.uv.y + at.uv.height, c,
+                     tex);
             } else {
                 solid(x0, y0, x1, y1, c);
             }
@@ -501,7 +497,13 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);
                 box = {x0 + iconSide + inset / 2, y0, px.width - iconSide - inset / 2, px.height};
             }
-            text(t->text(), box, size, fade(t->color(), e.alpha), inControl);
+            if (!inControl && t->fontSize() >= 34) {
+                // Big headings over pictures stand off them on a soft shadow.
+                const float off = std::max(1.0f, size / 24);
+                text(t->text(), {box.x + off, box.y + off, box.width, box.height}, size,
+                     fade(skin_.shadow, e.alpha * t->color().a * 1.6f), t->centred());
+            }
+            text(t->text(), box, size, fade(t->color(), e.alpha), inControl || t->centred());
         }
     }
     if (focusRing) {

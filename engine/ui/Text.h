@@ -21,11 +21,16 @@ public:
     /// Font size in UI units.
     int fontSize() const { return fontSize_; }
     void setFontSize(int size) { fontSize_ = size > 0 ? size : 1; }
+    /// Lines centred in the rect (a title) instead of starting at its left; labels on controls
+    /// are centred either way.
+    bool centred() const { return centred_; }
+    void setCentred(bool on) { centred_ = on; }
 
 private:
     std::string text_;
     Color color_{0.2f, 0.2f, 0.2f, 1};
     int fontSize_ = 14;
+    bool centred_ = false;
 };
 
 } // namespace engine

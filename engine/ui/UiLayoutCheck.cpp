@@ -6,6 +6,7 @@
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -70,6 +71,25 @@ std::optional<Color> paint(const UiLayout& layout, const UiElement& e) {
         c = panel;
     }
     if (c) c->a *= e.alpha;
+    return c;
+}
+
+// What a picture shows under `area` (canvas units, y up): the mean of its pixels there.
+std::optional<Color> pictureUnder(const UiElement& e, const Rect& area) {
+    const RawImage* raw = e.object->getComponent<RawImage>();
+    if (!raw || !raw->texture()) return std::nullopt;
+    const RawImage::Placement at = raw->placeIn(e.rect);
+    const Rect in = intersect(area, at.area);
+    if (in.width <= 0 || in.height <= 0 || at.area.width <= 0 || at.area.height <= 0) return std::nullopt;
+    // Texture rows run down from the top; canvas y runs up.
+    const float fromTop = at.area.y + at.area.height - (in.y + in.height);
+    const Rect uv{at.uv.x + (in.x - at.area.x) / at.area.width * at.uv.width, at.uv.y + fromTop / at.area.height * at.uv.height,
+                  in.width / at.area.width * at.uv.width, in.height / at.area.height * at.uv.height};
+    std::optional<Color> c = raw->meanColor(uv);
+    if (c) {
+        *c = mul(*c, raw->color());
+        c->a *= e.alpha;
+    }
     return c;
 }
 
@@ -251,8 +271,10 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
         Color back = rules.backdrop;
         const Vec2 mid = r.center();
         for (std::size_t k = 0; k < idx; ++k)
-            if (shown(els[k]) && els[k].shows(mid))
-                if (auto c = paint(layout, els[k])) back = over(*c, back);
+            if (shown(els[k]) && els[k].shows(mid)) {
+                if (auto c = pictureUnder(els[k], r)) back = over(*c, back);
+                else if (auto p = paint(layout, els[k])) back = over(*p, back);
+            }
         if (!o.getComponent<Selectable>() && !o.getComponent<Image>())
             if (auto own = layout.panelColor(o)) back = over(Color{own->r, own->g, own->b, own->a * e.alpha}, back);
         // Two labels on one spot print over each other.
