@@ -305,8 +305,8 @@ void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float b
     radius = std::min({radius, hx, hy});
     const float cx = px.x + hx, cy = px.y + hy, e = blur + 1;
     auto v = [&](float x, float y, Color c) {
-        return Vertex{cx + x, cy + y, font_.whiteS(), font_.whiteT(), c.r, c.g, c.b, c.a, x, y, hx, hy, std::max(radius, 0.0f),
-                      blur, ring};
+        return Vertex{cx + x, cy + y, font_.whiteS(),         font_.whiteT(), c.r, c.g, c.b, c.a, x, y,
+                      hx,     hy,     std::max(radius, 0.0f), blur,           ring};
     };
     const Vertex q[6] = {v(-hx - e, -hy - e, top), v(hx + e, -hy - e, top),   v(hx + e, hy + e, bottom),
                          v(-hx - e, -hy - e, top), v(hx + e, hy + e, bottom), v(-hx - e, hy + e, bottom)};

@@ -43,8 +43,9 @@ public:
         float radius = 8;                             // canvas units
         float spacing = 4;                            // inset of a control's face and of text in it
         float shadowOffset = 3, shadowBlur = 6;
-        Color focusRing{0.16f, 0.22f, 0.72f, 1}, focusHalo{1, 1, 1, 0.85f}; // the keyboard focus's ring, its light rim
-        float focusRingWidth = 3, focusRingGap = 2; // canvas units: its width and its gap to the control
+        // The keyboard focus's ring and its light rim; width and gap to the control in canvas units.
+        Color focusRing{0.16f, 0.22f, 0.72f, 1}, focusHalo{1, 1, 1, 0.85f};
+        float focusRingWidth = 3, focusRingGap = 2;
         std::map<std::string, std::string, std::less<>> icons;    // label name part → icon
         std::map<std::string, std::string, std::less<>> pictures; // sprite name → model name
     };

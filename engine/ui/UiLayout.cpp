@@ -213,7 +213,8 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
         if (hiddenByScreen(root)) continue;
         Rect r = screen;
         if (const UiPlacement* p = placementFor(root)) r = placeInParent(*p, screen);
-        elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root), std::nullopt});
+        elements_.push_back(
+            {root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root), std::nullopt});
         // A screen made for another canvas height is laid out at that height, then scaled.
         const auto designedAt = designedHeights_.find(root.name());
         const float designed = designedAt != designedHeights_.end() ? designedAt->second : 0;
@@ -243,8 +244,9 @@ void UiLayout::findFocusables() {
             if (const Dropdown* d = o->getComponent<Dropdown>(); d && d->isOpen() && d->list()) within = d->list().get();
     if (!within)
         for (auto it = elements_.rbegin(); it != elements_.rend() && !within; ++it)
-            if (const GameObject* o = it->object.get(); o && o->activeInHierarchy() &&
-                                                        std::find(modalPanels_.begin(), modalPanels_.end(), o->name()) != modalPanels_.end())
+            if (const GameObject* o = it->object.get();
+                o && o->activeInHierarchy() &&
+                std::find(modalPanels_.begin(), modalPanels_.end(), o->name()) != modalPanels_.end())
                 within = o;
     auto collect = [&](const GameObject* under) {
         for (const UiElement& e : elements_) {

@@ -282,8 +282,8 @@ TEST(UiLayout, AViewportCutsARowAtItsEdgeAndClicksOnTheCutPartGoToWhatLiesBehind
     Handle<GameObject> view = rectChild("View", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
     view->addComponent<RectMask>();
     for (int i = 0; i < 3; ++i) {
-        Handle<GameObject> row =
-            rectChild("Row" + std::to_string(i), view, {0, 1}, {1, 1}, {0.5f, 1}, {0, -70.0f * static_cast<float>(i)}, {0, 60});
+        Handle<GameObject> row = rectChild("Row" + std::to_string(i), view, {0, 1}, {1, 1}, {0.5f, 1},
+                                           {0, -70.0f * static_cast<float>(i)}, {0, 60});
         row->addComponent<Button>();
         // A label 50 wider than its row on either side.
         rectChild("Label" + std::to_string(i), row, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {100, 0})->addComponent<Text>("row");
@@ -307,11 +307,11 @@ TEST(UiLayout, AViewportCutsARowAtItsEdgeAndClicksOnTheCutPartGoToWhatLiesBehind
         const char* hit;
     };
     const Probe probes[] = {
-        {{v.x + 100, v.y + 80}, "Row0"},      // whole row
+        {{v.x + 100, v.y + 80}, "Row0"},   // whole row
         {{v.x + 100, v.y + 15}, "Row1"},   // the shown half of the cut row
-        {{v.x + 100, v.y - 10}, "Behind"},    // the cut-off half: not the row
+        {{v.x + 100, v.y - 10}, "Behind"}, // the cut-off half: not the row
         {{v.x - 30, v.y + 15}, "Behind"},  // beside the viewport, where the wide label runs
-        {{v.x + 100, v.y - 70}, "Behind"},    // where the left-out row would be
+        {{v.x + 100, v.y - 70}, "Behind"}, // where the left-out row would be
     };
     for (const Probe& p : probes) {
         GameObject* hit = layout.hitTest(p.at);

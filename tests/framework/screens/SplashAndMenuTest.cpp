@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/native/NativeServices.h"
 #include "engine/storage/Files.h"
 #include "engine/time/Time.h"
-#include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
