@@ -33,6 +33,7 @@ constexpr float kPad = 6;
 constexpr float kGap = 4;
 constexpr float kMaxFlowWidth = 460;
 constexpr float kButtonHeight = 34;
+constexpr float kScrollLine = 40; // a wheel notch: a row and its gap
 
 // Hidden by a zero scale (the rig panel folds away this way).
 bool folded(const GameObject& o) {
@@ -272,12 +273,43 @@ int UiLayout::focusIndex(const GameObject* o) const {
     return -1;
 }
 
+const UiLayout::ScrollArea* UiLayout::scrollAreaOf(const GameObject* o) const {
+    for (const GameObject* up = o ? o->parentPtr() : nullptr; up; up = up->parentPtr())
+        for (const ScrollArea& a : scrollAreas_)
+            if (a.name == up->name()) return &a;
+    return nullptr;
+}
+
 bool UiLayout::moveFocus(bool backwards) {
     if (focusables_.empty()) return false;
     const int n = static_cast<int>(focusables_.size());
     const int at = focusIndex(focus_.get());
     const int next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
+    GameObject* from = at < 0 ? nullptr : focusables_[static_cast<std::size_t>(at)].get();
+    GameObject* to = focusables_[static_cast<std::size_t>(next)].get();
+    // Leaving a list whose rows run on past its edge: it turns a line instead, and the next
+    // build shows the row the focus goes to next.
+    if (const ScrollArea* a = scrollAreaOf(from); a && scrollAreaOf(to) != a) {
+        float& turned = scrolled_[a->name];
+        const float want = std::clamp(turned + (backwards ? -kScrollLine : kScrollLine), 0.0f,
+                                      std::max(0.0f, a->content - a->rect.height));
+        if (want != turned) {
+            turned = want;
+            return true;
+        }
+    }
     focus_ = focusables_[static_cast<std::size_t>(next)];
+    // A row only partly in its list's viewport is turned into view.
+    if (const ScrollArea* a = scrollAreaOf(to))
+        for (const UiElement& e : elements_) {
+            if (e.object.get() != to) continue;
+            float& turned = scrolled_[a->name];
+            const float top = a->rect.y + a->rect.height - kPad, bottom = a->rect.y + kPad;
+            if (e.rect.y + e.rect.height > top) turned -= e.rect.y + e.rect.height - top;
+            else if (e.rect.y < bottom) turned += bottom - e.rect.y;
+            turned = std::clamp(turned, 0.0f, std::max(0.0f, a->content - a->rect.height));
+            break;
+        }
     return true;
 }
 
@@ -472,13 +504,12 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
 }
 
 bool UiLayout::scroll(Vec2 p, float lines) {
-    constexpr float kLine = 40;
     for (auto it = scrollAreas_.rbegin(); it != scrollAreas_.rend(); ++it) {
         const Rect& r = it->rect;
         if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
         const float most = std::max(0.0f, it->content - r.height);
         float& turned = scrolled_[it->name];
-        const float next = std::clamp(turned + lines * kLine, 0.0f, most);
+        const float next = std::clamp(turned + lines * kScrollLine, 0.0f, most);
         if (next == turned) return false;
         turned = next;
         return true;

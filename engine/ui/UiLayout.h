@@ -98,7 +98,9 @@ public:
     /// drawn last (the sheet's "modalPanels"), else every control; of those only the ones that
     /// take input where a click at their middle reaches them, in drawing order. Focus on
     /// something no longer among them goes on from the nearest one above it (a list's control).
-    /// Works on the last build; false when there is nothing to focus.
+    /// In a scrolling list the focused row is turned into view, and leaving the list past its
+    /// shown rows turns it a line first. Works on the last build; false when there is nothing
+    /// to focus.
     bool moveFocus(bool backwards = false);
     /// The focused control, when the last build offers it (or the nearest one above it), else nullptr.
     GameObject* focused() const;
@@ -133,6 +135,8 @@ private:
         float content = 0;
     };
     std::vector<ScrollArea> scrollAreas_;
+    // The list `o` lies in (the nearest above it), if any.
+    const ScrollArea* scrollAreaOf(const GameObject* o) const;
     // While the key object is shown, these ("Parent/Name" or "Name") are not laid out: a
     // screen that covers the window takes the room's overlay off with it.
     std::map<std::string, std::vector<std::string>, std::less<>> hiddenWhile_;

@@ -37,7 +37,8 @@ protected:
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "sheet.json") << R"({"placements": {"Cover": {"anchorMin": [0, 0], "anchorMax": [1, 0],
             "pivot": [0.5, 0], "size": [0, 80]}, "Buried": {"anchorMin": [0.5, 0], "pivot": [0.5, 0], "position": [0, 20],
-            "size": [200, 34]}}, "modalPanels": ["Dialog"]})";
+            "size": [200, 34]}, "Rows": {"anchorMin": [0.5, 0.5], "size": [300, 200]}}, "modalPanels": ["Dialog"],
+            "scrolls": ["Rows"]})";
         ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
         canvas = GameObject::create("Canvas");
         canvas->addComponent<Canvas>();
@@ -157,6 +158,45 @@ TEST_F(UiFocus, EnterPressesButtonsFlipsTogglesAndOpensAListTabThenWalks) {
     ASSERT_NE(layout.focused(), nullptr);
     EXPECT_EQ(layout.focused()->name(), "Quality");
     EXPECT_EQ(walk(1), (Names{"Back"}));
+}
+
+TEST_F(UiFocus, TabWalksALongListRowByRowTurningItSoTheFocusedRowIsShownWhole) {
+    Handle<GameObject> rows = GameObject::create("Rows", canvas);
+    for (int i = 0; i < 12; ++i) control<Button>("Row" + std::to_string(i), rows);
+    // Captioned: a lone bare picture would cover the canvas.
+    GameObject::create("Label", control<Button>("Back").gameObject().handle())->addComponent<Text>("Back");
+    // Tab presses until the focus leaves the list, each row once in order (a press that only
+    // turns the list leaves the focus where it is).
+    auto through = [&](bool backwards) {
+        Names seen;
+        for (int press = 0; press < 40; ++press) {
+            layout.build(engine.scenes(), kWide);
+            if (!layout.moveFocus(backwards)) break;
+            layout.build(engine.scenes(), kWide);
+            const GameObject* f = layout.focused();
+            if (!f) return seen;
+            if (seen.empty() || seen.back() != f->name()) {
+                seen.push_back(f->name());
+                // Shown whole, inside the list.
+                const Rect box = *layout.rectOf("Rows");
+                const Rect r = *layout.rectOf(f->name());
+                if (f->name() != "Back") {
+                    EXPECT_GE(r.y, box.y - 0.01f) << f->name();
+                    EXPECT_LE(r.y + r.height, box.y + box.height + 0.01f) << f->name();
+                    EXPECT_NEAR(r.height, 34, 0.01f) << f->name();
+                }
+            }
+            if (f->name() == "Back" && seen.size() > 1) break;
+            if (backwards && f->name() == "Row0") break;
+        }
+        return seen;
+    };
+    Names forward;
+    for (int i = 0; i < 12; ++i) forward.push_back("Row" + std::to_string(i));
+    forward.push_back("Back");
+    EXPECT_EQ(through(false), forward);
+    Names back(forward.rbegin() + 1, forward.rend());
+    EXPECT_EQ(through(true), back);
 }
 
 } // namespace
