@@ -62,7 +62,7 @@ Handle<engine::Text> label(const std::string& name, Handle<GameObject> parent, s
     auto& t = o->addComponent<engine::Text>(std::move(text));
     t.setFontSize(size);
     t.setColor(color);
-    t.setAlignment(engine::Text::Alignment::Centre);
+    t.setCentred(true);
     return Handle<engine::Text>(&t);
 }
 

@@ -261,11 +261,18 @@ void InputRouter::keyDown(const InputEvent& e) {
         if (!walkingAllowed()) surface_.setPointerCaptured(false);
     } else if (e.key == "E") {
         usePressed_ = true;
+    } else if ((e.key == "Tab" || e.key == "Return" || e.key == "Keypad Enter" || e.key == "Space") &&
+               !surface_.pointerCaptured()) {
+        // With the pointer free the keys work the UI: Tab walks the focus, Enter and Space press it.
+        buildLayout();
+        if (e.key == "Tab") layout_.moveFocus(keyHeld("Left Shift") || keyHeld("Right Shift"));
+        else layout_.pressFocused();
     }
 }
 
 void InputRouter::pointerDown(Vec2 at) {
     buildLayout();
+    layout_.clearFocus(); // the focus ring is the keyboard's
     bool overUi = false;
     GameObject* hit = layout_.hitTest(toCanvas(at), &overUi);
     // A click anywhere but on an open list (or its control) dismisses it, and does only that.

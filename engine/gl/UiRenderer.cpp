@@ -30,12 +30,15 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec4 aShape;
+layout(location = 5) in float aRing;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec4 vShape;
+out float vRing;
 void main() {
+    vRing = aRing;
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
@@ -45,12 +48,14 @@ void main() {
 )";
 
 // The atlas is one channel (coverage); picture textures are RGBA. A quad with a shape is cut to
-// a rounded rect by its distance field (soft by its blur: shadows).
+// a rounded rect by its distance field (soft by its blur: shadows), or to the band of that
+// width inside its edge (rings).
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 in vec4 vShape;
+in float vRing;
 uniform sampler2D uTexture;
 uniform int uAlphaOnly;
 out vec4 outColor;
@@ -61,6 +66,7 @@ void main() {
         vec2 q = abs(vLocal) - vShape.xy + vShape.z;
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
         outColor.a *= 1.0 - smoothstep(-0.5 - vShape.w, 0.5 + vShape.w, d);
+        if (vRing > 0.0) outColor.a *= smoothstep(-0.5, 0.5, d + vRing);
     }
 }
 )";
@@ -111,6 +117,8 @@ bool UiRenderer::init(const std::filesystem::path& fontFile) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(10 * sizeof(float)));
     glEnableVertexAttribArray(4);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(14 * sizeof(float)));
+    glEnableVertexAttribArray(5);
     glBindVertexArray(0);
     return true;
 }
@@ -147,14 +155,20 @@ GLuint UiRenderer::textureFor(const std::shared_ptr<Texture>& tex) {
     return id;
 }
 
+UiRenderer::Batch& UiRenderer::batchFor(GLuint texture) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().scissor != scissor_)
+        batches_.push_back({texture, vertices_.size(), 0, scissor_});
+    return batches_.back();
+}
+
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, Color c, GLuint texture) {
     if (c.a <= 0.001f) return;
-    if (batches_.empty() || batches_.back().texture != texture) batches_.push_back({texture, vertices_.size(), 0});
+    Batch& batch = batchFor(texture);
     const Vertex v[6] = {{x0, y0, s0, t0, c.r, c.g, c.b, c.a}, {x1, y0, s1, t0, c.r, c.g, c.b, c.a},
                          {x1, y1, s1, t1, c.r, c.g, c.b, c.a}, {x0, y0, s0, t0, c.r, c.g, c.b, c.a},
                          {x1, y1, s1, t1, c.r, c.g, c.b, c.a}, {x0, y1, s0, t1, c.r, c.g, c.b, c.a}};
     vertices_.insert(vertices_.end(), v, v + 6);
-    batches_.back().count += 6;
+    batch.count += 6;
 }
 
 void UiRenderer::solid(float x0, float y0, float x1, float y1, Color c) {
@@ -163,7 +177,7 @@ void UiRenderer::solid(float x0, float y0, float x1, float y1, Color c) {
 
 void UiRenderer::solidTurned(Rect px, float degrees, Color c) {
     if (c.a <= 0.001f) return;
-    if (batches_.empty() || batches_.back().texture != atlas_) batches_.push_back({atlas_, vertices_.size(), 0});
+    Batch& batch = batchFor(atlas_);
     const float a = -degrees * 3.14159265f / 180.0f; // pixels run y down
     const float cs = std::cos(a), sn = std::sin(a);
     const float cx = px.x + px.width / 2, cy = px.y + px.height / 2, hx = px.width / 2, hy = px.height / 2;
@@ -172,7 +186,7 @@ void UiRenderer::solidTurned(Rect px, float degrees, Color c) {
     };
     const Vertex v[6] = {corner(-hx, -hy), corner(hx, -hy), corner(hx, hy), corner(-hx, -hy), corner(hx, hy), corner(-hx, hy)};
     vertices_.insert(vertices_.end(), v, v + 6);
-    batches_.back().count += 6;
+    batch.count += 6;
 }
 
 void UiRenderer::text(std::string_view s, Rect box, float px, Color c, bool centred) {
@@ -247,7 +261,9 @@ bool UiRenderer::loadSkin(const std::filesystem::path& file) {
                                                         {"shadow", &k.shadow},
                                                         {"field", &k.field},
                                                         {"fieldText", &k.fieldText},
-                                                        {"track", &k.track}};
+                                                        {"track", &k.track},
+                                                        {"focusRing", &k.focusRing},
+                                                        {"focusHalo", &k.focusHalo}};
         for (const auto& [name, out] : names)
             if (p.contains(name) && !readColor(p[name], *out))
                 Log::warning(std::string("ui skin: palette \"") + name + "\" is not a colour; kept");
@@ -266,6 +282,8 @@ bool UiRenderer::loadSkin(const std::filesystem::path& file) {
     number("spacing", k.spacing, 0, 24);
     number("shadowOffset", k.shadowOffset, 0, 24);
     number("shadowBlur", k.shadowBlur, 0, 40);
+    number("focusRingWidth", k.focusRingWidth, 0, 12);
+    number("focusRingGap", k.focusRingGap, 0, 12);
     for (const char* table : {"icons", "pictures"})
         if (j.contains(table) && j[table].is_object())
             for (const auto& [name, v] : j[table].items())
@@ -280,20 +298,20 @@ void UiRenderer::setPointer(std::optional<Vec2> at, Vec2 surface, bool down) {
     pointerDown_ = down && at.has_value();
 }
 
-void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float blur) {
+void UiRenderer::rounded(Rect px, Color top, Color bottom, float radius, float blur, float ring) {
     if (top.a <= 0.001f && bottom.a <= 0.001f) return;
-    if (batches_.empty() || batches_.back().texture != atlas_) batches_.push_back({atlas_, vertices_.size(), 0});
+    Batch& batch = batchFor(atlas_);
     const float hx = px.width / 2, hy = px.height / 2;
     radius = std::min({radius, hx, hy});
     const float cx = px.x + hx, cy = px.y + hy, e = blur + 1;
     auto v = [&](float x, float y, Color c) {
-        return Vertex{cx + x, cy + y, font_.whiteS(), font_.whiteT(), c.r, c.g, c.b, c.a, x, y, hx, hy, std::max(radius, 0.0f),
-                      blur};
+        return Vertex{cx + x, cy + y, font_.whiteS(),         font_.whiteT(), c.r, c.g, c.b, c.a, x, y,
+                      hx,     hy,     std::max(radius, 0.0f), blur,           ring};
     };
     const Vertex q[6] = {v(-hx - e, -hy - e, top), v(hx + e, -hy - e, top),   v(hx + e, hy + e, bottom),
                          v(-hx - e, -hy - e, top), v(hx + e, hy + e, bottom), v(-hx - e, hy + e, bottom)};
     vertices_.insert(vertices_.end(), q, q + 6);
-    batches_.back().count += 6;
+    batch.count += 6;
 }
 
 float UiRenderer::typeSize(int fontSize) const {
@@ -357,6 +375,9 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
         const float k = layout.canvasSize().y / surface_.y;
         hovered = layout.hitTest({pointer_->x * k, (surface_.y - pointer_->y) * k});
     }
+    // The keyboard's focus wears a ring, drawn over everything in its viewport.
+    const GameObject* focused = layout.focused();
+    std::optional<std::pair<Rect, std::optional<std::array<int, 4>>>> focusRing;
     const float radius = skin_.radius * scale, inset = skin_.spacing * scale;
     const float shadowOff = skin_.shadowOffset * scale, shadowBlur = skin_.shadowBlur * scale;
     auto card = [&](Rect px, Color top, Color bottom, float alpha) {
@@ -364,9 +385,18 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 fade(skin_.shadow, alpha * top.a), radius, shadowBlur);
         rounded(px, fade(top, alpha), fade(bottom, alpha), radius, 0);
     };
+    auto scissorFor = [&](const std::optional<Rect>& clip) -> std::optional<std::array<int, 4>> {
+        if (!clip) return std::nullopt;
+        // Canvas units run y up from the bottom, as GL window pixels do.
+        const int x0 = static_cast<int>(std::lround(clip->x * scale)), y0 = static_cast<int>(std::lround(clip->y * scale));
+        const int x1 = static_cast<int>(std::lround((clip->x + clip->width) * scale));
+        const int y1 = static_cast<int>(std::lround((clip->y + clip->height) * scale));
+        return std::array<int, 4>{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    };
     for (const UiElement& e : layout.elements()) {
         const GameObject* o = e.object.get();
         if (!o || !e.graphic || !o->activeInHierarchy()) continue;
+        scissor_ = scissorFor(e.clip);
         const float x0 = e.rect.x * scale, x1 = (e.rect.x + e.rect.width) * scale;
         const float y0 = static_cast<float>(height) - (e.rect.y + e.rect.height) * scale;
         const float y1 = static_cast<float>(height) - e.rect.y * scale;
@@ -411,15 +441,11 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             GLuint tex = raw->texture() ? textureFor(raw->texture()) : 0;
             const Color c = fade(raw->color(), e.alpha);
             if (tex) {
-                // Kept in its own proportions, centred in the rect.
-                const float aspect = static_cast<float>(raw->texture()->width) / static_cast<float>(raw->texture()->height);
-                float w = px.width, h = w / aspect;
-                if (h > px.height) {
-                    h = px.height;
-                    w = h * aspect;
-                }
-                const float cx = x0 + (px.width - w) / 2, cy = y0 + (px.height - h) / 2;
-                quad(cx, cy, cx + w, cy + h, 0, 0, 1, 1, c, tex);
+                // Fitted in its own proportions, or covering the rect (backdrops).
+                const RawImage::Placement at = raw->placeIn(px);
+                const Rect& a = at.area;
+                quad(a.x, a.y, a.x + a.width, a.y + a.height, at.uv.x, at.uv.y, at.uv.x + at.uv.width, at.uv.y + at.uv.height, c,
+                     tex);
             } else {
                 solid(x0, y0, x1, y1, c);
             }
@@ -429,6 +455,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
         } else if (auto panel = layout.panelColor(*o)) {
             card(px, *panel, shade(*panel, 0.96f), e.alpha);
         }
+        if (sel && o == focused) focusRing.emplace(px, scissor_);
         if (sel && o == hovered && sel->isInteractable())
             rounded({x0 - 1, y0 - 1, px.width + 2, px.height + 2}, fade({1, 1, 1, 0.16f}, e.alpha),
                     fade({1, 1, 1, 0.05f}, e.alpha), radius + 1, 0);
@@ -465,10 +492,8 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             for (const auto& [part, kind] : skin_.icons)
                 if (o->name().find(part) != std::string::npos) iconKind = kind;
             const float iconSide = !iconKind.empty() ? std::min(px.height, size * 1.2f) : 0;
-            const bool centred = inControl || t->alignment() == Text::Alignment::Centre;
             // A label centred on its parent's picture (a card) needs no plate of its own.
-            const bool onPicture = parent && parent->getComponent<Image>() && !inControl &&
-                                   t->alignment() == Text::Alignment::Centre;
+            const bool onPicture = parent && parent->getComponent<Image>() && !inControl && t->centred();
             if (!inControl && !onPicture && !o->getComponent<Image>() && !t->text().empty() &&
                 !(parent && layout.panelColor(*parent))) {
                 // Plain labels over the room get a light plate so they read on any background.
@@ -480,9 +505,25 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);
                 box = {x0 + iconSide + inset / 2, y0, px.width - iconSide - inset / 2, px.height};
             }
-            text(t->text(), box, size, fade(t->color(), e.alpha), centred);
+            if (!inControl && t->fontSize() >= 34) {
+                // Big headings over pictures stand off them on a soft shadow.
+                const float off = std::max(1.0f, size / 24);
+                text(t->text(), {box.x + off, box.y + off, box.width, box.height}, size,
+                     fade(skin_.shadow, e.alpha * t->color().a * 1.6f), t->centred());
+            }
+            text(t->text(), box, size, fade(t->color(), e.alpha), inControl || t->centred());
         }
     }
+    if (focusRing) {
+        scissor_ = focusRing->second;
+        // A dark ring with a light rim outside it reads on light cards and on the room alike.
+        const float out = (skin_.focusRingGap + skin_.focusRingWidth) * scale, rim = std::max(1.0f, scale);
+        const Rect& f = focusRing->first;
+        auto grown = [&](float by) { return Rect{f.x - by, f.y - by, f.width + 2 * by, f.height + 2 * by}; };
+        rounded(grown(out + rim), skin_.focusHalo, skin_.focusHalo, radius + out + rim, 0, rim + 0.5f);
+        rounded(grown(out), skin_.focusRing, skin_.focusRing, radius + out, 0, std::max(1.0f, skin_.focusRingWidth * scale));
+    }
+    scissor_.reset();
     for (const auto& [r, c] : overlayRects_) solid(r.x, r.y, r.x + r.width, r.y + r.height, c);
     for (const OverlayLine& l : overlayLines_)
         text(l.text, Rect{l.x, l.y, static_cast<float>(width) - l.x, l.pixels * 1.3f}, l.pixels, l.color, false);
@@ -504,11 +545,18 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
     const GLint alphaOnly = program_.uniform("uAlphaOnly");
     for (const Batch& b : batches_) {
+        if (b.scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor((*b.scissor)[0], (*b.scissor)[1], (*b.scissor)[2], (*b.scissor)[3]);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glUniform1i(alphaOnly, b.texture == atlas_ ? 1 : 0);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     }
     glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
 }
 

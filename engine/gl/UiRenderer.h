@@ -3,14 +3,16 @@
 // the pixels are loaded, a product's rendered picture when the sprite or the holder is named
 // after a model, the fill amount cut from the left), controls as rounded faces with a shadow in
 // their state's colour (normal, hovered, pressed, disabled), panels as rounded cards, labels in
-// the baked font wrapped inside their rect with their icon drawn in front, everything at its
-// canvas groups' opacity. Colours, type sizes, radius and spacing come from one skin file.
+// the baked font wrapped inside their rect with their icon drawn in front, a ring around the
+// control the keyboard's focus is on, everything at its canvas groups' opacity and cut to the
+// viewport it lies in. Colours, type sizes, radius and spacing come from one skin file.
 
 #include "engine/core/Math.h"
 #include "engine/gl/FontAtlas.h"
 #include "engine/gl/GlProgram.h"
 #include "engine/ui/Rect.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +43,9 @@ public:
         float radius = 8;                             // canvas units
         float spacing = 4;                            // inset of a control's face and of text in it
         float shadowOffset = 3, shadowBlur = 6;
+        // The keyboard focus's ring and its light rim; width and gap to the control in canvas units.
+        Color focusRing{0.16f, 0.22f, 0.72f, 1}, focusHalo{1, 1, 1, 0.85f};
+        float focusRingWidth = 3, focusRingGap = 2;
         std::map<std::string, std::string, std::less<>> icons;    // label name part → icon
         std::map<std::string, std::string, std::less<>> pictures; // sprite name → model name
     };
@@ -69,12 +74,16 @@ private:
     struct Vertex {
         float x, y, s, t, r, g, b, a;
         float lx = 0, ly = 0, hx = 0, hy = 0, radius = 0, blur = 0; // rounded-rect shape around the quad's centre
+        float ring = 0;                                             // > 0: only this wide a band inside its edge
     };
     struct Batch {
         GLuint texture;
         std::size_t first;
         std::size_t count;
+        std::optional<std::array<int, 4>> scissor; // x, y, width, height in GL window pixels
     };
+    // The batch the next quad goes into: a new one when the texture or the viewport changes.
+    Batch& batchFor(GLuint texture);
     void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, Color c, GLuint texture);
     void solid(float x0, float y0, float x1, float y1, Color c);
     // A solid rect turned by `degrees` (counter-clockwise on screen) about its centre.
@@ -82,8 +91,9 @@ private:
     // Text inside a box (pixels, top-left origin), wrapped at word breaks; returns the used height.
     void text(std::string_view s, Rect box, float pixels, Color c, bool centred);
     GLuint textureFor(const std::shared_ptr<Texture>& texture);
-    // A solid rounded rect (top and bottom colours), blurred by `blur` pixels past its edge.
-    void rounded(Rect px, Color top, Color bottom, float radius, float blur);
+    // A solid rounded rect (top and bottom colours), blurred by `blur` pixels past its edge; with
+    // `ring`, only a band that wide inside the edge.
+    void rounded(Rect px, Color top, Color bottom, float radius, float blur, float ring = 0);
     void icon(const std::string& kind, Rect px, float alpha);
     std::shared_ptr<Texture> pictureFor(const GameObject& object, const std::string& spriteName);
     float typeSize(int fontSize) const;
@@ -93,6 +103,7 @@ private:
     FontAtlas font_;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    std::optional<std::array<int, 4>> scissor_; // the viewport cutting what is added now
     struct Uploaded {
         std::weak_ptr<Texture> texture;
         GLuint id = 0;

@@ -10,8 +10,6 @@ namespace engine {
 
 class Text : public Component {
 public:
-    enum class Alignment { Auto, Centre };
-
     explicit Text(std::string text = {}) : text_(std::move(text)) {}
 
     /// The shown text.
@@ -23,15 +21,16 @@ public:
     /// Font size in UI units.
     int fontSize() const { return fontSize_; }
     void setFontSize(int size) { fontSize_ = size > 0 ? size : 1; }
-    /// Auto: centred on a control's face, from the left elsewhere; Centre: always centred.
-    Alignment alignment() const { return alignment_; }
-    void setAlignment(Alignment a) { alignment_ = a; }
+    /// Lines centred in the rect (a title) instead of starting at its left; labels on controls
+    /// are centred either way.
+    bool centred() const { return centred_; }
+    void setCentred(bool on) { centred_ = on; }
 
 private:
     std::string text_;
     Color color_{0.2f, 0.2f, 0.2f, 1};
     int fontSize_ = 14;
-    Alignment alignment_ = Alignment::Auto;
+    bool centred_ = false;
 };
 
 } // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
@@ -32,6 +33,7 @@ constexpr float kPad = 6;
 constexpr float kGap = 4;
 constexpr float kMaxFlowWidth = 460;
 constexpr float kButtonHeight = 34;
+constexpr float kScrollLine = 40; // a wheel notch: a row and its gap
 
 // Hidden by a zero scale (the rig panel folds away this way).
 bool folded(const GameObject& o) {
@@ -55,7 +57,19 @@ Vec2 readVec2(const nlohmann::json& j, const char* key, Vec2 fallback) {
     return {j[key][0].get<float>(), j[key][1].get<float>()};
 }
 
+bool inside(const Rect& r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height; }
+
 } // namespace
+
+Rect intersect(Rect a, Rect b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect UiElement::shownRect() const { return clip ? intersect(rect, *clip) : rect; }
+
+bool UiElement::shows(Vec2 p) const { return inside(rect, p) && (!clip || inside(*clip, p)); }
 
 bool UiLayout::isGraphic(const GameObject& o) const {
     return o.getComponent<Image>() || o.getComponent<Text>() || o.getComponent<RawImage>() || o.getComponent<Selectable>() ||
@@ -127,6 +141,9 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("scrolls") && j["scrolls"].is_array())
         for (const auto& v : j["scrolls"])
             if (v.is_string()) scrolls_[v.get<std::string>()] = true;
+    if (j.contains("modalPanels") && j["modalPanels"].is_array())
+        for (const auto& v : j["modalPanels"])
+            if (v.is_string()) modalPanels_.push_back(v.get<std::string>());
     if (j.contains("designedHeights") && j["designedHeights"].is_object())
         for (const auto& [key, v] : j["designedHeights"].items())
             if (v.is_number() && v.get<float>() > 0) designedHeights_[key] = v.get<float>();
@@ -172,6 +189,7 @@ void UiLayout::addRoot(GameObject& o, std::vector<std::pair<int, GameObject*>>& 
 
 void UiLayout::build(SceneManager& scenes, float aspect) {
     elements_.clear();
+    clip_.reset();
     scrollAreas_.clear();
     openLists_.clear();
     canvas_ = {kReferenceHeight * std::max(0.1f, aspect), kReferenceHeight};
@@ -196,7 +214,8 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
         if (hiddenByScreen(root)) continue;
         Rect r = screen;
         if (const UiPlacement* p = placementFor(root)) r = placeInParent(*p, screen);
-        elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root)});
+        elements_.push_back(
+            {root.handle(), r, CanvasGroup::effectiveAlpha(root), static_cast<int>(i), isGraphic(root), std::nullopt});
         // A screen made for another canvas height is laid out at that height, then scaled.
         const auto designedAt = designedHeights_.find(root.name());
         const float designed = designedAt != designedHeights_.end() ? designedAt->second : 0;
@@ -207,12 +226,111 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
             for (std::size_t e = first; e < elements_.size(); ++e) {
                 Rect& er = elements_[e].rect;
                 er = Rect{er.x * k, er.y * k, er.width * k, er.height * k};
+                if (auto& c = elements_[e].clip) c = Rect{c->x * k, c->y * k, c->width * k, c->height * k};
             }
             continue;
         }
         layoutChildren(root, r, static_cast<int>(i));
     }
     placeOpenLists();
+    findFocusables();
+}
+
+void UiLayout::findFocusables() {
+    focusables_.clear();
+    // The topmost screen: an open list, else the modal panel drawn last, else the whole UI.
+    const GameObject* within = nullptr;
+    for (std::size_t index : openLists_)
+        if (const GameObject* o = elements_[index].object.get())
+            if (const Dropdown* d = o->getComponent<Dropdown>(); d && d->isOpen() && d->list()) within = d->list().get();
+    if (!within)
+        for (auto it = elements_.rbegin(); it != elements_.rend() && !within; ++it)
+            if (const GameObject* o = it->object.get();
+                o && o->activeInHierarchy() &&
+                std::find(modalPanels_.begin(), modalPanels_.end(), o->name()) != modalPanels_.end())
+                within = o;
+    auto collect = [&](const GameObject* under) {
+        for (const UiElement& e : elements_) {
+            GameObject* o = e.object.get();
+            const auto* sel = o ? o->getComponent<Selectable>() : nullptr;
+            if (!sel || !e.graphic || !o->activeInHierarchy() || !sel->isInteractable() || !sel->isActiveAndEnabled()) continue;
+            if (under && !o->isChildOf(*under)) continue;
+            // Seen and reachable: a click at the middle of what shows of it lands on it.
+            const Rect r = e.shownRect();
+            if (r.width < 1 || r.height < 1 || hitTest(r.center()) != o) continue;
+            if (std::find(focusables_.begin(), focusables_.end(), e.object) == focusables_.end()) focusables_.push_back(e.object);
+        }
+    };
+    collect(within);
+    // A modal panel without controls of its own does not trap the keys.
+    if (focusables_.empty() && within) collect(nullptr);
+}
+
+int UiLayout::focusIndex(const GameObject* o) const {
+    for (; o; o = o->parentPtr())
+        for (std::size_t i = 0; i < focusables_.size(); ++i)
+            if (focusables_[i].get() == o) return static_cast<int>(i);
+    return -1;
+}
+
+const UiLayout::ScrollArea* UiLayout::scrollAreaOf(const GameObject* o) const {
+    for (const GameObject* up = o ? o->parentPtr() : nullptr; up; up = up->parentPtr())
+        for (const ScrollArea& a : scrollAreas_)
+            if (a.name == up->name()) return &a;
+    return nullptr;
+}
+
+bool UiLayout::moveFocus(bool backwards) {
+    if (focusables_.empty()) return false;
+    const int n = static_cast<int>(focusables_.size());
+    const int at = focusIndex(focus_.get());
+    const int next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
+    GameObject* from = at < 0 ? nullptr : focusables_[static_cast<std::size_t>(at)].get();
+    GameObject* to = focusables_[static_cast<std::size_t>(next)].get();
+    // Leaving a list whose rows run on past its edge: it turns a line instead, and the next
+    // build shows the row the focus goes to next.
+    if (const ScrollArea* a = scrollAreaOf(from); a && scrollAreaOf(to) != a) {
+        float& turned = scrolled_[a->name];
+        const float want = std::clamp(turned + (backwards ? -kScrollLine : kScrollLine), 0.0f,
+                                      std::max(0.0f, a->content - a->rect.height));
+        if (want != turned) {
+            turned = want;
+            return true;
+        }
+    }
+    focus_ = focusables_[static_cast<std::size_t>(next)];
+    // A row only partly in its list's viewport is turned into view.
+    if (const ScrollArea* a = scrollAreaOf(to))
+        for (const UiElement& e : elements_) {
+            if (e.object.get() != to) continue;
+            float& turned = scrolled_[a->name];
+            const float top = a->rect.y + a->rect.height - kPad, bottom = a->rect.y + kPad;
+            if (e.rect.y + e.rect.height > top) turned -= e.rect.y + e.rect.height - top;
+            else if (e.rect.y < bottom) turned += bottom - e.rect.y;
+            turned = std::clamp(turned, 0.0f, std::max(0.0f, a->content - a->rect.height));
+            break;
+        }
+    return true;
+}
+
+GameObject* UiLayout::focused() const {
+    const int at = focusIndex(focus_.get());
+    return at < 0 ? nullptr : focusables_[static_cast<std::size_t>(at)].get();
+}
+
+bool UiLayout::pressFocused() {
+    GameObject* o = focused();
+    if (!o) return false;
+    if (auto* b = o->getComponent<Button>()) return b->press();
+    if (auto* t = o->getComponent<Toggle>()) return t->press();
+    if (auto* d = o->getComponent<Dropdown>(); d && d->isInteractable()) {
+        d->press();
+        // Open, the keys go on in its list from the chosen row.
+        if (GameObject* list = d->isOpen() ? d->list().get() : nullptr)
+            if (Handle<GameObject> row = list->find("Option" + std::to_string(d->value()))) focus_ = row;
+        return true;
+    }
+    return false;
 }
 
 void UiLayout::placeOpenLists() {
@@ -228,12 +346,12 @@ void UiLayout::placeOpenLists() {
         // Below the control; above it when the window has no room underneath.
         const float top = c.y - total >= 0 || c.y + c.height + total > canvas_.y ? c.y : c.y + c.height + total;
         const Rect holder{c.x, top - total, c.width, total};
-        elements_.push_back({list->handle(), holder, control.alpha, control.rootIndex, false});
+        elements_.push_back({list->handle(), holder, control.alpha, control.rootIndex, false, std::nullopt});
         for (std::size_t i = 0; i < list->childCount(); ++i) {
             GameObject* row = list->childPtr(i);
             if (!row || !row->activeInHierarchy()) continue;
             const Rect r{c.x, top - rowHeight * static_cast<float>(i + 1), c.width, rowHeight};
-            elements_.push_back({row->handle(), r, control.alpha, control.rootIndex, isGraphic(*row)});
+            elements_.push_back({row->handle(), r, control.alpha, control.rootIndex, isGraphic(*row), std::nullopt});
             layoutChildren(*row, r, control.rootIndex);
         }
     }
@@ -356,14 +474,19 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
         if (scrolls) {
             const float content = (pr.y + pr.height - kPad + turned) - top + kPad;
             scrollAreas_.push_back({parent.name(), pr, content});
-            // What the turn leaves outside the holder is not shown (nor clicked).
-            std::erase_if(all, [&](const auto& entry) {
-                const Rect& r = entry.second;
-                return r.height > 0 && (r.y < pr.y - 0.5f || r.y + r.height > pr.y + pr.height + 0.5f);
-            });
         }
     }
     all.insert(all.end(), placed.begin(), placed.end());
+    // A scrolling list and a mask are viewports: what they hold is cut at their edge.
+    const std::optional<Rect> outerClip = clip_;
+    if (scrolls_.count(parent.name()) > 0 || parent.getComponent<RectMask>()) clip_ = clip_ ? intersect(*clip_, pr) : pr;
+    if (clip_)
+        std::erase_if(all, [&](const auto& entry) {
+            // Wholly outside the viewport: left out (empty slots keep their place).
+            const Rect& r = entry.second;
+            const Rect in = intersect(r, *clip_);
+            return r.height > 0 && r.width > 0 && (in.width < 0.5f || in.height < 0.5f);
+        });
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& a, const auto& b) { return a.first->siblingIndex() < b.first->siblingIndex(); });
     for (auto& [c, r] : all) {
@@ -373,20 +496,20 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             !c->getComponent<RectTransform>() && !placementFor(*c) && parent.parentPtr() != nullptr) {
             r = Rect{pr.x, pr.y, pr.width, std::max(pr.height, 22.0f)};
         }
-        elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c)});
+        elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c), clip_});
         if (const Dropdown* d = c->getComponent<Dropdown>(); d && d->isOpen()) openLists_.push_back(elements_.size() - 1);
         layoutChildren(*c, r, rootIndex);
     }
+    clip_ = outerClip;
 }
 
 bool UiLayout::scroll(Vec2 p, float lines) {
-    constexpr float kLine = 40;
     for (auto it = scrollAreas_.rbegin(); it != scrollAreas_.rend(); ++it) {
         const Rect& r = it->rect;
         if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
         const float most = std::max(0.0f, it->content - r.height);
         float& turned = scrolled_[it->name];
-        const float next = std::clamp(turned + lines * kLine, 0.0f, most);
+        const float next = std::clamp(turned + lines * kScrollLine, 0.0f, most);
         if (next == turned) return false;
         turned = next;
         return true;
@@ -396,7 +519,7 @@ bool UiLayout::scroll(Vec2 p, float lines) {
 
 std::optional<Rect> UiLayout::rectOf(std::string_view name) const {
     for (const UiElement& e : elements_)
-        if (const GameObject* o = e.object.get(); o && o->activeInHierarchy() && o->name() == name) return e.rect;
+        if (const GameObject* o = e.object.get(); o && o->activeInHierarchy() && o->name() == name) return e.shownRect();
     return std::nullopt;
 }
 
@@ -405,8 +528,7 @@ GameObject* UiLayout::hitTest(Vec2 p, bool* overUi) const {
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         GameObject* o = it->object.get();
         if (!o || !it->graphic || !o->activeInHierarchy()) continue;
-        const Rect& r = it->rect;
-        if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
+        if (!it->shows(p)) continue;
         if (!CanvasGroup::blocksRaycastsAt(*o)) continue;
         if (overUi) *overUi = true;
         for (GameObject* up = o; up; up = up->parentPtr())

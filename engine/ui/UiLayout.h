@@ -28,7 +28,18 @@ struct UiElement {
     float alpha = 1;     // canvas groups multiplied down
     int rootIndex = 0;   // which UI root it belongs to (draw order of roots)
     bool graphic = true; // false for plain holders, laid out only to place what they hold
+    // The viewport that cuts it (a scrolling list's holder, a RectMask), canvas units; none
+    // when nothing does. What lies outside is neither drawn nor clicked.
+    std::optional<Rect> clip;
+
+    /// The part of `rect` inside `clip` (all of it when nothing cuts it; zero-sized when none).
+    Rect shownRect() const;
+    /// Whether `point` lies on the shown part.
+    bool shows(Vec2 point) const;
 };
+
+/// The overlap of two rects; zero-sized (at the nearer corner) when they do not meet.
+Rect intersect(Rect a, Rect b);
 
 struct UiPlacement {
     Vec2 anchorMin{0.5f, 0.5f};
@@ -45,7 +56,8 @@ public:
 
     /// Reads the layout sheet (JSON: {"placements": {"Name": {anchorMin, anchorMax, pivot,
     /// position, size}}, "world": ["Name", ...], "hiddenWhile": {"Screen": ["Parent/Name", ...]},
-    /// "heights": {"Name": units}, "scrolls": ["Name", ...], "designedHeights": {"Root": units}});
+    /// "heights": {"Name": units}, "scrolls": ["Name", ...], "designedHeights": {"Root": units},
+    /// "modalPanels": ["Name", ...]});
     /// a missing or broken sheet logs and leaves
     /// every element to the flow.
     bool loadSheet(const std::filesystem::path& file);
@@ -63,7 +75,8 @@ public:
     /// Tint the sheet gives pictures by object or sprite name ("tints"), if any.
     std::optional<Color> tintFor(const GameObject& object, const std::string& spriteName) const;
 
-    /// Canvas rect of the first laid-out element named `name`, or none.
+    /// Canvas rect of the first laid-out element named `name` (the part a viewport leaves of
+    /// it: where the player sees it), or none.
     std::optional<Rect> rectOf(std::string_view name) const;
 
     /// The control a pointer at `point` reaches: the topmost element under it that catches
@@ -79,6 +92,22 @@ public:
     /// Closes every drop-down list the last build showed open, except the one `keep` is (or sits
     /// in); true when any closed. A click elsewhere or Escape dismisses an open list this way.
     bool closeOpenLists(const GameObject* keep = nullptr);
+
+    /// Keyboard focus. Moves it to the next control (the previous one with `backwards`) of the
+    /// topmost screen, wrapping round: an open list's rows, else the controls of the modal panel
+    /// drawn last (the sheet's "modalPanels"), else every control; of those only the ones that
+    /// take input where a click at their middle reaches them, in drawing order. Focus on
+    /// something no longer among them goes on from the nearest one above it (a list's control).
+    /// In a scrolling list the focused row is turned into view, and leaving the list past its
+    /// shown rows turns it a line first. Works on the last build; false when there is nothing
+    /// to focus.
+    bool moveFocus(bool backwards = false);
+    /// The focused control, when the last build offers it (or the nearest one above it), else nullptr.
+    GameObject* focused() const;
+    /// Presses the focused control as a click would: a button clicks, a toggle flips, a drop-down
+    /// opens (focus going to its chosen row) or closes; true when something was pressed.
+    bool pressFocused();
+    void clearFocus() { focus_ = {}; }
 
     /// True for an object that roots a screen-space UI tree (see the file comment).
     static bool isUiRoot(const GameObject& object);
@@ -106,15 +135,25 @@ private:
         float content = 0;
     };
     std::vector<ScrollArea> scrollAreas_;
+    // The list `o` lies in (the nearest above it), if any.
+    const ScrollArea* scrollAreaOf(const GameObject* o) const;
     // While the key object is shown, these ("Parent/Name" or "Name") are not laid out: a
     // screen that covers the window takes the room's overlay off with it.
     std::map<std::string, std::vector<std::string>, std::less<>> hiddenWhile_;
     std::vector<std::string> hiddenNow_;
     bool hiddenByScreen(const GameObject& object) const;
     std::vector<UiElement> elements_;
+    std::optional<Rect> clip_; // the viewport around what is being laid out
     // Open drop-downs (their element's index): their lists go on top once everything is placed.
     std::vector<std::size_t> openLists_;
     void placeOpenLists();
+    // What Tab walks through (see moveFocus), found once per build.
+    std::vector<std::string> modalPanels_;
+    std::vector<Handle<GameObject>> focusables_;
+    Handle<GameObject> focus_;
+    void findFocusables();
+    // Index in focusables_ of `o` or its nearest listed ancestor, or -1.
+    int focusIndex(const GameObject* o) const;
     Vec2 canvas_{1280, 720};
 };
 

@@ -6,6 +6,7 @@
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -33,8 +34,6 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 
     std::snprintf(buf, sizeof buf, f, a, b, c, d);
     return buf;
 }
-
-bool contains(const Rect& r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height; }
 
 bool related(const GameObject* a, const GameObject* b) {
     for (const GameObject* up = a; up; up = up->parentPtr())
@@ -72,6 +71,25 @@ std::optional<Color> paint(const UiLayout& layout, const UiElement& e) {
         c = panel;
     }
     if (c) c->a *= e.alpha;
+    return c;
+}
+
+// What a picture shows under `area` (canvas units, y up): the mean of its pixels there.
+std::optional<Color> pictureUnder(const UiElement& e, const Rect& area) {
+    const RawImage* raw = e.object->getComponent<RawImage>();
+    if (!raw || !raw->texture()) return std::nullopt;
+    const RawImage::Placement at = raw->placeIn(e.rect);
+    const Rect in = intersect(area, at.area);
+    if (in.width <= 0 || in.height <= 0 || at.area.width <= 0 || at.area.height <= 0) return std::nullopt;
+    // Texture rows run down from the top; canvas y runs up.
+    const float fromTop = at.area.y + at.area.height - (in.y + in.height);
+    const Rect uv{at.uv.x + (in.x - at.area.x) / at.area.width * at.uv.width, at.uv.y + fromTop / at.area.height * at.uv.height,
+                  in.width / at.area.width * at.uv.width, in.height / at.area.height * at.uv.height};
+    std::optional<Color> c = raw->meanColor(uv);
+    if (c) {
+        *c = mul(*c, raw->color());
+        c->a *= e.alpha;
+    }
     return c;
 }
 
@@ -144,7 +162,7 @@ bool hiddenAt(const UiLayout& layout, std::size_t idx, Vec2 p) {
     const GameObject* self = els[idx].object.get();
     for (std::size_t k = idx + 1; k < els.size(); ++k) {
         const UiElement& c = els[k];
-        if (!shown(c) || !contains(c.rect, p) || related(c.object.get(), self)) continue;
+        if (!shown(c) || !c.shows(p) || related(c.object.get(), self)) continue;
         if (const Image* img = c.object->getComponent<Image>(); img && img->sprite()) return true;
         if (auto col = paint(layout, c); col && col->a >= 0.9f) return true;
     }
@@ -173,13 +191,15 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
         const UiElement& e = els[idx];
         if (!shown(e)) continue;
         const GameObject& o = *e.object.get();
-        const Rect& r = e.rect;
+        // Where the player sees it: a viewport may cut it.
+        const Rect r = e.shownRect();
 
         if (const auto* sel = o.getComponent<Selectable>(); sel && sel->isInteractable() && CanvasGroup::blocksRaycastsAt(o)) {
             if (r.x < -0.5f || r.y < -0.5f || r.x + r.width > canvas.x + 0.5f || r.y + r.height > canvas.y + 0.5f)
                 fault(o, fmt("runs past the window: (%.0f, %.0f) to (%.0f, %.0f)", r.x, r.y, r.x + r.width, r.y + r.height) +
                              fmt(" in %.0f x %.0f", canvas.x, canvas.y));
-            if (r.width < 1 || r.height < 1) fault(o, fmt("has no face to click (%.0f x %.0f)", r.width, r.height));
+            if (e.rect.width < 1 || e.rect.height < 1)
+                fault(o, fmt("has no face to click (%.0f x %.0f)", e.rect.width, e.rect.height));
             const bool valueControl = o.getComponent<Slider>() || o.getComponent<Dropdown>() || o.getComponent<InputField>() ||
                                       o.getComponent<Toggle>();
             if (valueControl && !captionedBefore(o)) fault(o, "has no label before it saying what it sets");
@@ -204,7 +224,7 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
                 // Who took the point: the topmost shown element there.
                 const UiElement* top = nullptr;
                 for (auto it = els.rbegin(); it != els.rend(); ++it)
-                    if (shown(*it) && contains(it->rect, p) && CanvasGroup::blocksRaycastsAt(*it->object.get())) {
+                    if (shown(*it) && it->shows(p) && CanvasGroup::blocksRaycastsAt(*it->object.get())) {
                         top = &*it;
                         break;
                     }
@@ -238,36 +258,41 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
         const float px = std::max(static_cast<float>(t->fontSize()), kMinFont);
         if (font.loaded()) {
             float widest = 0;
-            const int lines = wrappedLines(font, t->text(), px, r.width, widest);
+            // Text is set in the whole rect; a viewport only cuts what shows of it.
+            const Rect& box = e.rect;
+            const int lines = wrappedLines(font, t->text(), px, box.width, widest);
             const float need = static_cast<float>(lines) * px * kLineHeight;
-            if (widest > r.width - kInset + 0.5f)
-                fault(o, "\"" + t->text() + "\"" + fmt(": a word %.0f wide in a rect %.0f wide", widest, r.width));
-            else if (need > r.height + 0.5f)
-                fault(o, "\"" + t->text() + "\"" + fmt(": %.0f lines need %.0f high, the rect is %.0f", lines, need, r.height));
+            if (widest > box.width - kInset + 0.5f)
+                fault(o, "\"" + t->text() + "\"" + fmt(": a word %.0f wide in a rect %.0f wide", widest, box.width));
+            else if (need > box.height + 0.5f)
+                fault(o, "\"" + t->text() + "\"" + fmt(": %.0f lines need %.0f high, the rect is %.0f", lines, need, box.height));
         }
         // What lies under the label's middle, composited bottom up.
         Color back = rules.backdrop;
         const Vec2 mid = r.center();
         for (std::size_t k = 0; k < idx; ++k)
-            if (shown(els[k]) && contains(els[k].rect, mid))
-                if (auto c = paint(layout, els[k])) back = over(*c, back);
+            if (shown(els[k]) && els[k].shows(mid)) {
+                if (auto c = pictureUnder(els[k], r)) back = over(*c, back);
+                else if (auto p = paint(layout, els[k])) back = over(*p, back);
+            }
         if (!o.getComponent<Selectable>() && !o.getComponent<Image>())
             if (auto own = layout.panelColor(o)) back = over(Color{own->r, own->g, own->b, own->a * e.alpha}, back);
         // Two labels on one spot print over each other.
         for (std::size_t k = idx + 1; k < els.size(); ++k) {
             const UiElement& other = els[k];
             const Text* ot = shown(other) ? other.object->getComponent<Text>() : nullptr;
-            if (!ot || ot->text().empty() || related(other.object.get(), &o) || hiddenAt(layout, k, other.rect.center()))
+            if (!ot || ot->text().empty() || related(other.object.get(), &o) || hiddenAt(layout, k, other.shownRect().center()))
                 continue;
-            const float w = std::min(r.x + r.width, other.rect.x + other.rect.width) - std::max(r.x, other.rect.x);
-            const float h = std::min(r.y + r.height, other.rect.y + other.rect.height) - std::max(r.y, other.rect.y);
-            if (w > 2 && h > 2 && w * h > 0.25f * std::min(r.width * r.height, other.rect.width * other.rect.height))
+            const Rect them = other.shownRect();
+            const float w = std::min(r.x + r.width, them.x + them.width) - std::max(r.x, them.x);
+            const float h = std::min(r.y + r.height, them.y + them.height) - std::max(r.y, them.y);
+            if (w > 2 && h > 2 && w * h > 0.25f * std::min(r.width * r.height, them.width * them.height))
                 fault(o, "\"" + t->text() + "\" lies over " + elementName(*other.object.get()) + " \"" + ot->text() + "\"");
         }
         const GameObject* parent = o.parentPtr();
         const bool inControl = o.getComponent<Selectable>() || (parent && parent->getComponent<Selectable>());
         // As drawn: a label centred on its parent's picture (a card) gets no plate of its own.
-        const bool onPicture = parent && parent->getComponent<Image>() && !inControl && t->alignment() == Text::Alignment::Centre;
+        const bool onPicture = parent && parent->getComponent<Image>() && !inControl && t->centred();
         if (!inControl && !onPicture && !o.getComponent<Image>() && !(parent && layout.panelColor(*parent)))
             back = over(kPlate, back);
         Color ink = t->color();

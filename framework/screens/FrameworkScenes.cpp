@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 #include "framework/audio/PB_GameSettings.h"
@@ -67,6 +68,25 @@ Handle<GameObject> button(Handle<GameObject> parent, const std::string& name, co
     return engine::Widgets::textButton(name, parent, texts.label(name))->gameObject().handle();
 }
 
+constexpr int kTitleSize = 48;
+
+// A picture covering the whole screen behind everything else on it; none when it cannot be read.
+void backdrop(Handle<GameObject> root, const std::string& asset) {
+    if (asset.empty()) return;
+    std::shared_ptr<engine::Texture> picture = engine::Resources::loadTexture(asset);
+    if (!picture) {
+        engine::Log::warning("Screens: no backdrop picture at \"" + asset + "\"; the menu shows a plain page");
+        return;
+    }
+    Handle<GameObject> o = GameObject::create("Backdrop", root);
+    auto& rt = o->addComponent<engine::RectTransform>();
+    rt.setAnchors({0, 0}, {1, 1});
+    rt.setSizeDelta({0, 0});
+    auto& raw = o->addComponent<engine::RawImage>();
+    raw.setTexture(std::move(picture));
+    raw.setScaleMode(engine::RawImage::ScaleMode::Cover);
+}
+
 void bind(Handle<GameObject> o, Handle<PB_MainMenu> menu, void (PB_MainMenu::*op)()) {
     if (auto* b = o ? o->getComponent<engine::Button>() : nullptr)
         b->onClick.subscribe([menu, op] {
@@ -118,23 +138,30 @@ void FrameworkScenes::BuildMainMenu(engine::Scene&) {
     const Texts texts = Texts::Load();
     persistentObjects(false);
     Handle<GameObject> root = canvas();
-    label(root, "Title", texts.label("Title"));
+    // The title screen: the picture behind it, the game's name over it, the buttons on a dark
+    // card that keeps them readable on any picture.
+    backdrop(root, settings.MenuBackdrop);
+    engine::Handle<engine::Text> title = engine::Widgets::text("GameTitle", root, texts.label("Title"));
+    title->setFontSize(kTitleSize);
+    title->setColor(engine::Color::white());
+    title->setCentred(true);
+    Handle<GameObject> card = GameObject::create("MenuCard", root);
 
     MainMenu_UI ui;
-    Handle<GameObject> play = button(root, "PlayBtn", texts);
-    ui.SurvivalButton = button(root, "SurvivalButton", texts);
-    Handle<GameObject> settingsBtn = button(root, "SettingsBtn", texts);
-    ui.GameStore = button(root, "GameStore", texts);
-    Handle<GameObject> share = button(root, "ShareBtn", texts);
-    ui.RateUs = button(root, "RateUs", texts);
-    ui.MoreGames = button(root, "MoreGames", texts);
-    ui.Facebook = button(root, "Facebook", texts);
-    ui.Youtube = button(root, "Youtube", texts);
-    ui.Instagram = button(root, "Instagram", texts);
-    Handle<GameObject> privacy = button(root, "PrivacyBtn", texts);
-    ui.Reset = button(root, "Reset", texts);
-    Handle<GameObject> info = button(root, "InfoBtn", texts);
-    Handle<GameObject> exit = button(root, "ExitBtn", texts);
+    Handle<GameObject> play = button(card, "PlayBtn", texts);
+    ui.SurvivalButton = button(card, "SurvivalButton", texts);
+    Handle<GameObject> settingsBtn = button(card, "SettingsBtn", texts);
+    ui.GameStore = button(card, "GameStore", texts);
+    Handle<GameObject> share = button(card, "ShareBtn", texts);
+    ui.RateUs = button(card, "RateUs", texts);
+    ui.MoreGames = button(card, "MoreGames", texts);
+    ui.Facebook = button(card, "Facebook", texts);
+    ui.Youtube = button(card, "Youtube", texts);
+    ui.Instagram = button(card, "Instagram", texts);
+    Handle<GameObject> privacy = button(card, "PrivacyBtn", texts);
+    ui.Reset = button(card, "Reset", texts);
+    Handle<GameObject> info = button(card, "InfoBtn", texts);
+    Handle<GameObject> exit = button(card, "ExitBtn", texts);
     ui.ExitScreen = GameObject::create("ExitScreen", root);
     label(ui.ExitScreen, "ExitQuestion", texts.label("ExitQuestion"));
     Handle<GameObject> exitYes = button(ui.ExitScreen, "ExitYesBtn", texts);

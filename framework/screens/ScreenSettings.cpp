@@ -49,6 +49,10 @@ ScreenSettings ScreenSettings::Load() {
         readBool(menu, "EnableLoadingScreen", s.EnableLoadingScreen);
         readBool(menu, "EnableSurvivalMode", s.EnableSurvivalMode);
         readScene(menu, "SurvivalModeScene", s.SurvivalModeScene);
+        if (menu.contains("Backdrop")) {
+            if (menu["Backdrop"].is_string()) s.MenuBackdrop = menu["Backdrop"].get<std::string>();
+            else engine::Log::warning("Screens: \"Backdrop\" must be a texture asset path");
+        }
     }
     if (loading.is_object()) {
         readSeconds(loading, "DelayTime", s.DelayTime);

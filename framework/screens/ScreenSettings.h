@@ -2,6 +2,7 @@
 // Per-game choices of the three framework screens (what the editor would hold), read from the
 // data asset "PelworthStudio/Screens/Screens". What is missing or unreadable keeps its default,
 // with a warning.
+#include <string>
 #include <string_view>
 
 #include "framework/core/SharedEnums.h"
@@ -19,6 +20,7 @@ struct ScreenSettings {
     bool EnableLoadingScreen = true;
     bool EnableSurvivalMode = false;
     Scenes SurvivalModeScene = Scenes::GamePlay;
+    std::string MenuBackdrop; // texture asset shown behind the menu; none: a plain page
     // loading screen
     float DelayTime = 3;
     LoadingTypes LoadingType = LoadingTypes::Bar;

@@ -254,7 +254,7 @@ void buildTutorial(const GameContent& c, GameplayManager& gm, Handle<GameObject>
     Handle<engine::Button> doneBtn;
     for (std::size_t i = 0; i < c.tutorialPages.size(); ++i) {
         Handle<GameObject> page = make("TutorialPage", tutorial);
-        engine::Widgets::text("Text", page, c.tutorialPages[i])->setAlignment(engine::Text::Alignment::Centre);
+        engine::Widgets::text("Text", page, c.tutorialPages[i])->setCentred(true);
         const bool last = i + 1 == c.tutorialPages.size();
         Handle<engine::Button> next = engine::Widgets::button(last ? "TutorialDoneBtn" : "TutorialNextBtn", page, [last] {
             GameplayManager* g = GameplayManager::Instance();

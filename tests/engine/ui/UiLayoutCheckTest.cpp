@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace engine;
@@ -46,6 +49,21 @@ Handle<GameObject> label(const std::string& name, Handle<GameObject> parent, Vec
     Handle<GameObject> o = rect(name, parent, pos, size);
     o->addComponent<Text>(std::move(text)).setColor(color);
     return o;
+}
+
+// A window-wide picture, dark in its upper half and light in its lower one.
+void backdrop(Handle<GameObject> parent) {
+    auto texture = std::make_shared<Texture>();
+    texture->width = 16;
+    texture->height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t v = y < 4 ? 30 : 235;
+            texture->rgba.insert(texture->rgba.end(), {v, v, v, 255});
+        }
+    auto& raw = rect("Backdrop", parent, {0, 0}, {1280, 720})->addComponent<RawImage>();
+    raw.setTexture(texture);
+    raw.setScaleMode(RawImage::ScaleMode::Cover);
 }
 
 struct Case {
@@ -172,4 +190,53 @@ TEST(UiLayoutCheck, MeasuresWithTheFontAndRatesContrastLikeWcag) {
     EXPECT_NEAR(contrastRatio({1, 1, 1, 1}, {1, 1, 1, 1}), 1, 0.01);
     // Pure green on white fails the body-text bar.
     EXPECT_LT(contrastRatio({0, 1, 0, 1}, {1, 1, 1, 1}), 4.5f);
+}
+
+TEST(UiLayoutCheck, AHeadingOnAPictureIsRatedAgainstThePixelsUnderIt) {
+    FontMetrics font;
+    ASSERT_TRUE(font.load(kFont));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_check_picture_test";
+    std::filesystem::create_directories(dir);
+    // A page colour the check would take for the background were the picture not there.
+    std::ofstream(dir / "sheet.json") << R"({"placements": {}, "panels": {"Canvas": [0.9, 0.9, 0.9, 1]}})";
+    struct Probe {
+        const char* where;
+        Vec2 at;
+        bool fault;
+    };
+    for (const Probe& p : {Probe{"on the dark half", {400, 600}, false}, Probe{"on the light half", {400, 100}, true}}) {
+        SCOPED_TRACE(p.where);
+        Engine engine;
+        Handle<GameObject> canvas = GameObject::create("Canvas");
+        canvas->addComponent<Canvas>();
+        backdrop(canvas);
+        label("Heading", canvas, p.at, {400, 60}, "HASHROOM", Color::white());
+        UiLayout layout;
+        ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+        layout.build(engine.scenes(), 16.0f / 9.0f);
+        const auto faults = checkLayout(layout, font);
+        std::string all;
+        for (const auto& f : faults) all += f.element + " " + f.what + "\n";
+        EXPECT_EQ(!faults.empty(), p.fault) << all;
+        if (p.fault) {
+            EXPECT_NE(all.find("Canvas/Heading"), std::string::npos) << all;
+        }
+    }
+    std::filesystem::remove_all(dir);
+
+    // Where a picture lands: fitted in its proportions, or covering the rect with its middle.
+    Engine engine;
+    RawImage& raw = GameObject::create("Picture")->addComponent<RawImage>();
+    auto wide = std::make_shared<Texture>();
+    wide->width = 200;
+    wide->height = 100;
+    raw.setTexture(wide);
+    const RawImage::Placement fit = raw.placeIn({0, 0, 100, 100});
+    EXPECT_EQ(fit.area, (Rect{0, 25, 100, 50}));
+    EXPECT_EQ(fit.uv, (Rect{0, 0, 1, 1}));
+    raw.setScaleMode(RawImage::ScaleMode::Cover);
+    const RawImage::Placement cover = raw.placeIn({0, 0, 100, 100});
+    EXPECT_EQ(cover.area, (Rect{0, 0, 100, 100}));
+    EXPECT_EQ(cover.uv, (Rect{0.25f, 0, 0.5f, 1}));
+    EXPECT_FALSE(raw.meanColor({0, 0, 1, 1}).has_value()) << "no pixels, no colour";
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -246,8 +247,9 @@ TEST(UiLayout, AListTallerThanItsHolderShowsWhatFitsAndTheWheelTurnsItToItsEnd) 
             }
         return out;
     };
-    // 34-unit rows 4 apart in 200 units: the first five, nothing drawn past the holder.
-    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+    // 34-unit rows 4 apart in 200 units: five whole and the sixth cut at the edge, nothing
+    // shown past the holder.
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_FALSE(layout.scroll(box.center(), -1)) << "already at the top";
     EXPECT_FALSE(layout.scroll({box.x - 10, box.y + 10}, 1)) << "the wheel outside the list";
 
@@ -268,6 +270,54 @@ TEST(UiLayout, AListTallerThanItsHolderShowsWhatFitsAndTheWheelTurnsItToItsEnd) 
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->name(), "Row11");
     std::filesystem::remove_all(dir);
+}
+
+TEST(UiLayout, AViewportCutsARowAtItsEdgeAndClicksOnTheCutPartGoToWhatLiesBehind) {
+    Engine engine;
+    Handle<GameObject> canvas = GameObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    // A button behind the list catches what the list does not show.
+    rectChild("Behind", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 600})->addComponent<Button>();
+    // A 200 x 100 viewport; rows of 60, 70 apart from its top: Row0 whole, Row1 half inside, Row2 out.
+    Handle<GameObject> view = rectChild("View", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    view->addComponent<RectMask>();
+    for (int i = 0; i < 3; ++i) {
+        Handle<GameObject> row = rectChild("Row" + std::to_string(i), view, {0, 1}, {1, 1}, {0.5f, 1},
+                                           {0, -70.0f * static_cast<float>(i)}, {0, 60});
+        row->addComponent<Button>();
+        // A label 50 wider than its row on either side.
+        rectChild("Label" + std::to_string(i), row, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {100, 0})->addComponent<Text>("row");
+    }
+    UiLayout layout;
+    layout.build(engine.scenes(), kWide);
+    const Rect v = *layout.rectOf("View");
+    ASSERT_TRUE(layout.rectOf("Row1").has_value());
+    EXPECT_FALSE(layout.rectOf("Row2").has_value()) << "wholly outside: left out";
+    EXPECT_FALSE(layout.rectOf("Label2").has_value());
+    // Row1 spans 70 to 130 below the top of a 100-high viewport: shown down to the edge.
+    const Rect cut = *layout.rectOf("Row1");
+    EXPECT_NEAR(cut.y, v.y, 1e-3f);
+    EXPECT_NEAR(cut.y + cut.height, v.y + 30, 1e-3f);
+    const Rect label = *layout.rectOf("Label1");
+    EXPECT_GE(label.x, v.x - 1e-3f) << "the label is cut by the outer viewport too";
+    EXPECT_LE(label.x + label.width, v.x + v.width + 1e-3f);
+
+    struct Probe {
+        Vec2 at;
+        const char* hit;
+    };
+    const Probe probes[] = {
+        {{v.x + 100, v.y + 80}, "Row0"},   // whole row
+        {{v.x + 100, v.y + 15}, "Row1"},   // the shown half of the cut row
+        {{v.x + 100, v.y - 10}, "Behind"}, // the cut-off half: not the row
+        {{v.x - 30, v.y + 15}, "Behind"},  // beside the viewport, where the wide label runs
+        {{v.x + 100, v.y - 70}, "Behind"}, // where the left-out row would be
+    };
+    for (const Probe& p : probes) {
+        GameObject* hit = layout.hitTest(p.at);
+        ASSERT_NE(hit, nullptr) << p.hit;
+        EXPECT_EQ(hit->name(), p.hit) << "at " << p.at.x << ", " << p.at.y;
+    }
 }
 
 TEST(UiLayout, AScreenBuiltForATallerCanvasIsScaledIntoTheWindow) {

@@ -1,13 +1,19 @@
 // The splash screen and the main menu as the game builds them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/native/NativeServices.h"
 #include "engine/storage/Files.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiLayout.h"
 #include "framework/audio/PB_SFXController.h"
 #include "framework/core/PBSettings.h"
 #include "framework/save/PB_SaveSystem.h"
@@ -171,6 +177,70 @@ TEST_F(MainMenu, StoreShareInfoAndExitScreen) {
     EXPECT_TRUE(world.scenes().findByName("ExitScreen"));
     ASSERT_TRUE(press(world.scenes(), "ExitNoBtn"));
     EXPECT_FALSE(world.scenes().findByName("ExitScreen"));
+}
+
+TEST_F(MainMenu, IsATitleScreenThePictureOfTheRoomUnderTheTitleAndTheButtonsCard) {
+    open();
+    engine::Handle<engine::GameObject> backdrop = world.scenes().findByName("Backdrop");
+    ASSERT_TRUE(backdrop);
+    const auto* raw = backdrop->getComponent<engine::RawImage>();
+    ASSERT_NE(raw, nullptr);
+    ASSERT_TRUE(raw->texture());
+    EXPECT_GT(raw->texture()->width, raw->texture()->height);
+    EXPECT_EQ(raw->scaleMode(), engine::RawImage::ScaleMode::Cover);
+    const auto* title = world.scenes().findByName("GameTitle")->getComponent<engine::Text>();
+    EXPECT_EQ(title->text(), "HASHROOM");
+    EXPECT_GE(title->fontSize(), 34);
+    EXPECT_TRUE(title->centred());
+
+    engine::UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(std::string(HR_ASSETS_DIR) + "/desktop/ui_layout.json"));
+    for (float aspect : {4.0f / 3.0f, 16.0f / 9.0f, 21.0f / 9.0f}) {
+        SCOPED_TRACE(aspect);
+        layout.build(world.scenes(), aspect);
+        // The picture covers the window under everything; the title stands over the card.
+        EXPECT_EQ(layout.rectOf("Backdrop"), (engine::Rect{0, 0, layout.canvasSize().x, layout.canvasSize().y}));
+        EXPECT_EQ(layout.hitTest(layout.rectOf("PlayBtn")->center())->name(), "PlayBtn");
+        const engine::Rect titleRect = *layout.rectOf("GameTitle"), card = *layout.rectOf("MenuCard");
+        EXPECT_GE(titleRect.y, card.y + card.height);
+        EXPECT_NEAR(titleRect.center().x, layout.canvasSize().x / 2, 0.5f);
+        std::size_t first = layout.elements().size();
+        for (std::size_t i = 0; i < layout.elements().size(); ++i)
+            if (layout.elements()[i].object && layout.elements()[i].object->name() == "Backdrop") first = i;
+        for (std::size_t i = 0; i < first; ++i) EXPECT_EQ(layout.elements()[i].object->name(), "Canvas");
+    }
+    // The info and exit panels take the card's place while they show.
+    ASSERT_TRUE(press(world.scenes(), "InfoBtn"));
+    layout.build(world.scenes(), 16.0f / 9.0f);
+    EXPECT_FALSE(layout.rectOf("PlayBtn"));
+    EXPECT_TRUE(layout.rectOf("InfoCloseBtn"));
+    EXPECT_TRUE(layout.rectOf("GameTitle"));
+}
+
+TEST(MainMenuBackdrop, AMissingPictureLeavesAPlainPageAndAWorkingMenu) {
+    // The game's assets with the menu's picture pointing nowhere.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "hr_menu_backdrop_test";
+    std::filesystem::remove_all(root);
+    std::filesystem::copy(HR_ASSETS_DIR, root, std::filesystem::copy_options::recursive);
+    const std::filesystem::path screens = root / "PelworthStudio/Screens/Screens.json";
+    std::string text = engine::readFile(screens).value_or("");
+    const std::string from = "\"framework/MenuBackdrop\"";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "\"framework/NoSuchPicture\"");
+    std::ofstream(screens, std::ios::trunc) << text;
+    engine::Resources::setRoot(root);
+    {
+        hr_test::ScreensWorld world;
+        LogCapture log;
+        world.load("MainMenu");
+        world.engine().runFor(0.5);
+        EXPECT_FALSE(world.scenes().findByName("Backdrop"));
+        EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "no backdrop picture at \"framework/NoSuchPicture\""));
+        EXPECT_TRUE(press(world.scenes(), "PlayBtn"));
+        EXPECT_TRUE(world.reach("LoadingScreen", 2));
+    }
+    engine::Resources::setRoot(HR_ASSETS_DIR);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(MainMenu, ResetDropsAllProgressAndWritesAFreshSave) {
