@@ -105,13 +105,18 @@ public:
         }
     }
     static void TearDownTestSuite() {
-        // HR_SCREENSHOT_DIR takes the README's two pictures: the room with its running rig, and the
-        // computer's store page.
+        // HR_SCREENSHOT_DIR takes the README's pictures: the title screen, the room with its running
+        // rig, a box on its shelf, the computer's store page and the exchange.
         if (const char* out = std::getenv("HR_SCREENSHOT_DIR"); out && !shots_.empty()) {
             std::error_code ec;
             fs::create_directories(out, ec);
-            fs::copy_file(shots_ / "rig.png", fs::path(out) / "room.png", fs::copy_options::overwrite_existing, ec);
-            fs::copy_file(shots_ / "store.png", fs::path(out) / "computer.png", fs::copy_options::overwrite_existing, ec);
+            const std::pair<const char*, const char*> pictures[] = {{"menu.png", "menu.png"},
+                                                                    {"rig.png", "room.png"},
+                                                                    {"boxes.png", "boxes.png"},
+                                                                    {"store.png", "computer.png"},
+                                                                    {"exchange.png", "exchange.png"}};
+            for (const auto& [from, to] : pictures)
+                fs::copy_file(shots_ / from, fs::path(out) / to, fs::copy_options::overwrite_existing, ec);
         }
         // Kept when a check failed, for the screenshots and the log.
         if (!::testing::UnitTest::GetInstance()->failed_test_count() && !shots_.empty()) fs::remove_all(shots_);
