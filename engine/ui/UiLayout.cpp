@@ -292,9 +292,10 @@ bool UiLayout::moveFocus(bool backwards) {
     const int next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
     GameObject* from = at < 0 ? nullptr : focusables_[static_cast<std::size_t>(at)].get();
     GameObject* to = focusables_[static_cast<std::size_t>(next)].get();
-    // Leaving a list whose rows run on past its edge: it turns a line instead, and the next
-    // build shows the row the focus goes to next.
-    if (const ScrollArea* a = scrollAreaOf(from); a && scrollAreaOf(to) != a) {
+    // Leaving a list (or wrapping round in it) while its rows run on past its edge: it turns a
+    // line instead, and the next build shows the row the focus goes to next.
+    const bool wraps = at >= 0 && (backwards ? next > at : next < at);
+    if (const ScrollArea* a = scrollAreaOf(from); a && (scrollAreaOf(to) != a || wraps)) {
         float& turned = scrolled_[a->name];
         const float want = std::clamp(turned + (backwards ? -kScrollLine : kScrollLine), 0.0f,
                                       std::max(0.0f, a->content - a->rect.height));
