@@ -233,10 +233,12 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
         layoutChildren(root, r, static_cast<int>(i));
     }
     placeOpenLists();
-    findFocusables();
+    focusablesFound_ = false; // found when the keys first ask (most frames they do not)
 }
 
-void UiLayout::findFocusables() {
+void UiLayout::findFocusables() const {
+    if (focusablesFound_) return;
+    focusablesFound_ = true;
     focusables_.clear();
     // The topmost screen: an open list, else the modal panel drawn last, else the whole UI.
     const GameObject* within = nullptr;
@@ -267,6 +269,8 @@ void UiLayout::findFocusables() {
 }
 
 int UiLayout::focusIndex(const GameObject* o) const {
+    if (!o) return -1;
+    findFocusables();
     for (; o; o = o->parentPtr())
         for (std::size_t i = 0; i < focusables_.size(); ++i)
             if (focusables_[i].get() == o) return static_cast<int>(i);
@@ -281,15 +285,17 @@ const UiLayout::ScrollArea* UiLayout::scrollAreaOf(const GameObject* o) const {
 }
 
 bool UiLayout::moveFocus(bool backwards) {
+    findFocusables();
     if (focusables_.empty()) return false;
     const int n = static_cast<int>(focusables_.size());
     const int at = focusIndex(focus_.get());
     const int next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
     GameObject* from = at < 0 ? nullptr : focusables_[static_cast<std::size_t>(at)].get();
     GameObject* to = focusables_[static_cast<std::size_t>(next)].get();
-    // Leaving a list whose rows run on past its edge: it turns a line instead, and the next
-    // build shows the row the focus goes to next.
-    if (const ScrollArea* a = scrollAreaOf(from); a && scrollAreaOf(to) != a) {
+    // Leaving a list (or wrapping round in it) while its rows run on past its edge: it turns a
+    // line instead, and the next build shows the row the focus goes to next.
+    const bool wraps = at >= 0 && (backwards ? next > at : next < at);
+    if (const ScrollArea* a = scrollAreaOf(from); a && (scrollAreaOf(to) != a || wraps)) {
         float& turned = scrolled_[a->name];
         const float want = std::clamp(turned + (backwards ? -kScrollLine : kScrollLine), 0.0f,
                                       std::max(0.0f, a->content - a->rect.height));

@@ -149,9 +149,10 @@ private:
     void placeOpenLists();
     // What Tab walks through (see moveFocus), found once per build.
     std::vector<std::string> modalPanels_;
-    std::vector<Handle<GameObject>> focusables_;
+    mutable std::vector<Handle<GameObject>> focusables_;
+    mutable bool focusablesFound_ = false;
     Handle<GameObject> focus_;
-    void findFocusables();
+    void findFocusables() const;
     // Index in focusables_ of `o` or its nearest listed ancestor, or -1.
     int focusIndex(const GameObject* o) const;
     Vec2 canvas_{1280, 720};

@@ -197,6 +197,17 @@ TEST_F(UiFocus, TabWalksALongListRowByRowTurningItSoTheFocusedRowIsShownWhole) {
     EXPECT_EQ(through(false), forward);
     Names back(forward.rbegin() + 1, forward.rend());
     EXPECT_EQ(through(true), back);
+
+    // The list alone: its last row is still reached before the focus wraps round.
+    canvas->find("Back")->setActive(false);
+    bool last = false;
+    for (int press = 0; press < 30 && !last; ++press) {
+        layout.build(engine.scenes(), kWide);
+        layout.moveFocus();
+        layout.build(engine.scenes(), kWide);
+        last = layout.focused() && layout.focused()->name() == "Row11";
+    }
+    EXPECT_TRUE(last);
 }
 
 } // namespace
