@@ -69,7 +69,9 @@ void GameObject::setLayer(int layer) {
         Log::warning("GameObject '" + name_ + "': layer " + std::to_string(layer) + " is outside 0..31");
         return;
     }
+    if (layer_ == layer) return;
     layer_ = layer;
+    ++layerVersion_;
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -127,13 +129,20 @@ std::unique_ptr<GameObject> GameObject::detach() {
         list.erase(it);
         structureChanged();
     }
-    parent_ = nullptr;
+    leaveParent();
     return owned;
+}
+
+void GameObject::leaveParent() {
+    if (parent_ && transform_.physicsMembers() != 0) parent_->transform_.carryPhysics(-transform_.physicsMembers());
+    parent_ = nullptr;
 }
 
 void GameObject::attach(std::unique_ptr<GameObject> obj, GameObject* parent, Scene* scene, int index) {
     GameObject* raw = obj.get();
     raw->parent_ = parent;
+    // The subtree's physics members now sit under the new parents.
+    if (parent && raw->transform_.physicsMembers() != 0) parent->transform_.carryPhysics(raw->transform_.physicsMembers());
     raw->transform_.touch();
     raw->setSceneRecursive(parent ? parent->scene_ : scene);
     auto& list = parent ? parent->children_ : raw->scene_->roots_;
@@ -343,7 +352,7 @@ void GameObject::destroyBatch(const std::vector<GameObject*>& objects) {
         });
     for (auto& o : owned) {
         o->leaving_ = false;
-        o->parent_ = nullptr;
+        o->leaveParent();
         o->scene_ = nullptr;
         engine.bury(std::move(o));
     }

@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -118,9 +119,12 @@ public:
     /// component, or the loaded scenes change: the frame loop rebuilds its lists then.
     static uint64_t structureVersion() { return structureVersion_; }
     static void structureChanged() { ++structureVersion_; }
+    /// Goes up whenever an object changes layer (what a layer-masked ray may hit).
+    static uint64_t layerVersion() { return layerVersion_; }
 
 private:
     static inline uint64_t structureVersion_ = 0;
+    static inline uint64_t layerVersion_ = 0;
 
     friend class Scene;
     friend class SceneManager;
@@ -131,6 +135,8 @@ private:
     void attachComponent(std::unique_ptr<Component> c);
     // Takes this object out of its parent or scene; the caller owns it afterwards.
     std::unique_ptr<GameObject> detach();
+    // Clears parent_, counting the subtree's physics members out of the old parents.
+    void leaveParent();
     // Tears down and takes out every live object of `objects` (in their order), with one pass
     // over each list they leave: a flush of thousands stays linear. Owned by the engine's grave.
     static void destroyBatch(const std::vector<GameObject*>& objects);
@@ -166,6 +172,21 @@ template <class T, class... A> T& GameObject::addComponent(A&&... args) {
     slot = this;
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     slot = previous;
+    // Hooks T does not override do nothing: marked now rather than on their first call, so a
+    // frame after thousands of new components does not walk them all three times over.
+    Component& base = *c;
+    if constexpr (requires {
+                      { &T::update } -> std::same_as<void (Component::*)()>;
+                  })
+        base.unusedHooks_ |= Component::kNoUpdate;
+    if constexpr (requires {
+                      { &T::lateUpdate } -> std::same_as<void (Component::*)()>;
+                  })
+        base.unusedHooks_ |= Component::kNoLateUpdate;
+    if constexpr (requires {
+                      { &T::fixedUpdate } -> std::same_as<void (Component::*)()>;
+                  })
+        base.unusedHooks_ |= Component::kNoFixedUpdate;
     T& ref = *c;
     attachComponent(std::move(c));
     return ref;

@@ -55,8 +55,18 @@ Quat Quat::angleAxis(float deg, Vec3 axis) {
 }
 
 Quat Quat::fromEuler(Vec3 d) {
-    // Applied to a vector: Z first, then X, then Y.
-    return angleAxis(d.y, Vec3::up()) * angleAxis(d.x, Vec3::right()) * angleAxis(d.z, Vec3::forward());
+    // Applied to a vector: Z first, then X, then Y. Bit for bit angleAxis about each unit axis
+    // composed, without normalising the axes: spinning fans ask for it every frame.
+    auto about = [](float deg, float& s, float& c) {
+        float half = deg * kDeg2Rad * 0.5f;
+        s = std::sin(half);
+        c = std::cos(half);
+    };
+    float sx, cx, sy, cy, sz, cz;
+    about(d.x, sx, cx);
+    about(d.y, sy, cy);
+    about(d.z, sz, cz);
+    return Quat{0.0f * sy, sy, 0.0f * sy, cy} * Quat{sx, 0.0f * sx, 0.0f * sx, cx} * Quat{0.0f * sz, 0.0f * sz, sz, cz};
 }
 
 Vec3 Quat::toEuler() const {

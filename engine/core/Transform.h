@@ -99,11 +99,26 @@ public:
     /// clock read `stamp`: its world pose may differ.
     bool changedSince(uint64_t stamp) const;
     /// Records a change that setters do not see (a new parent).
-    void touch() { changed_ = ++clock_; }
+    void touch() {
+        changed_ = ++clock_;
+        if (physicsMembers_ > 0) physicsClock_ = clock_;
+    }
+    /// changeClock() at the last change of a transform with physics members at or below it: a
+    /// fan spinning on a rack moves nothing the physics holds, so it leaves this alone.
+    static uint64_t physicsClock() { return physicsClock_; }
+    /// Counts `delta` physics members in or out here and on every parent (the physics world
+    /// calls it as colliders and bodies join and leave; GameObject as subtrees move).
+    void carryPhysics(int delta) {
+        for (Transform* t = this; t; t = t->parent()) t->physicsMembers_ += delta;
+    }
+    /// Physics members at or below this transform.
+    int physicsMembers() const { return physicsMembers_; }
 
 private:
     static inline uint64_t clock_ = 0;
+    static inline uint64_t physicsClock_ = 0;
     uint64_t changed_ = 0;
+    int physicsMembers_ = 0;
     GameObject* owner_;
     Vec3 localPosition_;
     Quat localRotation_;

@@ -187,7 +187,7 @@ void PhysicsWorld::step(float dt) {
     if (++stepsThisFrame_ > kMaxStepsPerFrame) return;
     // Nothing moved, came or went and every body sleeps: the step would find what the last one
     // found, so a resting room costs next to nothing.
-    if (!membershipChanged_ && !maybeAwake_ && Transform::changeClock() == quietClock_) return;
+    if (!membershipChanged_ && !maybeAwake_ && Transform::physicsClock() == quietClock_) return;
     const bool joined = membershipChanged_;
     membershipChanged_ = false;
     syncFromTransforms();
@@ -203,7 +203,7 @@ void PhysicsWorld::step(float dt) {
     // Triggers test against where everything is now, bodies included.
     syncStandalone();
     if (stepping) world_->updateAabbs();
-    syncedClock_ = Transform::changeClock();
+    syncedClock_ = Transform::physicsClock();
     // Trigger handlers may move or wake things; that counts for the next step.
     quietClock_ = syncedClock_;
     // A kinematic body that moved gets one more step, in which Bullet reads its velocity as zero.
@@ -220,20 +220,43 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     if (dir == Vec3::zero() || !(maxDistance > 0)) return std::nullopt;
     float length = std::min(maxDistance, kMaxRayLength);
     // Game code may have moved objects since the last step.
-    if (Transform::changeClock() != syncedClock_) {
+    if (Transform::physicsClock() != syncedClock_) {
         syncFromTransforms();
-        syncedClock_ = Transform::changeClock();
+        syncedClock_ = Transform::physicsClock();
     }
-    NearestRay cb(layerMask, includeTriggers);
-    world_->rayTest(toBt(origin), toBt(origin + dir * length), cb);
-    if (!cb.hit) return std::nullopt;
-    RaycastHit hit;
-    hit.collider = Handle<Collider>(cb.hit);
-    hit.gameObject = cb.hit->gameObject().handle();
-    hit.distance = float(cb.m_closestHitFraction) * length;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = fromBt(cb.normal).normalized();
-    return hit;
+    // The same ray into a world where nothing moved, came, went or changed layer since: the
+    // player's look ray while the player stands still, once a frame.
+    LastRay& last = lastRay_;
+    const bool same = last.valid && last.clock == syncedClock_ && last.steps == stepCount_ && last.epoch == epoch_ &&
+                      last.layers == GameObject::layerVersion() && last.origin == origin && last.dir == dir &&
+                      last.length == length && last.mask == layerMask && last.triggers == includeTriggers;
+    if (!same) {
+        NearestRay cb(layerMask, includeTriggers);
+        world_->rayTest(toBt(origin), toBt(origin + dir * length), cb);
+        last = LastRay{};
+        if (cb.hit) {
+            RaycastHit hit;
+            hit.collider = Handle<Collider>(cb.hit);
+            hit.gameObject = cb.hit->gameObject().handle();
+            hit.distance = float(cb.m_closestHitFraction) * length;
+            hit.point = origin + dir * hit.distance;
+            hit.normal = fromBt(cb.normal).normalized();
+            last.hit = hit;
+        }
+        last.valid = true;
+        last.clock = syncedClock_;
+        last.steps = stepCount_;
+        last.epoch = epoch_;
+        last.layers = GameObject::layerVersion();
+        last.origin = origin;
+        last.dir = dir;
+        last.length = length;
+        last.mask = layerMask;
+        last.triggers = includeTriggers;
+    }
+    // A hit whose collider has gone since (or whose object was replaced) is no hit.
+    if (last.hit && !(last.hit->collider.get() && last.hit->gameObject.get())) return std::nullopt;
+    return last.hit;
 }
 
 // ---- membership ----
@@ -255,8 +278,9 @@ Rigidbody* PhysicsWorld::carrierFor(const Collider& c) const {
 void PhysicsWorld::add(Collider& c) {
     if (c.world_ == this) return;
     if (c.world_) c.world_->remove(c, false);
-    membershipChanged_ = true;
+    markMembership();
     c.world_ = this;
+    c.transform().carryPhysics(1);
     addMember(colliders_, c);
     ensureShape(c);
     if (Rigidbody* b = carrierFor(c)) b->rebuildShape();
@@ -265,7 +289,7 @@ void PhysicsWorld::add(Collider& c) {
 
 void PhysicsWorld::remove(Collider& c, bool reportExits) {
     if (c.world_ != this) return;
-    membershipChanged_ = true;
+    markMembership();
     bool solid = !c.isTrigger_;
     btVector3 min, max;
     bool bounded = solid && boundsOf(c, min, max);
@@ -273,6 +297,7 @@ void PhysicsWorld::remove(Collider& c, bool reportExits) {
     Rigidbody* body = c.body_;
     c.body_ = nullptr;
     c.world_ = nullptr;
+    c.transform().carryPhysics(-1);
     eraseMember(colliders_, c);
     if (body) body->rebuildShape();
     c.shape_.reset();
@@ -305,8 +330,9 @@ void PhysicsWorld::remove(Collider& c, bool reportExits) {
 void PhysicsWorld::add(Rigidbody& b) {
     if (b.world_ == this) return;
     if (b.world_) b.world_->remove(b);
-    membershipChanged_ = true;
+    markMembership();
     b.world_ = this;
+    b.transform().carryPhysics(1);
     addMember(bodies_, b);
     b.compound_ = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, b.compound_.get());
@@ -322,7 +348,7 @@ void PhysicsWorld::add(Rigidbody& b) {
 
 void PhysicsWorld::remove(Rigidbody& b) {
     if (b.world_ != this) return;
-    membershipChanged_ = true;
+    markMembership();
     dropFrozen(b);
     if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
     for (int i = 0; i < b.compound_->getNumChildShapes(); ++i)
@@ -330,6 +356,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
     b.body_.reset();
     b.compound_.reset();
     b.world_ = nullptr;
+    b.transform().carryPhysics(-1);
     eraseMember(bodies_, b);
     // Its colliders stay in the world as static ones.
     for (Collider* c : b.gameObject().getComponents<Collider>())
@@ -338,7 +365,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
 
 void PhysicsWorld::forget(Collider& c) {
     if (c.world_ != this) return;
-    membershipChanged_ = true;
+    markMembership();
     dropStandalone(c);
     if (c.body_ && c.body_->compound_) c.body_->compound_->removeChildShape(c.shape_.get());
     c.body_ = nullptr;
@@ -350,7 +377,7 @@ void PhysicsWorld::forget(Collider& c) {
 
 void PhysicsWorld::forget(Rigidbody& b) {
     if (b.world_ != this) return;
-    membershipChanged_ = true;
+    markMembership();
     dropFrozen(b);
     if (b.body_->isInWorld()) world_->removeRigidBody(b.body_.get());
     for (Collider* c : colliders_)
@@ -375,7 +402,7 @@ template <class T> void PhysicsWorld::eraseMember(std::vector<T*>& list, T& m) {
 }
 
 void PhysicsWorld::makeStandalone(Collider& c) {
-    membershipChanged_ = true;
+    markMembership();
     ensureShape(c);
     c.object_ = std::make_unique<btCollisionObject>();
     btCollisionObject& obj = *c.object_;
@@ -399,7 +426,7 @@ void PhysicsWorld::makeStandalone(Collider& c) {
 
 void PhysicsWorld::dropStandalone(Collider& c) {
     if (!c.object_) return;
-    membershipChanged_ = true;
+    markMembership();
     world_->removeCollisionObject(c.object_.get());
     c.object_.reset();
 }

@@ -71,6 +71,12 @@ private:
     };
     using PairKey = std::pair<uint64_t, uint64_t>;
 
+    // Members came, went or changed shape: the next step looks at everything, and no earlier
+    // ray answer holds.
+    void markMembership() {
+        membershipChanged_ = true;
+        ++epoch_;
+    }
     void add(Collider& c);
     // Takes the collider out; reports the exits of its trigger overlaps when `reportExits`.
     void remove(Collider& c, bool reportExits);
@@ -128,17 +134,29 @@ private:
     std::map<PairKey, TriggerPair> pairs_;
     int frozenCount_ = 0; // bodies held still by freeze()
     std::string hookName_;
-    // Quiet-room shortcut: set when members come, go or change shape; Transform::changeClock()
+    // Quiet-room shortcut: set when members come, go or change shape; Transform::physicsClock()
     // when the Bullet side last matched every transform, and when a step last left all quiet.
     bool membershipChanged_ = true;
     bool maybeAwake_ = true;      // a body was woken, or was awake after the last step
     bool kinematicMoved_ = false; // a kinematic body took a new pose since the last step
-    bool posesTaken_ = false;
+    bool posesTaken_ = false;     // any member took a new pose from its transform since then
     uint64_t stepFrame_ = ~uint64_t(0);
     int stepsThisFrame_ = 0;
-    uint64_t stepCount_ = 0; // Bullet steps taken      // any member took a new pose from its transform since then
+    uint64_t stepCount_ = 0; // Bullet steps taken
     uint64_t syncedClock_ = ~uint64_t(0);
     uint64_t quietClock_ = ~uint64_t(0);
+    uint64_t epoch_ = 0; // markMembership() calls
+    // The last ray's question and answer, and the world's state it was asked in.
+    struct LastRay {
+        bool valid = false;
+        uint64_t clock = 0, steps = 0, epoch = 0, layers = 0;
+        Vec3 origin, dir;
+        float length = 0;
+        uint32_t mask = 0;
+        bool triggers = false;
+        std::optional<RaycastHit> hit;
+    };
+    LastRay lastRay_;
 };
 
 } // namespace engine

@@ -146,7 +146,7 @@ void Rigidbody::applySettings() {
 
 void Rigidbody::rebuildShape() {
     if (!body_ || !world_) return;
-    world_->membershipChanged_ = true;
+    world_->markMembership();
     btDiscreteDynamicsWorld& w = world_->bullet();
     if (body_->isInWorld()) w.removeRigidBody(body_.get());
     for (int i = compound_->getNumChildShapes(); i-- > 0;) {

@@ -85,7 +85,21 @@ void addSockets(const ProductInfo& p, GameObject& rack, ComponentController& con
 // The room and its floor; everything placed in the room hangs under it.
 Handle<GameObject> buildRoom() {
     Handle<GameObject> room = make("Room");
-    make("Floor", room)->addComponent<engine::BoxCollider>(Vec3{16, 1, 16}, Vec3{0, -0.5f, 0});
+    const Vec3 floor{16, 1, 16};
+    make("Floor", room)->addComponent<engine::BoxCollider>(floor, Vec3{0, -floor.y / 2, 0});
+    // The walls and ceiling drawn around the floor are solid too: without them a part thrown
+    // or pushed off a pile's edge falls past the floor for ever, awake and lost to the player.
+    // They are as thick as the floor, outward from its edges, so no pile pushes a part through.
+    const float height = 3, thick = floor.y;
+    const Vec3 walls[5][2] = {{{0, height + thick / 2, 0}, {floor.x + 2 * thick, thick, floor.z + 2 * thick}},
+                              {{0, height / 2, floor.z / 2 + thick / 2}, {floor.x + 2 * thick, height, thick}},
+                              {{0, height / 2, -floor.z / 2 - thick / 2}, {floor.x + 2 * thick, height, thick}},
+                              {{floor.x / 2 + thick / 2, height / 2, 0}, {thick, height, floor.z}},
+                              {{-floor.x / 2 - thick / 2, height / 2, 0}, {thick, height, floor.z}}};
+    Handle<GameObject> bounds = make("RoomWalls", room);
+    // The desktop draws the walls from the floor; these boxes are not drawn again.
+    bounds->addComponent<engine::Renderer>().setVisible(false);
+    for (const auto& w : walls) bounds->addComponent<engine::BoxCollider>(w[1], w[0]);
     return room;
 }
 

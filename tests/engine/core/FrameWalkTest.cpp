@@ -1,5 +1,6 @@
 // The frame loop keeps its component lists between frames; these check that every change to
 // what it walks (order, activity, components, objects) shows in the very next phase.
+#include "engine/core/ComponentAccess.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -175,6 +176,47 @@ TEST_F(FrameWalk, DisabledComponentsStartOnceWhenFirstEnabled) {
     quiet.setEnabled(true);
     frame();
     EXPECT_EQ(log, (Lines{"Later.update", "Other.update", "Later.late", "Other.late"}));
+}
+
+// The loop learns which hooks a type leaves alone when the component is added. An override it
+// must still find: public, private, or inherited from a base between it and Component.
+class Plain : public Component {};
+class Ticks : public Component {
+public:
+    int updates = 0, lates = 0, fixed = 0;
+
+protected:
+    void update() override { ++updates; }
+    void lateUpdate() override { ++lates; }
+    void fixedUpdate() override { ++fixed; }
+};
+class TicksInherited : public Ticks {};
+class TicksPrivately : public Component {
+public:
+    int updates = 0;
+
+private:
+    void update() override { ++updates; }
+};
+
+TEST_F(FrameWalk, HooksATypeOverridesRunWhereverTheOverrideIsDeclared) {
+    Handle<GameObject> o = GameObject::create("O");
+    Plain& plain = o->addComponent<Plain>();
+    Ticks& ticks = o->addComponent<Ticks>();
+    TicksInherited& inherited = o->addComponent<TicksInherited>();
+    TicksPrivately& privately = o->addComponent<TicksPrivately>();
+    EXPECT_EQ(ComponentAccess::unusedHooks(plain),
+              ComponentAccess::kNoUpdate | ComponentAccess::kNoLateUpdate | ComponentAccess::kNoFixedUpdate);
+    EXPECT_EQ(ComponentAccess::unusedHooks(ticks), 0);
+    for (int i = 0; i < 3; ++i) engine.step(FrameTime::kFixedDeltaTime);
+    EXPECT_EQ(ticks.updates, 3);
+    EXPECT_EQ(ticks.lates, 3);
+    EXPECT_EQ(ticks.fixed, 3);
+    EXPECT_EQ(inherited.updates, 3);
+    EXPECT_EQ(inherited.lates, 3);
+    EXPECT_EQ(inherited.fixed, 3);
+    EXPECT_EQ(privately.updates, 3);
+    EXPECT_EQ(ComponentAccess::unusedHooks(privately) & ComponentAccess::kNoUpdate, 0);
 }
 
 } // namespace

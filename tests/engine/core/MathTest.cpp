@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace engine;
 
 namespace {
@@ -51,6 +53,22 @@ TEST(CoreMath, EulerAppliesZThenXThenY) {
     expectNear(q * Vec3::forward(), {0, -1, 0});
     Quat composed = Quat::angleAxis(90, Vec3::up()) * Quat::angleAxis(90, Vec3::right()) * Quat::angleAxis(30, Vec3::forward());
     EXPECT_LT(Quat::angle(composed, Quat::fromEuler({90, 90, 30})), 0.01f);
+}
+
+// Saved rotations go through fromEuler: its bits must stay those of the axis turns composed,
+// signs of zero included, or a save rewritten unchanged would differ from the one read.
+TEST(CoreMath, EulerIsTheAxisTurnsComposedBitForBit) {
+    const Vec3 cases[] = {{0, 0, 0},    {-0.0f, 0, -0.0f},          {10, 20, 30}, {-30, -90, 0},
+                          {0, 0, 7.5f}, {359.9f, -720.25f, 0.001f}, {90, 90, 30}};
+    for (Vec3 e : cases) {
+        SCOPED_TRACE(testing::Message() << e.x << "," << e.y << "," << e.z);
+        Quat composed = Quat::angleAxis(e.y, Vec3::up()) * Quat::angleAxis(e.x, Vec3::right()) *
+                        Quat::angleAxis(e.z, Vec3::forward());
+        Quat q = Quat::fromEuler(e);
+        EXPECT_EQ(std::memcmp(&q, &composed, sizeof q), 0)
+            << q.x << " " << q.y << " " << q.z << " " << q.w << " vs " << composed.x << " " << composed.y << " " << composed.z
+            << " " << composed.w;
+    }
 }
 
 TEST(CoreMath, LeftHandedYUp) {

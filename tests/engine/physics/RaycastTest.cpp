@@ -121,3 +121,81 @@ TEST(PhysicsRaycast, HitsRotatedBodyPartsAndFollowsDynamicBodies) {
 }
 
 } // namespace
+
+// The layers the repeated ray looks at: the default and the props.
+constexpr uint32_t kRayMask = 1u << 0 | 1u << kPropsLayer;
+
+// The same ray asked twice with a change in between: the second answer must see the change,
+// whatever kind it is (the world keeps the last answer while nothing moved).
+TEST(PhysicsRaycast, RepeatedRaySeesEveryChangeBetweenAsks) {
+    struct Case {
+        const char* label;
+        std::function<void(RayScene&)> change;
+        const char* expected; // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"nothing changed", nullptr, "Near", 2.5f},
+        {"a child without physics spins",
+         [](RayScene& s) {
+             GameObject::create("Fan", s.nearBox)->transform().rotate({0, 0, 30});
+         },
+         "Near", 2.5f},
+        {"the box moved from code",
+         [](RayScene& s) {
+             s.nearBox->transform().setPosition({0, 0, 4});
+         },
+         "Near", 3.5f},
+        {"its parent moved",
+         [](RayScene& s) {
+             Handle<GameObject> holder = GameObject::create("Holder");
+             s.nearBox->setParent(holder, true);
+             holder->transform().setPosition({0, 0, 0.5f});
+         },
+         "Near", 3.0f},
+        {"moved under a parent that stood elsewhere",
+         [](RayScene& s) {
+             Handle<GameObject> holder = GameObject::create("Holder");
+             holder->transform().setPosition({0, 10, 0});
+             s.nearBox->setParent(holder, false);
+         },
+         "Far", 5.0f},
+        {"layer masked out", [](RayScene& s) { s.nearBox->setLayer(kPropsLayer + 1); }, "Far", 5.0f},
+        {"collider disabled", [](RayScene& s) { s.nearBox->getComponent<BoxCollider>()->setEnabled(false); }, "Far", 5.0f},
+        {"object destroyed at the frame's end",
+         [](RayScene& s) {
+             GameObject::destroy(s.nearBox);
+             Engine::get().step(1.0 / 60);
+         },
+         "Far", 5.0f},
+        {"a body fell into the ray",
+         [](RayScene&) {
+             Handle<GameObject> crate = makeBox("Crate", {0, 0.9f, 1});
+             crate->addComponent<Rigidbody>();
+             // Drawn once so the ray's answer with the crate above it is the one kept.
+             ASSERT_EQ(Physics::raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity, kRayMask, false)->gameObject->name(), "Near");
+             Engine::get().runFor(1.0);
+         },
+         "Crate", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Engine engine;
+        RayScene scene;
+        makeBox("Floor", {0, -0.9f, 0}, {20, 1, 20});
+        // First answer taken (and kept), then the change.
+        std::optional<RaycastHit> first = Physics::raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity, kRayMask, false);
+        ASSERT_TRUE(first.has_value());
+        ASSERT_EQ(first->gameObject->name(), "Near");
+        if (c.change) c.change(scene);
+        std::optional<RaycastHit> hit = Physics::raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity, kRayMask, false);
+        if (!c.expected) {
+            EXPECT_FALSE(hit.has_value());
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value());
+        ASSERT_TRUE(hit->gameObject);
+        EXPECT_EQ(hit->gameObject->name(), c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 0.05f);
+    }
+}

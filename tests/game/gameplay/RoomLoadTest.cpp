@@ -8,6 +8,7 @@
 #include "game/computer/OnlineStoreManager.h"
 #include "mediation/AdHarbor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <unistd.h>
@@ -114,6 +115,49 @@ TEST_F(RoomLoad, RebuildsBoxesLoosePartsAndRigsBoundByListOrderHalfASecondAfterS
     EXPECT_LE(gpu->transform().position().y, 0.5f + 1e-3f);
     EXPECT_NEAR(gpu->transform().eulerAngles().y, 90, 0.5);
     EXPECT_NE(gpu->getComponent<engine::Rigidbody>(), nullptr);
+}
+
+// The drawn walls and ceiling hold what is thrown at them: a part hurled at one comes to rest
+// on the floor instead of falling past it, awake for ever.
+TEST_F(RoomLoad, APartThrownAtAWallOrTheCeilingComesToRestInTheRoom) {
+    struct Throw {
+        const char* label;
+        engine::Vec3 from, velocity;
+    };
+    const Throw throws[] = {
+        {"east wall", {7.3f, 0.3f, 1}, {14, 3, 0}},
+        {"north wall, along it", {-2, 0.3f, 7.3f}, {3, 2, 14}},
+        {"west corner", {-7.3f, 0.3f, -7.3f}, {-10, 2, -10}},
+        {"ceiling", {2, 0.3f, -5}, {0, 25, 0}},
+    };
+    save().IsFristTime = false;
+    std::vector<std::string> names;
+    for (const Throw& t : throws) {
+        auto loose = addRecord(18, ComponentType::GPU, "Entry GPU", ComponentStatus::OutOfBox);
+        loose->Pos = t.from;
+        names.push_back("Entry GPU #" + std::to_string(loose->StockId));
+    }
+    restart();
+    enterRoom(1.0);
+    std::vector<engine::Rigidbody*> bodies;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        engine::GameObject* part = find(names[i]);
+        ASSERT_NE(part, nullptr) << names[i];
+        auto* body = part->getComponent<engine::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        body->setVelocity(throws[i].velocity);
+        bodies.push_back(body);
+    }
+    EXPECT_TRUE(engine.runUntil(
+        [&] { return std::all_of(bodies.begin(), bodies.end(), [](auto* b) { return b->isSleeping(); }); }, 20.0));
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(throws[i].label);
+        const engine::Vec3 at = bodies[i]->transform().position();
+        EXPECT_LT(std::abs(at.x), 8.0f);
+        EXPECT_LT(std::abs(at.z), 8.0f);
+        EXPECT_GT(at.y, -0.05f) << "on the floor, not under it";
+        EXPECT_LT(at.y, 1.0f);
+    }
 }
 
 namespace {
