@@ -4,9 +4,10 @@
 // real GPU; <= 3x the empty room under Mesa's software OpenGL.
 // BM_Quality/Q and /1Q: the empty room and the full room (6 rigs mining on their tables, 200 loose
 // parts, 50 boxes bought: the 10 storage spots show 10 of them) at quality Q (0 Low, 1 Medium, 2 High), 1280x720. Goals under
-// Mesa's software OpenGL: Low <= 2x the empty room, High >= 30 fps, Low >= 2x faster than High. The game steps one frame between
-// draws, outside the timing (fans turn, LEDs blink, coins fly). Needs a display (run it under xvfb-run); says so and runs nothing
-// without one. Run with --benchmark_enable_random_interleaving --benchmark_repetitions=N.
+// Mesa's software OpenGL on 4 cores (LP_NUM_THREADS=4 unless set): Low <= 2x the empty room, High >= 30 fps, Low >= 2x faster
+// than High. The game steps one frame between draws, outside the timing (fans turn, LEDs blink, coins fly). Needs a display (run
+// it under xvfb-run); says so and runs nothing without one. Run with --benchmark_enable_random_interleaving
+// --benchmark_repetitions=N.
 
 #include <benchmark/benchmark.h>
 
@@ -248,6 +249,7 @@ void BM_QualityPasses(benchmark::State& state) {
         sum.shadow += p.shadow;
         sum.scene += p.scene;
         sum.resolve += p.resolve;
+        sum.screens += p.screens;
     }
     w.room.setPassTiming(false);
     if (const char* shots = std::getenv("HR_BENCH_SHOTS")) {
@@ -265,6 +267,7 @@ void BM_QualityPasses(benchmark::State& state) {
     state.counters["shadow_ms"] = sum.shadow / n;
     state.counters["scene_ms"] = sum.scene / n;
     state.counters["resolve_ms"] = sum.resolve / n;
+    state.counters["screens_ms"] = sum.screens / n;
     state.counters["ui_ms"] = ui / n;
     state.counters["boxes"] = w.room.lastBoxCount();
 }
@@ -276,6 +279,10 @@ BENCHMARK(BM_DrawRoom)->Args({0, 0})->Args({50, 500})->Unit(benchmark::kMillisec
 BENCHMARK(BM_Quality)->Arg(0)->Arg(1)->Arg(2)->Arg(10)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The goals are for four cores: Mesa's software rasteriser is held to four threads unless the
+    // caller sets LP_NUM_THREADS (to the machine's core count, say, for the figure without).
+    ::setenv("LP_NUM_THREADS", "4", 0);
+    std::printf("LP_NUM_THREADS=%s (Mesa's software rasteriser threads)\n", std::getenv("LP_NUM_THREADS"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RatioReporter reporter;
