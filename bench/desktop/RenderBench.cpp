@@ -4,9 +4,10 @@
 // real GPU; <= 3x the empty room under Mesa's software OpenGL.
 // BM_Quality/Q and /1Q: the empty room and the full room (6 rigs mining on their tables, 200 loose
 // parts, 50 boxes bought: the 10 storage spots show 10 of them) at quality Q (0 Low, 1 Medium, 2 High), 1280x720. Goals under
-// Mesa's software OpenGL: Low <= 2x the empty room, High >= 30 fps, Low >= 2x faster than High. The game steps one frame between
-// draws, outside the timing (fans turn, LEDs blink, coins fly). Needs a display (run it under xvfb-run); says so and runs nothing
-// without one. Run with --benchmark_enable_random_interleaving --benchmark_repetitions=N.
+// Mesa's software OpenGL on 4 cores (LP_NUM_THREADS=4 unless set): Low <= 2x the empty room, High >= 30 fps, Low >= 2x faster
+// than High. The game steps one frame between draws, outside the timing (fans turn, LEDs blink, coins fly). Needs a display (run
+// it under xvfb-run); says so and runs nothing without one. Run with --benchmark_enable_random_interleaving
+// --benchmark_repetitions=N.
 
 #include <benchmark/benchmark.h>
 
@@ -17,9 +18,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/gl/Gl.h"
+#include "engine/gl/GlFrame.h"
 #include "engine/gl/RoomRenderer.h"
 #include "engine/gl/UiRenderer.h"
 #include "engine/sdl/DesktopWindow.h"
+#include "engine/sdl/PngFile.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/ui/UiLayout.h"
 #include "framework/core/SharedUtils.h"
@@ -27,6 +30,7 @@
 #include "game/gameplay/GameCalendar.h"
 #include "game/gameplay/GamePlayScene.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,12 +209,80 @@ void BM_Quality(benchmark::State& state) {
     state.counters["sparks"] = static_cast<double>(w.room.sparkCount());
 }
 
+// Argument: quality level; the full room, every pass finished and timed on its own (the stalls
+// make the sum a little above BM_Quality's frame): where a frame's time goes. HR_BENCH_SHOTS=DIR
+// keeps the last frame of each level as DIR/qualityN.png.
+void BM_QualityPasses(benchmark::State& state) {
+    Window& w = window();
+    if (!w.ok) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    buildMiningSave(50, 200);
+    engine::Engine engine;
+    engine::Random::seed(1);
+    GamePlayScene::Register(engine.scenes());
+    engine.scenes().loadScene(GamePlayScene::kName);
+    engine.runFor(8.0);
+    if (auto player = engine.scenes().findByName("Player")) {
+        player->transform().setPosition({-0.5f, 0, -2.5f});
+        player->transform().setEulerAngles({0, 60, 0});
+        if (auto head = player->find("PlayerCam")) head->transform().setLocalEulerAngles({22, 0, 0});
+    }
+    w.room.setQuality(static_cast<engine::RoomRenderer::Quality>(state.range(0)));
+    w.room.setPassTiming(true);
+    engine::RoomRenderer::PassTimes sum;
+    double ui = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.step(1.0 / 60);
+        state.ResumeTiming();
+        w.room.draw(engine.scenes(), 1280, 720, 1.0f / 60);
+        const auto start = std::chrono::steady_clock::now();
+        w.layout.build(engine.scenes(), 1280.0f / 720.0f);
+        w.ui.draw(w.layout, 1280, 720);
+        glFinish();
+        ui += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        w.window.swap();
+        const auto& p = w.room.lastPassTimes();
+        sum.collect += p.collect;
+        sum.shadow += p.shadow;
+        sum.scene += p.scene;
+        sum.resolve += p.resolve;
+        sum.screens += p.screens;
+    }
+    w.room.setPassTiming(false);
+    if (const char* shots = std::getenv("HR_BENCH_SHOTS")) {
+        // One more frame kept as a picture, to look at what was timed.
+        w.room.draw(engine.scenes(), 1280, 720, 1.0f / 60);
+        w.layout.build(engine.scenes(), 1280.0f / 720.0f);
+        w.ui.draw(w.layout, 1280, 720);
+        glFinish();
+        engine::PngFile::write(std::filesystem::path(shots) / ("quality" + std::to_string(state.range(0)) + ".png"), 1280, 720,
+                               engine::GlFrame::readPixels(1280, 720));
+    }
+    w.room.setQuality(engine::RoomRenderer::Quality::High);
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["collect_ms"] = sum.collect / n;
+    state.counters["shadow_ms"] = sum.shadow / n;
+    state.counters["scene_ms"] = sum.scene / n;
+    state.counters["resolve_ms"] = sum.resolve / n;
+    state.counters["screens_ms"] = sum.screens / n;
+    state.counters["ui_ms"] = ui / n;
+    state.counters["boxes"] = w.room.lastBoxCount();
+}
+
 } // namespace
 
+BENCHMARK(BM_QualityPasses)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawRoom)->Args({0, 0})->Args({50, 500})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Quality)->Arg(0)->Arg(1)->Arg(2)->Arg(10)->Arg(11)->Arg(12)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The goals are for four cores: Mesa's software rasteriser is held to four threads unless the
+    // caller sets LP_NUM_THREADS (to the machine's core count, say, for the figure without).
+    ::setenv("LP_NUM_THREADS", "4", 0);
+    std::printf("LP_NUM_THREADS=%s (Mesa's software rasteriser threads)\n", std::getenv("LP_NUM_THREADS"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RatioReporter reporter;

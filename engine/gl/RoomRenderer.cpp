@@ -1,5 +1,7 @@
 #include "engine/gl/RoomRenderer.h"
 
+#include "engine/gl/UiRenderer.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -11,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -18,7 +21,11 @@ namespace engine {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
+// The room's shaders come in variants (defines put in front): a software rasteriser runs every
+// branch of a shader for every pixel, so what a quality level leaves out must not be there at all.
+// CHEAP: the sun's diffuse and the ambient only (Low); OCCLUSION: the baked foot and floor
+// darkening; SHADOWS: one filtered tap of the sun's map.
+const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
@@ -26,106 +33,183 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aMaterial;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
-uniform int uOcclusion;
 out vec3 vNormal;
 out vec3 vWorld;
-out vec4 vColor;
-out vec3 vMaterial;
-out vec4 vShadow;
+flat out vec4 vAlbedo;
+flat out vec3 vMaterial;
+out vec3 vShadow;
 out float vOcclusion;
 void main() {
     // Boxes only: a face normal scaled by the model stays along its rotated axis.
     vNormal = mat3(aModel) * aNormal;
     vec4 world = aModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vColor = aColor;
+    // Per box (flat): the colour, already in linear light.
+    vAlbedo = aColor;
     vMaterial = aMaterial.xyz;
+    vShadow = vec3(0.0);
+#if SHADOWS
+    // The sun's view is orthographic: its map coordinates interpolate straight.
     vec3 n = normalize(vNormal);
-    vShadow = uLightVP * vec4(world.xyz + n * 0.015, 1.0);
+    vShadow = (uLightVP * vec4(world.xyz + n * 0.015, 1.0)).xyz * 0.5 + 0.5;
+#endif
     float occlusion = 1.0;
-    if (uOcclusion == 1) {
-        // Baked per vertex: a box darkens towards its foot (over its lowest 40 cm) and near the floor.
-        float h = length(aModel[1].xyz);
-        float up = (aPos.y + 0.5) * h / min(h, 0.4);
-        occlusion = aMaterial.w * (0.62 + 0.38 * clamp(up, 0.0, 1.0));
-        occlusion *= mix(0.8, 1.0, clamp(world.y * 3.0, 0.0, 1.0));
-    }
+#if OCCLUSION
+    // Baked per vertex: a box darkens towards its foot (over its lowest 40 cm) and near the floor.
+    float h = length(aModel[1].xyz);
+    float up = (aPos.y + 0.5) * h / min(h, 0.4);
+    occlusion = aMaterial.w * (0.62 + 0.38 * clamp(up, 0.0, 1.0));
+    occlusion *= mix(0.8, 1.0, clamp(world.y * 3.0, 0.0, 1.0));
+#endif
     vOcclusion = occlusion;
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
-in vec4 vColor;
-in vec3 vMaterial;
-in vec4 vShadow;
+flat in vec4 vAlbedo;
+flat in vec3 vMaterial;
+in vec3 vShadow;
 in float vOcclusion;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadowTaps;
 uniform vec3 uSun;
 uniform vec3 uEye;
 uniform vec3 uFillAt[2];
 uniform vec3 uFillColor[2];
-uniform int uCheap;
 out vec4 outColor;
 const float PI = 3.14159265;
 
 float lit() {
-    if (uShadowTaps == 0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0006;
-    if (uShadowTaps == 1) return texture(uShadowMap, vec3(p.xy, p.z - bias));
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * texel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * texel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * texel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * texel, p.z - bias));
-    return s * 0.25;
+    // Outside the map the border (depth 1) reads lit.
+    vec3 p = vec3(vShadow.xy, vShadow.z - 0.0006);
+#if SHADOWS
+    // One filtered tap (the driver's 2x2 comparison); High's map has twice the detail.
+    return texture(uShadowMap, p);
+#else
+    return 1.0;
+#endif
 }
 
 // Normalised Blinn-Phong with Schlick's Fresnel: roughness sets the highlight's spread,
-// metalness moves the colour from the diffuse into the reflection.
-vec3 shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, float rough) {
-    float ndl = dot(n, l);
-    if (ndl <= 0.0) return vec3(0.0);
+// metalness moves the colour from the diffuse into the reflection. The highlight's power is
+// Schlick's rational stand-in for pow (x / (p - p x + x)): one division instead of a log and an
+// exponential a light, which a software rasteriser pays for every pixel.
+vec3 shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, float power) {
+    float ndl = max(dot(n, l), 0.0);
     vec3 h = normalize(l + v);
-    float a = rough * rough;
-    float power = min(2.0 / max(a * a, 0.0005) - 2.0, 2048.0);
-    vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
-    vec3 spec = f * (power + 8.0) / (8.0 * PI) * pow(max(dot(n, h), 0.0), power);
-    return (diffuse * (1.0 - f) / PI + spec) * radiance * ndl;
+    float x = 1.0 - max(dot(h, v), 0.0);
+    float x2 = x * x;
+    vec3 f = f0 + (1.0 - f0) * (x2 * x2 * x);
+    float ndh = max(dot(n, h), 0.0);
+    float lobe = ndh / (power - power * ndh + ndh);
+    vec3 specular = f * ((power + 8.0) / (8.0 * PI)) * lobe;
+    return (diffuse * (1.0 - f) * (1.0 / PI) + specular) * (radiance * ndl);
 }
 
 void main() {
-    vec3 albedo = pow(vColor.rgb, vec3(2.2));
+    vec3 albedo = vAlbedo.rgb;
     float rough = vMaterial.x, metal = vMaterial.y, glow = vMaterial.z;
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uEye - vWorld);
     if (dot(n, v) < 0.0) n = -n;
     vec3 f0 = mix(vec3(0.04), albedo, metal);
     vec3 diffuse = albedo * (1.0 - metal);
-    vec3 c;
-    if (uCheap == 1) {
-        // Low: the sun's diffuse and the ambient only.
-        c = diffuse / PI * vec3(2.7, 2.55, 2.35) * 1.25 * max(dot(n, uSun), 0.0);
-    } else {
-        c = shade(n, v, uSun, vec3(2.7, 2.55, 2.35) * lit(), diffuse, f0, rough);
-    }
-    for (int i = 0; i < 2 && uCheap == 0; ++i) {
+#if CHEAP
+    vec3 c = diffuse * (1.25 / PI) * vec3(2.7, 2.55, 2.35) * max(dot(n, uSun), 0.0);
+#else
+    float a = rough * rough;
+    float power = min(2.0 / max(a * a, 0.0005) - 2.0, 2048.0);
+    vec3 c = shade(n, v, uSun, vec3(2.7, 2.55, 2.35) * lit(), diffuse, f0, power);
+    for (int i = 0; i < 2; ++i) {
         vec3 d = uFillAt[i] - vWorld;
-        float fall = 1.0 / (1.0 + 0.35 * dot(d, d));
-        c += shade(n, v, normalize(d), uFillColor[i] * fall, diffuse, f0, rough);
+        float d2 = dot(d, d);
+        float fall = 1.0 / (1.0 + 0.35 * d2);
+        c += shade(n, v, d * inversesqrt(d2), uFillColor[i] * fall, diffuse, f0, power);
     }
+#endif
     vec3 ambient = mix(vec3(0.16, 0.13, 0.1), vec3(0.3, 0.34, 0.42), n.y * 0.5 + 0.5) * vOcclusion;
     c += ambient * (diffuse + f0 * (1.2 - rough));
     c += albedo * glow;
     // Filmic curve, then back to the display's gamma.
     c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-    outColor = vec4(pow(c, vec3(1.0 / 2.2)), vColor.a);
+    // x^(1/2.2) within a hundredth over the range, from a square root.
+    outColor = vec4(1.138 * sqrt(c) - 0.138 * c, vAlbedo.a);
+}
+)";
+
+// A screen's face: the texture it shows (already in the display's colours, as the window shows
+// the canvas) on its front (-z) face, the material's colour dimmed on its edges.
+const char* kScreenVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+flat out float vFront;
+flat out vec4 vColor;
+void main() {
+    vUv = aPos.xy + 0.5;
+    vFront = aNormal.z < -0.5 ? 1.0 : 0.0;
+    vColor = aColor;
+    gl_Position = uViewProj * aModel * vec4(aPos, 1.0);
+}
+)";
+
+const char* kScreenFragment = R"(#version 330 core
+in vec2 vUv;
+flat in float vFront;
+flat in vec4 vColor;
+uniform sampler2D uScreen;
+out vec4 outColor;
+void main() {
+    vec3 c = vFront > 0.5 ? texture(uScreen, vUv).rgb * 0.94 : sqrt(vColor.rgb) * 0.3;
+    outColor = vec4(c, 1.0);
+}
+)";
+
+// High's edge pass on a software rasteriser, where multisampling costs the CPU four times the
+// depth and colour work: where the luma changes across a pixel, blend along the edge (the
+// well-known fast approximate scheme: four corners decide the edge's direction, two or four taps
+// along it blend).
+const char* kEdgeVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kEdgeFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uColor;
+uniform vec2 uTexel;
+out vec4 outColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uColor, 0) - 1;
+    // Corners read straight (no filtering), kept inside the picture at its edges.
+    ivec2 lo2 = max(at - 1, ivec2(0)), hi2 = min(at + 1, last);
+    vec3 m = texelFetch(uColor, at, 0).rgb;
+    float nw = luma(texelFetch(uColor, ivec2(lo2.x, hi2.y), 0).rgb);
+    float ne = luma(texelFetch(uColor, hi2, 0).rgb);
+    float sw = luma(texelFetch(uColor, lo2, 0).rgb);
+    float se = luma(texelFetch(uColor, ivec2(hi2.x, lo2.y), 0).rgb);
+    float lm = luma(m);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uColor, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uColor, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uColor, vUv - dir * 0.5).rgb + texture(uColor, vUv + dir * 0.5).rgb);
+    float lb = luma(b);
+    outColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
 }
 )";
 
@@ -232,6 +316,8 @@ const Vec3 kSun = Vec3{0.38f, 1.0f, -0.52f}.normalized();
 
 } // namespace
 
+RoomRenderer::RoomRenderer() = default;
+
 RoomRenderer::~RoomRenderer() {
     const GLuint buffers[] = {vbo_, ibo_, instances_, sparkVbo_};
     for (GLuint b : buffers)
@@ -243,6 +329,10 @@ RoomRenderer::~RoomRenderer() {
     if (msColor_) glDeleteRenderbuffers(1, &msColor_);
     if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
     if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+    if (sceneColor_) glDeleteTextures(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (edgeVao_) glDeleteVertexArrays(1, &edgeVao_);
 }
 
 bool RoomRenderer::init(const std::filesystem::path& styleFile) {
@@ -284,14 +374,45 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
             style_.outlineColor = readColor(j.value("outlineColor", nlohmann::json()), style_.outlineColor);
             style_.sky = readColor(j.value("sky", nlohmann::json()), style_.sky);
             wallMaterial_.roughness = j.value("wallRoughness", 0.85f);
+            if (j.contains("screens") && j["screens"].is_array())
+                for (const auto& e : j["screens"]) {
+                    if (!e.is_object() || !e.contains("object") || !e["object"].is_string() || !e.contains("texture") ||
+                        !e["texture"].is_string()) {
+                        Log::warning("room style: a screen needs an \"object\" and a \"texture\" name; skipped");
+                        continue;
+                    }
+                    CanvasTexture::Setup setup;
+                    setup.object = e["object"].get<std::string>();
+                    setup.texture = e["texture"].get<std::string>();
+                    if (const auto& size = e.value("size", nlohmann::json());
+                        size.is_array() && size.size() == 2 && size[0].is_number_integer() && size[1].is_number_integer()) {
+                        setup.width = std::clamp(size[0].get<int>(), 16, 2048);
+                        setup.height = std::clamp(size[1].get<int>(), 16, 2048);
+                    }
+                    if (e.contains("perSecond") && e["perSecond"].is_number())
+                        setup.perSecond = std::clamp(e["perSecond"].get<float>(), 0.1f, 60.0f);
+                    screens_.push_back(std::make_unique<CanvasTexture>(setup));
+                }
+            if (j.contains("screenFont") && j["screenFont"].is_string()) screenFont_ = j["screenFont"].get<std::string>();
         }
     } else {
         Log::warning("room style: no sheet at \"" + styleFile.string() + "\"; default colours");
     }
     models_.load(styleFile.parent_path() / "models.json");
+    styleDir_ = styleFile.parent_path();
 
-    if (!program_.build(kVertex, kFragment, "room") || !depthProgram_.build(kDepthVertex, kDepthFragment, "room depth") ||
-        !sparkProgram_.build(kSparkVertex, kSparkFragment, "sparks"))
+    // Low; shaded without the sun's map (pictures); with it (Medium, High).
+    const char* variants[] = {"#define CHEAP 1\n#define OCCLUSION 0\n#define SHADOWS 0\n",
+                              "#define CHEAP 0\n#define OCCLUSION 1\n#define SHADOWS 0\n",
+                              "#define CHEAP 0\n#define OCCLUSION 1\n#define SHADOWS 1\n"};
+    for (std::size_t i = 0; i < std::size(variants); ++i) {
+        const std::string head = std::string("#version 330 core\n") + variants[i];
+        if (!programs_[i].build((head + kVertex).c_str(), (head + kFragment).c_str(), "room " + std::to_string(i))) return false;
+    }
+    if (!depthProgram_.build(kDepthVertex, kDepthFragment, "room depth") ||
+        !sparkProgram_.build(kSparkVertex, kSparkFragment, "sparks") ||
+        !edgeProgram_.build(kEdgeVertex, kEdgeFragment, "room edges") ||
+        !screenProgram_.build(kScreenVertex, kScreenFragment, "room screens"))
         return false;
     // Unit cube centred at the origin, six faces with their normals.
     // Four corners a face, indexed: the software rasteriser shades each corner once.
@@ -341,7 +462,56 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
     glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(7 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glBindVertexArray(0);
+    if (!screens_.empty()) {
+        // The screens' canvases in the window's own skin and sheet, with the product pictures.
+        screenUi_ = std::make_unique<UiRenderer>();
+        if (!screenUi_->init(styleDir_ / screenFont_)) {
+            Log::warning("room style: no font for the screens at \"" + (styleDir_ / screenFont_).string() +
+                         "\"; screens stay plain");
+            screenUi_.reset();
+            screens_.clear();
+        } else {
+            screenUi_->loadSkin(styleDir_ / "ui_style.json");
+            screenUi_->setPictures([this](std::string_view model) { return picture(model); });
+            for (auto& screen : screens_) screen->loadSheet(styleDir_ / "ui_layout.json");
+        }
+    }
     return true;
+}
+
+GLuint RoomRenderer::screenTexture(std::string_view name) const {
+    for (const auto& screen : screens_)
+        if (screen->setup().texture == name) return screen->texture();
+    return 0;
+}
+
+const CanvasTexture* RoomRenderer::screen(std::string_view name) const {
+    for (const auto& screen : screens_)
+        if (screen->setup().texture == name) return screen.get();
+    return nullptr;
+}
+
+void RoomRenderer::redrawScreens(SceneManager& scenes) {
+    if (!screenUi_) return;
+    for (auto& screen : screens_) screen->redraw(scenes, *screenUi_);
+}
+
+void RoomRenderer::drawScreens(const Batches& b, const float* vp) {
+    if (b.screens.empty()) return;
+    glUseProgram(screenProgram_.id());
+    glUniformMatrix4fv(screenProgram_.uniform("uViewProj"), 1, GL_FALSE, vp);
+    glUniform1i(screenProgram_.uniform("uScreen"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    std::vector<Instance> same;
+    for (std::size_t i = 0; i < b.screens.size(); ++i) {
+        if (i > 0 && b.screens[i].first == b.screens[i - 1].first) continue;
+        same.clear();
+        for (std::size_t k = i; k < b.screens.size(); ++k)
+            if (b.screens[k].first == b.screens[i].first) same.push_back(b.screens[k].second);
+        glBindTexture(GL_TEXTURE_2D, b.screens[i].first);
+        drawBoxes(same);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 Color RoomRenderer::colorFor(const GameObject& o) const {
@@ -396,9 +566,10 @@ void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
 RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c, const Material& mat, float ao) {
     Instance i;
     std::copy(m.m, m.m + 16, i.v);
-    i.v[16] = c.r;
-    i.v[17] = c.g;
-    i.v[18] = c.b;
+    // In linear light once a box here, not once a corner in the shader.
+    i.v[16] = std::pow(c.r, 2.2f);
+    i.v[17] = std::pow(c.g, 2.2f);
+    i.v[18] = std::pow(c.b, 2.2f);
     i.v[19] = c.a;
     i.v[20] = mat.roughness;
     i.v[21] = mat.metalness;
@@ -407,9 +578,10 @@ RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c, const Mate
     return i;
 }
 
-void RoomRenderer::push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao) const {
+void RoomRenderer::push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao,
+                        bool casts) const {
     const Instance in = instance(m, c, mat, ao);
-    (c.a < 0.99f ? out.clear : out.opaque).push_back(in);
+    (c.a < 0.99f ? out.clear : casts && !movingNow_ ? out.opaque : out.moving).push_back(in);
     if (!outline) return;
     out.outlined.push_back(in);
     // The rim: the same box grown by a couple of centimetres on every side.
@@ -484,7 +656,16 @@ void RoomRenderer::collectModel(const GameObject* o, const Model& model, const M
             local = moved;
         }
         multiply(base.m, local.m, m.m);
-        push(out, m, c, mat, outline, p.size * scaleOf);
+        if (!mat.texture.empty() && o) {
+            // A screen showing a canvas: drawn with its texture while there is one.
+            if (const GLuint tex = screenTexture(mat.texture)) {
+                out.screens.emplace_back(tex, instance(m, c, mat));
+                if (outline) out.outlined.push_back(out.screens.back().second);
+                continue;
+            }
+        }
+        // Turning parts move every frame: left out of the sun's map, which is kept while nothing else moves.
+        push(out, m, c, mat, outline, p.size * scaleOf, 1, !(p.spins && drive.running));
     }
 }
 
@@ -500,7 +681,9 @@ void RoomRenderer::collect(SceneManager& scenes, const Camera& cam, Batches& out
         if (rend && !rend->visible()) return true;
         const bool outline = rend && rend->getFloat("_OutlineSize").value_or(0) > 0;
         auto shape = style_.shapes.find(o.name());
-        if (const BoxCollider* box = o.getComponent<BoxCollider>()) {
+        const BoxCollider* box = o.getComponent<BoxCollider>();
+        if (box || rend || shape != style_.shapes.end() || o.name() == "Fan") movingNow_ = moved(o);
+        if (box) {
             collectBox(o, *box, outline, out);
         } else if (const Model* model = shape != style_.shapes.end() || o.name() == "Fan" ? models_.find(o.name()) : nullptr) {
             collectShape(o, shape != style_.shapes.end() ? &shape->second : nullptr, model, outline, out);
@@ -522,6 +705,25 @@ void RoomRenderer::collect(SceneManager& scenes, const Camera& cam, Batches& out
         }
         return true;
     });
+}
+
+bool RoomRenderer::moved(const GameObject& o) {
+    // Where it stands, to the millimetre and a tenth of a degree. It counts as moving until it
+    // has stood still for half a second: a body settling or nudged now and then does not make
+    // the sun's map be drawn again every few frames.
+    const Transform& tr = o.transform();
+    const Vec3 p = tr.position(), s = tr.lossyScale();
+    const Quat q = tr.rotation();
+    const float parts[] = {p.x * 1000, p.y * 1000, p.z * 1000, q.x * 2000, q.y * 2000,
+                           q.z * 2000, q.w * 2000, s.x * 1000, s.y * 1000, s.z * 1000};
+    uint64_t key = 1469598103934665603ull;
+    for (float f : parts) key = (key ^ static_cast<uint32_t>(std::lrint(f))) * 1099511628211ull;
+    constexpr int kStill = 30;
+    Placement now{key, kStill};
+    if (auto last = lastPlacements_.find(o.id()); last != lastPlacements_.end())
+        now.stillFrames = last->second.key == key ? std::min(last->second.stillFrames + 1, kStill) : 0;
+    placements_[o.id()] = now;
+    return now.stillFrames < kStill;
 }
 
 void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool outline, Batches& out) {
@@ -602,19 +804,22 @@ void RoomRenderer::collectShape(const GameObject& o, const Shape* s, const Model
         // A model replaces the shape's boxes; it stands where the object is.
         trs(s && !s->extra.empty() ? tr.position() : at, tr.rotation(), tr.lossyScale(), m.m);
         const Renderer* r = o.getComponent<Renderer>();
+        const bool keep = movingNow_;
+        if (s && s->bob) movingNow_ = true;
         collectModel(&o, *model, m, r ? r->color() : Color::white(), outline, Drive{}, out);
+        movingNow_ = keep;
         return;
     }
     const Material plain;
     trs(at, tr.rotation(), s->size, m.m);
-    push(out, m, colorFor(o), plain, outline, s->size);
+    push(out, m, colorFor(o), plain, outline, s->size, 1, !s->bob);
     for (const auto& [size, offset] : s->extra) {
         trs(tr.position() + tr.rotation() * offset, tr.rotation(), size, m.m);
         push(out, m, colorFor(o), plain, false, size);
     }
     if (s->cross) {
         trs(at, tr.rotation() * Quat::fromEuler({0, 0, 90}), s->size, m.m);
-        push(out, m, colorFor(o), plain, outline, s->size);
+        push(out, m, colorFor(o), plain, outline, s->size, 1, !s->bob);
     }
 }
 
@@ -636,8 +841,11 @@ bool RoomRenderer::ensureTargets(int width, int height, int samples, int shadowS
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Beyond the map's edge reads as depth 1: lit.
+        const float border[4] = {1, 1, 1, 1};
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -645,6 +853,7 @@ bool RoomRenderer::ensureTargets(int width, int height, int samples, int shadowS
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         shadowSize_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? shadowSize : -1;
+        shadowDrawn_ = false;
         if (shadowSize_ < 0) Log::warning("room: no shadow map on this driver; drawn without shadows");
     }
     if (samples > 1 && (width != msWidth_ || height != msHeight_ || samples != msWanted_)) {
@@ -686,25 +895,80 @@ void RoomRenderer::drawShadowMap(const Batches& b, const float* lightVP) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+const GlProgram& RoomRenderer::shading(bool shadows) const {
+    if (quality_ == Quality::Low) return programs_[0];
+    if (!shadows) return programs_[1];
+    return programs_[2];
+}
+
+uint64_t RoomRenderer::casterKey(const std::vector<Instance>& casters) {
+    // Placements to the millimetre: a body settling by less does not redraw the map.
+    uint64_t h = 1469598103934665603ull ^ casters.size();
+    for (const Instance& in : casters)
+        for (int k = 0; k < 16; ++k) h = (h ^ static_cast<uint32_t>(std::lrint(in.v[k] * 1024.0f))) * 1099511628211ull;
+    return h;
+}
+
+void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
+    // The view's six planes from the projection's rows; a box goes when its bounding sphere lies
+    // wholly outside one. The rest nearest first, so the depth test spares the shading of what is hidden.
+    float planes[6][4];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 4; ++k) {
+            planes[2 * i][k] = vp[k * 4 + 3] + vp[k * 4 + i];
+            planes[2 * i + 1][k] = vp[k * 4 + 3] - vp[k * 4 + i];
+        }
+    for (auto& p : planes) {
+        const float l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (l > 0)
+            for (float& x : p) x /= l;
+    }
+    std::vector<std::pair<float, const Instance*>> order;
+    order.reserve(b.opaque.size() + b.moving.size());
+    auto take = [&](const std::vector<Instance>& list) {
+        for (const Instance& in : list) {
+            const float* m = in.v;
+            const Vec3 c{m[12], m[13], m[14]};
+            const float r = 0.5f * std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[4] * m[4] + m[5] * m[5] + m[6] * m[6] +
+                                             m[8] * m[8] + m[9] * m[9] + m[10] * m[10]);
+            bool inside = true;
+            for (const auto& p : planes)
+                if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) {
+                    inside = false;
+                    break;
+                }
+            const float d2 = (c - eye).dot(c - eye);
+            // Smaller than a pixel across: no visible detail, only the cost of its corners.
+            if (inside && pixelsPerUnit_ > 0 && 2 * r * pixelsPerUnit_ < std::sqrt(d2)) inside = false;
+            if (inside) order.emplace_back(d2, &in);
+        }
+    };
+    take(b.opaque);
+    take(b.moving);
+    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    visible_.clear();
+    visible_.reserve(order.size());
+    for (const auto& [d, in] : order) visible_.push_back(*in);
+}
+
 void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool shadows) {
-    glUseProgram(program_.id());
-    glUniformMatrix4fv(program_.uniform("uViewProj"), 1, GL_FALSE, vp);
+    const GlProgram& program = shading(shadows);
+    glUseProgram(program.id());
+    glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, vp);
     Mat4 light;
     lightMatrix(light.m);
-    glUniformMatrix4fv(program_.uniform("uLightVP"), 1, GL_FALSE, light.m);
-    glUniform1i(program_.uniform("uShadowTaps"), shadows ? (quality_ == Quality::High ? 4 : 1) : 0);
-    glUniform1i(program_.uniform("uOcclusion"), quality_ == Quality::Low ? 0 : 1);
-    glUniform1i(program_.uniform("uCheap"), quality_ == Quality::Low ? 1 : 0);
-    glUniform1i(program_.uniform("uShadowMap"), 0);
+    glUniformMatrix4fv(program.uniform("uLightVP"), 1, GL_FALSE, light.m);
+    glUniform1i(program.uniform("uShadowMap"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
-    glUniform3f(program_.uniform("uSun"), kSun.x, kSun.y, kSun.z);
-    glUniform3f(program_.uniform("uEye"), eye.x, eye.y, eye.z);
+    glUniform3f(program.uniform("uSun"), kSun.x, kSun.y, kSun.z);
+    glUniform3f(program.uniform("uEye"), eye.x, eye.y, eye.z);
     const float fillAt[6] = {0, 2.8f, 0, 0, 2.8f, -5};
     const float fillColor[6] = {2.2f, 2.0f, 1.7f, 1.4f, 1.5f, 1.7f};
-    glUniform3fv(program_.uniform("uFillAt"), 2, fillAt);
-    glUniform3fv(program_.uniform("uFillColor"), 2, fillColor);
-    drawBoxes(b.opaque);
+    glUniform3fv(program.uniform("uFillAt"), 2, fillAt);
+    glUniform3fv(program.uniform("uFillColor"), 2, fillColor);
+    cullAndSort(b, vp, eye);
+    drawBoxes(visible_);
     if (!b.outlined.empty()) {
         // Highlight: the grown boxes behind the object, then the object again over them.
         glDepthMask(GL_FALSE);
@@ -754,12 +1018,22 @@ void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float
 
 void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     boxes_ = 0;
+    passTimes_ = {};
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    auto mark = [&](double& slot) {
+        if (!passTiming_) return;
+        glFinish();
+        const Clock::time_point now = Clock::now();
+        slot = std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+    };
     time_ += dt;
     if (qualitySource_) {
         quality_ = static_cast<Quality>(std::clamp(qualitySource_(), 0, 2));
         if (quality_ > softwareCap_ && softwareGl()) {
-            // Mesa's software rasteriser shades and multisamples on the CPU: only Low keeps a playable rate.
-            if (!cappedSaid_) Log::info("room: software OpenGL; quality capped at Low");
+            // Mesa's software rasteriser shades on the CPU: High's edge pass costs it more than a playable rate allows.
+            if (!cappedSaid_) Log::info("room: software OpenGL; quality capped at Medium");
             cappedSaid_ = true;
             quality_ = softwareCap_;
         }
@@ -773,6 +1047,10 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    if (screenUi_) {
+        for (auto& screen : screens_) screen->update(scenes, *screenUi_, dt);
+        mark(passTimes_.screens);
+    }
     cam->setPixelSize(width, height);
     const Mat4 vp = viewProjection(*cam);
 
@@ -781,10 +1059,18 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     collect(scenes, *cam, batches, effects);
     lastFanAngles_.swap(fanAngles_);
     fanAngles_.clear();
+    lastPlacements_.swap(placements_);
+    placements_.clear();
+    movingNow_ = false;
+    mark(passTimes_.collect);
 
     if (quality_ != Quality::Low) ensureTargets(width, height, 0, quality_ == Quality::High ? 2048 : 1024);
     const bool shadows = quality_ != Quality::Low && shadowSize_ > 0;
-    const bool multisample = quality_ == Quality::High && ensureTargets(width, height, 4, 0);
+    // High smooths its edges: multisampled on a GPU, where that costs little; on a software
+    // rasteriser, which would do the depth and colour work four times, by the edge pass.
+    const bool high = quality_ == Quality::High;
+    const bool multisample = high && !softwareGl() && ensureTargets(width, height, 4, 0);
+    const bool edges = high && !multisample && softwareGl() && ensureSceneTarget(width, height);
 
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -792,11 +1078,17 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     glDisable(GL_BLEND);
     glBindVertexArray(vao_);
     if (shadows) {
-        Mat4 light;
-        lightMatrix(light.m);
-        drawShadowMap(batches, light.m);
+        const uint64_t key = casterKey(batches.opaque) ^ static_cast<uint64_t>(shadowSize_);
+        if (!shadowDrawn_ || key != shadowKey_) {
+            Mat4 light;
+            lightMatrix(light.m);
+            drawShadowMap(batches, light.m);
+            shadowKey_ = key;
+            shadowDrawn_ = true;
+        }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : static_cast<GLuint>(target));
+    mark(passTimes_.shadow);
+    glBindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : edges ? sceneFbo_ : static_cast<GLuint>(target));
     glViewport(0, 0, width, height);
     glClearColor(style_.sky.r, style_.sky.g, style_.sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -804,11 +1096,14 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(kFrontFace);
+    pixelsPerUnit_ = vp.m[5] * 0.5f * static_cast<float>(height);
     drawScene(batches, vp.m, cam->transform().position(), shadows);
+    pixelsPerUnit_ = 0;
+    drawScreens(batches, vp.m);
     glDisable(GL_CULL_FACE);
     drawSparks(effects, dt, vp.m, height);
     if (!batches.clear.empty()) {
-        glUseProgram(program_.id());
+        glUseProgram(shading(shadows).id());
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -817,12 +1112,53 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         glDisable(GL_BLEND);
     }
     glBindVertexArray(0);
+    mark(passTimes_.scene);
     if (multisample) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else if (edges) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(edgeProgram_.id());
+        glUniform1i(edgeProgram_.uniform("uColor"), 0);
+        glUniform2f(edgeProgram_.uniform("uTexel"), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneColor_);
+        glBindVertexArray(edgeVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glEnable(GL_DEPTH_TEST);
     }
+    mark(passTimes_.resolve);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+bool RoomRenderer::ensureSceneTarget(int width, int height) {
+    if (width == sceneWidth_ && height == sceneHeight_) return sceneOk_;
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    if (!sceneFbo_) glGenFramebuffers(1, &sceneFbo_);
+    if (!sceneColor_) glGenTextures(1, &sceneColor_);
+    if (!sceneDepth_) glGenRenderbuffers(1, &sceneDepth_);
+    if (!edgeVao_) glGenVertexArrays(1, &edgeVao_);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    sceneOk_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!sceneOk_) Log::warning("room: no offscreen target on this driver; High drawn without the edge pass");
+    return sceneOk_;
 }
 
 bool RoomRenderer::softwareGl() {
@@ -844,7 +1180,7 @@ std::shared_ptr<Texture> RoomRenderer::picture(std::string_view name, int size) 
     const std::string key = std::string(name) + "@" + std::to_string(size);
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
     const Model* model = models_.model(name);
-    if (!model || size <= 0 || !program_.id()) return nullptr;
+    if (!model || size <= 0 || !programs_[1].id()) return nullptr;
     // Drawn at twice the size and averaged down: smooth edges without a multisampled target.
     const int big = size * 2;
     GLint target = 0, viewport[4] = {};

@@ -5,14 +5,18 @@
 // furniture, the "_OutlineSize" highlight as a rim, and ParticleEffect bursts as soft sparks and
 // coins. Light: a sun with a shadow map, two fill lights, a sky/floor ambient with per-vertex
 // occlusion, per-material roughness and metalness, shaded in linear light and written gamma
-// corrected, through a multisampled target. Fans and LEDs under an object that has a "Fan" child
-// spin and blink while that fan turns (a rig mining). Quality levels: 0 Low (no shadows, no
-// occlusion, no multisampling), 1 Medium (a 1024 shadow map, one filtered tap; occlusion),
-// 2 High (a 2048 shadow map, four filtered taps; occlusion; 4x multisampling).
+// corrected. Fans and LEDs under an object that has a "Fan" child spin and blink while that fan
+// turns (a rig mining). A material naming a texture shows that screen's canvas (the style
+// sheet's "screens", see CanvasTexture). Quality levels: 0 Low (no shadows, no occlusion, no
+// edge smoothing), 1 Medium (a 1024 shadow map; occlusion), 2 High (a 2048 shadow map;
+// occlusion; edges smoothed: 4x multisampling on a GPU, the edge pass on a software rasteriser).
+// The sun's map is drawn again only when a shadow caster moved; boxes outside the view or
+// smaller than a pixel are not drawn, the rest nearest first.
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
 #include "engine/core/Texture.h"
+#include "engine/gl/CanvasTexture.h"
 #include "engine/gl/GlProgram.h"
 #include "engine/render/ModelLibrary.h"
 
@@ -33,6 +37,7 @@ class GameObject;
 class ParticleEffect;
 class Camera;
 class BoxCollider;
+class UiRenderer;
 
 class RoomRenderer {
 public:
@@ -55,7 +60,7 @@ public:
     };
     enum class Quality { Low = 0, Medium = 1, High = 2 };
 
-    RoomRenderer() = default;
+    RoomRenderer();
     ~RoomRenderer();
     RoomRenderer(const RoomRenderer&) = delete;
     RoomRenderer& operator=(const RoomRenderer&) = delete;
@@ -68,7 +73,7 @@ public:
     void draw(SceneManager& scenes, int width, int height, float dt);
 
     /// The quality level, read at the start of every frame (the game's graphics setting); on a
-    /// software rasteriser the setting is capped at Low (setQuality is not).
+    /// software rasteriser the setting is capped at Medium (setQuality is not).
     void setQualitySource(std::function<int()> source) { qualitySource_ = std::move(source); }
     void setQuality(Quality q) { quality_ = q; }
     Quality quality() const { return quality_; }
@@ -79,6 +84,24 @@ public:
     /// Picture of the model an object of that name is drawn with, or nullptr.
     std::shared_ptr<Texture> pictureFor(std::string_view objectName, int size = 128);
 
+    /// Milliseconds the last frame spent per pass, when pass timing is on.
+    struct PassTimes {
+        double collect = 0; // the walk over the scene (CPU)
+        double shadow = 0;  // the sun's depth map
+        double scene = 0;   // the shaded room, sparks and clear boxes
+        double resolve = 0; // the multisample resolve or the edge pass
+        double screens = 0; // canvases drawn into their textures (a few times a second)
+    };
+    /// Finishes the GL work after every pass to time it (the benchmark's breakdown; it stalls
+    /// the pipeline, so off in the game).
+    void setPassTiming(bool on) { passTiming_ = on; }
+    const PassTimes& lastPassTimes() const { return passTimes_; }
+    /// The texture a screen shows (the style sheet's "screens": a UI tree drawn a few times a
+    /// second), 0 while it has not been drawn or its tree is gone.
+    GLuint screenTexture(std::string_view name) const;
+    const CanvasTexture* screen(std::string_view name) const;
+    /// Draws every screen's canvas now (a canvas that just changed, a test).
+    void redrawScreens(SceneManager& scenes);
     /// Boxes drawn by the last frame (the benchmark's sanity check).
     int lastBoxCount() const { return boxes_; }
     /// Live sparks.
@@ -109,7 +132,8 @@ private:
     };
     // This frame's boxes by pass; an outlined object's boxes are in `outlined` too, its rims in `rims`.
     struct Batches {
-        std::vector<Instance> opaque, clear, outlined, rims;
+        std::vector<Instance> opaque, moving, clear, outlined, rims; // moving: opaque, casting no shadow
+        std::vector<std::pair<GLuint, Instance>> screens;            // faces showing a canvas texture
     };
     static Instance instance(const Mat4& model, Color color, const Material& m, float ao = 1);
     static Mat4 viewProjection(const Camera& camera);
@@ -120,10 +144,12 @@ private:
                       Batches& out) const;
     void collectRoom(const GameObject& floor, const BoxCollider& box, Batches& out) const;
     Drive driveFor(const GameObject& object);
-    void push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao = 1) const;
+    void push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao = 1,
+              bool casts = true) const;
     void drawBoxes(const std::vector<Instance>& boxes);
     void drawScene(const Batches& batches, const float* viewProj, Vec3 eye, bool shadows);
     void drawShadowMap(const Batches& batches, const float* lightVP);
+    void drawScreens(const Batches& batches, const float* viewProj);
     void drawSparks(const std::vector<ParticleEffect*>& effects, float dt, const float* viewProj, int height);
     Color colorFor(const GameObject& object) const;
     void spawnBursts(const std::vector<ParticleEffect*>& effects);
@@ -131,27 +157,58 @@ private:
     void lightMatrix(float* out) const;
     bool softwareGl();
 
-    GlProgram program_, depthProgram_, sparkProgram_;
+    // The shaded boxes' variants: 0 Low, 1 without the sun's map, 2 with it.
+    GlProgram programs_[3];
+    GlProgram depthProgram_, sparkProgram_, edgeProgram_, screenProgram_;
+    const GlProgram& shading(bool shadows) const;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instances_ = 0;
     GLuint sparkVao_ = 0, sparkVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
     int msWidth_ = 0, msHeight_ = 0, msSamples_ = 0, msWanted_ = 0;
+    // High on a software rasteriser: drawn here, then through the edge pass into the target.
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, edgeVao_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
+    bool sceneOk_ = false;
+    bool ensureSceneTarget(int width, int height);
+    // The sun's map is drawn again only when a shadow caster moved (or the map changed size).
+    uint64_t shadowKey_ = 0;
+    bool shadowDrawn_ = false;
+    static uint64_t casterKey(const std::vector<Instance>& casters);
+    // This frame's boxes inside the camera's view, nearest first.
+    std::vector<Instance> visible_;
+    float pixelsPerUnit_ = 0; // a pixel's worth at one metre, for dropping boxes too small to see; 0 keeps all
+    void cullAndSort(const Batches& batches, const float* viewProj, Vec3 eye);
     Style style_;
     ModelLibrary models_;
+    std::filesystem::path styleDir_;
+    std::string screenFont_ = "../fonts/DejaVuSans.ttf";
+    std::vector<std::unique_ptr<CanvasTexture>> screens_;
+    std::unique_ptr<UiRenderer> screenUi_;
     Material wallMaterial_{};
     std::function<int()> qualitySource_;
     Quality quality_ = Quality::High;
-    Quality softwareCap_ = Quality::Low;
+    Quality softwareCap_ = Quality::Medium;
     int software_ = -1;
     bool cappedSaid_ = false;
     std::unordered_map<ObjectId, int> bursts_;
     std::unordered_map<ObjectId, float> fanAngles_, lastFanAngles_;
+    // Objects that moved since the last frame (turning fans, a carried part) cast no shadow until
+    // they stand still again: the sun's map is kept while only they move.
+    struct Placement {
+        uint64_t key = 0;
+        int stillFrames = 0;
+    };
+    std::unordered_map<ObjectId, Placement> placements_, lastPlacements_;
+    bool movingNow_ = false;
+    bool moved(const GameObject& object);
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> pictures_;
     std::vector<Spark> sparks_;
     float time_ = 0;
     int boxes_ = 0;
+    bool passTiming_ = false;
+    PassTimes passTimes_;
     uint32_t rng_ = 12345;
 };
 

@@ -395,7 +395,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
     };
     for (const UiElement& e : layout.elements()) {
         const GameObject* o = e.object.get();
-        if (!o || !e.graphic || !o->activeInHierarchy()) continue;
+        if (!o || !e.graphic || !layout.shown(*o)) continue;
         scissor_ = scissorFor(e.clip);
         const float x0 = e.rect.x * scale, x1 = (e.rect.x + e.rect.width) * scale;
         const float y0 = static_cast<float>(height) - (e.rect.y + e.rect.height) * scale;

@@ -47,6 +47,7 @@ bool ModelLibrary::load(const std::filesystem::path& file) {
         mat.roughness = std::clamp(m.value("rough", mat.roughness), 0.02f, 1.0f);
         mat.metalness = std::clamp(m.value("metal", mat.metalness), 0.0f, 1.0f);
         mat.emission = std::max(0.0f, m.value("emit", 0.0f));
+        if (m.contains("texture") && m["texture"].is_string()) mat.texture = m["texture"].get<std::string>();
         materialIndex_[name] = static_cast<int>(materials_.size());
         materials_.push_back(mat);
     }

@@ -18,7 +18,8 @@ struct Material {
     Color color = Color::white();
     float roughness = 0.6f;
     float metalness = 0;
-    float emission = 0; // > 0 glows with its own colour
+    float emission = 0;  // > 0 glows with its own colour
+    std::string texture; // a screen: shows the texture of that name on its front (-z) face while there is one
 };
 
 struct ModelPart {

@@ -187,7 +187,31 @@ void UiLayout::addRoot(GameObject& o, std::vector<std::pair<int, GameObject*>>& 
         if (GameObject* c = o.childPtr(i)) addRoot(*c, roots, order);
 }
 
+bool UiLayout::shown(const GameObject& o) const {
+    if (!tree_) return o.activeInHierarchy();
+    // In a tree laid out on its own, its root counts as shown even while switched off.
+    for (const GameObject* g = &o; g; g = g->parentPtr()) {
+        if (g == tree_) return true;
+        if (!g->activeSelf()) return false;
+    }
+    return false;
+}
+
+void UiLayout::buildTree(GameObject& root, Vec2 canvas) {
+    elements_.clear();
+    scrollAreas_.clear();
+    openLists_.clear();
+    hiddenNow_.clear();
+    canvas_ = canvas;
+    tree_ = &root;
+    const Rect r{0, 0, canvas.x, canvas.y};
+    elements_.push_back({root.handle(), r, CanvasGroup::effectiveAlpha(root), 0, isGraphic(root), std::nullopt});
+    layoutChildren(root, r, 0);
+    placeOpenLists();
+}
+
 void UiLayout::build(SceneManager& scenes, float aspect) {
+    tree_ = nullptr;
     elements_.clear();
     clip_.reset();
     scrollAreas_.clear();
@@ -355,7 +379,7 @@ void UiLayout::placeOpenLists() {
         elements_.push_back({list->handle(), holder, control.alpha, control.rootIndex, false, std::nullopt});
         for (std::size_t i = 0; i < list->childCount(); ++i) {
             GameObject* row = list->childPtr(i);
-            if (!row || !row->activeInHierarchy()) continue;
+            if (!row || !shown(*row)) continue;
             const Rect r{c.x, top - rowHeight * static_cast<float>(i + 1), c.width, rowHeight};
             elements_.push_back({row->handle(), r, control.alpha, control.rootIndex, isGraphic(*row), std::nullopt});
             layoutChildren(*row, r, control.rootIndex);
@@ -409,7 +433,7 @@ float UiLayout::intrinsicHeight(const GameObject& o) const {
     int shown = 0;
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         const GameObject* c = o.childPtr(i);
-        if (!c || !c->activeInHierarchy() || folded(*c) || placementFor(*c) || c->getComponent<RectTransform>()) continue;
+        if (!c || !this->shown(*c) || folded(*c) || placementFor(*c) || c->getComponent<RectTransform>()) continue;
         const float h = intrinsicHeight(*c);
         if (h <= 0) continue;
         sum = row ? std::max(sum, h) : sum + h;
@@ -428,7 +452,7 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     std::vector<std::pair<GameObject*, Rect>> placed;
     for (std::size_t i = 0; i < parent.childCount(); ++i) {
         GameObject* c = parent.childPtr(i);
-        if (!c || !c->activeInHierarchy() || folded(*c) || hiddenByScreen(*c)) continue;
+        if (!c || !shown(*c) || folded(*c) || hiddenByScreen(*c)) continue;
         if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;                     // world objects under UI
         if (const Dropdown* d = parent.getComponent<Dropdown>(); d && d->list().get() == c) continue; // placed last
         if (const auto* rt = c->getComponent<RectTransform>()) {

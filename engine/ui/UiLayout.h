@@ -66,6 +66,11 @@ public:
     /// Lays out the shown UI of every loaded scene (the survivors' scene on top) for a window
     /// of the given aspect (width / height).
     void build(SceneManager& scenes, float aspect);
+    /// Lays out one tree alone as a screen of `canvas` units (a canvas drawn into a texture):
+    /// its root is shown even while switched off, what lies under it by its own flags.
+    void buildTree(GameObject& root, Vec2 canvas);
+    /// Whether an element of the last build is shown (its flags up to the laid-out tree's root).
+    bool shown(const GameObject& object) const;
     const std::vector<UiElement>& elements() const { return elements_; }
     Vec2 canvasSize() const { return canvas_; }
 
@@ -156,6 +161,7 @@ private:
     // Index in focusables_ of `o` or its nearest listed ancestor, or -1.
     int focusIndex(const GameObject* o) const;
     Vec2 canvas_{1280, 720};
+    const GameObject* tree_ = nullptr; // the root buildTree laid out; none after build
 };
 
 /// Resolves a placement inside `parent` the way a rect transform does: the anchor box sampled

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,7 +33,8 @@ protected:
     Engine engine;
     UiLayout layout;
     Handle<GameObject> canvas;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_focus_test";
+    // One folder a test process: ctest runs this fixture's tests side by side.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hr_ui_focus_test_" + std::to_string(::getpid()));
 
     void SetUp() override {
         std::filesystem::create_directories(dir);
