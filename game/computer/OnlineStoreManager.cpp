@@ -75,6 +75,20 @@ void OnlineStoreManager::PurchaseComponent(PurchaseButtonInfo* info) {
 
 ComponentController* OnlineStoreManager::SpwanPurchasedComponent(PcComponent* info, int32_t saveId) {
     if (!info) return nullptr;
+    // A box opened at once on load would only be built to be thrown away: with thousands of
+    // parts that is most of a rebuild and of the frame after it.
+    const auto id = static_cast<std::size_t>(info->StoreId);
+    if (info->Status != ComponentStatus::InBox && info->StoreId >= 0 && id < openedComponents.size() && openedComponents[id]) {
+        engine::Handle<engine::GameObject> part = openedComponents[id]({});
+        ComponentController* controller = part ? part->getComponent<ComponentController>() : nullptr;
+        if (!controller) {
+            engine::Log::error("store: product template " + std::to_string(info->StoreId) + " has no component");
+            if (part) engine::GameObject::destroy(part);
+            return nullptr;
+        }
+        controller->Int(saveId);
+        return controller;
+    }
     engine::Handle<engine::GameObject> spot = GetSpwanPos();
     if (!spot) return nullptr;
     // A box that is opened at once on load never needs to enter the physics world: every

@@ -18,13 +18,16 @@ class PurchaseButtonInfo;
 class OnlineStoreManager : public Singleton<OnlineStoreManager> {
 public:
     std::vector<engine::Resources::Template> components; ///< product templates by store id
+    /// The same products without their delivery box (hidden), for parts restored out of it.
+    std::vector<engine::Resources::Template> openedComponents;
     std::vector<engine::Handle<engine::GameObject>> storeSpaces;
     std::vector<engine::Handle<engine::GameObject>> storeAvaiableSpace;
 
     void PurchaseComponent(PurchaseButtonInfo* info);
     /// Takes a random free spot; empty (after the full-storage notice) when none is free.
     engine::Handle<engine::GameObject> GetSpwanPos();
-    /// Delivers a box for a saved record; nullptr when storage is full or the template is unknown.
+    /// Delivers a box for a saved record (a part restored out of its box comes without one, on
+    /// no spot); nullptr when storage is full or the template is unknown.
     ComponentController* SpwanPurchasedComponent(PcComponent* info, int32_t saveId);
     void addSpwanPointBackToStoreSpace(engine::Handle<engine::GameObject> point);
 

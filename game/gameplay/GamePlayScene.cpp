@@ -109,8 +109,11 @@ void buildStorage(const GameContent& c, Handle<GameObject> room) {
     auto& shop = store->addComponent<OnlineStoreManager>();
     Handle<GameObject> spots = make("StorageSpots", room);
     for (const Vec3& at : c.storageSpots) shop.storeSpaces.push_back(make("StorageSpot", spots, at));
-    for (const ProductInfo& product : c.products)
+    for (const ProductInfo& product : c.products) {
         shop.components.push_back([product](Handle<GameObject> parent) { return GamePlayScene::BuildProduct(product, parent); });
+        shop.openedComponents.push_back(
+            [product](Handle<GameObject> parent) { return GamePlayScene::BuildProduct(product, parent, false); });
+    }
 }
 
 GameplayManager& buildManager(const GameContent& c) {
@@ -297,19 +300,24 @@ void buildTutorial(const GameContent& c, GameplayManager& gm, Handle<GameObject>
 
 } // namespace
 
-Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<GameObject> parent) {
+Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<GameObject> parent, bool boxed) {
     const Vec3 boxSize = p.size + Vec3{0.1f, 0.1f, 0.1f};
-    Handle<GameObject> box = make("Box", parent);
-    // Built hidden: the store shows it once it stands on its spot.
-    box->setActive(false);
-    box->setTag("Interact");
-    box->addComponent<Interactable>().interactType = InteractType::Box;
-    box->addComponent<engine::BoxCollider>(boxSize, Vec3{0, boxSize.y / 2, 0});
-    box->addComponent<engine::Renderer>();
-    Handle<GameObject> labelA = make("NameLabel", box, {0, boxSize.y / 2, boxSize.z / 2});
-    Handle<GameObject> labelB = make("NameLabel", box, {0, boxSize.y / 2, -boxSize.z / 2});
+    Handle<GameObject> box, labelA, labelB;
+    if (boxed) {
+        box = make("Box", parent);
+        // Built hidden: the store shows it once it stands on its spot.
+        box->setActive(false);
+        box->setTag("Interact");
+        box->addComponent<Interactable>().interactType = InteractType::Box;
+        box->addComponent<engine::BoxCollider>(boxSize, Vec3{0, boxSize.y / 2, 0});
+        box->addComponent<engine::Renderer>();
+        labelA = make("NameLabel", box, {0, boxSize.y / 2, boxSize.z / 2});
+        labelB = make("NameLabel", box, {0, boxSize.y / 2, -boxSize.z / 2});
+    }
 
-    Handle<GameObject> part = make(p.componentName, box, {0, 0.05f, 0});
+    Handle<GameObject> part = make(p.componentName, boxed ? box : parent, boxed ? Vec3{0, 0.05f, 0} : Vec3{});
+    // Without a box it is hidden the same way until the room puts it in play.
+    if (!boxed) part->setActive(false);
     part->setTag("Interact");
     part->addComponent<Interactable>().interactType = InteractType::Pickable;
     part->addComponent<engine::BoxCollider>(p.size, Vec3{0, p.size.y / 2, 0}).setEnabled(false);
@@ -317,8 +325,9 @@ Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<Game
     auto& controller = part->addComponent<ComponentController>();
     controller.powerConsumption = p.powerConsumption;
     controller.pickPos = {0, -p.size.y / 2, 0};
-    controller.boxNamePrint = {Handle<engine::Text>(&labelA->addComponent<engine::Text>()),
-                               Handle<engine::Text>(&labelB->addComponent<engine::Text>())};
+    if (boxed)
+        controller.boxNamePrint = {Handle<engine::Text>(&labelA->addComponent<engine::Text>()),
+                                   Handle<engine::Text>(&labelB->addComponent<engine::Text>())};
     controller.unBoxParticales = Handle<engine::ParticleEffect>(
         &make("UnboxParticles", part)->addComponent<engine::ParticleEffect>());
 
@@ -349,7 +358,7 @@ Handle<GameObject> GamePlayScene::BuildProduct(const ProductInfo& p, Handle<Game
     }
     default: break;
     }
-    return box;
+    return boxed ? box : part;
 }
 
 void GamePlayScene::Register(engine::SceneManager& scenes) {

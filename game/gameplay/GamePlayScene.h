@@ -28,5 +28,7 @@ public:
     /// Same, from given content.
     static void Build(const GameContent& content);
     /// One product's boxed object tree, as the store delivers it; the box is returned hidden.
-    static engine::Handle<engine::GameObject> BuildProduct(const ProductInfo& product, engine::Handle<engine::GameObject> parent);
+    /// Unboxed: the part alone, hidden, for a part restored out of its box.
+    static engine::Handle<engine::GameObject> BuildProduct(const ProductInfo& product, engine::Handle<engine::GameObject> parent,
+                                                           bool boxed = true);
 };

@@ -103,8 +103,17 @@ void ComponentController::OpenBox() {
 }
 
 void ComponentController::OpenPurchasedComponentBox() {
-    if (!inBox(gameObject())) return;
-    leaveBox(false);
+    if (inBox(gameObject())) {
+        leaveBox(false);
+        return;
+    }
+    // Restored without a box (hidden, no body yet): in play as if it had just left one.
+    if (gameObject().activeSelf() || gameObject().parentPtr() || gameObject().getComponent<engine::Rigidbody>()) return;
+    // In leaveBox's order: the body comes before the collider is switched on, so the collider
+    // joins the world once, on the body.
+    gameObject().setActive(true);
+    gameObject().addComponent<engine::Rigidbody>();
+    SetPhysics(false, true);
 }
 
 void ComponentController::SavePosAndRotation() {

@@ -2,6 +2,7 @@
 
 #include "tests/game/GameRoom.h"
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/storage/Files.h"
 #include "framework/manager/GameManager.h"
@@ -115,6 +116,18 @@ TEST_F(RoomLoad, RebuildsBoxesLoosePartsAndRigsBoundByListOrderHalfASecondAfterS
     EXPECT_LE(gpu->transform().position().y, 0.5f + 1e-3f);
     EXPECT_NEAR(gpu->transform().eulerAngles().y, 90, 0.5);
     EXPECT_NE(gpu->getComponent<engine::Rigidbody>(), nullptr);
+    // Parts restored out of their boxes come without one: no box object, no spot, in play.
+    for (const char* box : {"Box #0", "Box #1", "Box #2", "Box #3", "Box #5"}) EXPECT_EQ(find(box), nullptr) << box;
+    EXPECT_EQ(gpu->parentPtr(), nullptr);
+    EXPECT_TRUE(gpu->activeInHierarchy());
+    EXPECT_TRUE(gpu->getComponent<engine::BoxCollider>()->enabled());
+    EXPECT_TRUE(first->gameObject().activeInHierarchy());
+    EXPECT_TRUE(first->attachedComponets[0]->gameObject().activeInHierarchy());
+    // And it is picked up like any loose part.
+    engine.runFor(1.0);
+    pick("Entry GPU #5");
+    EXPECT_TRUE(player().isObjPicked);
+    EXPECT_EQ(player().pickObj.get(), gpu->getComponent<ComponentController>());
 }
 
 // The drawn walls and ceiling hold what is thrown at them: a part hurled at one comes to rest
