@@ -1,5 +1,6 @@
-// The room renderer in a real context: product pictures, the sun's shadow by quality level, and
-// a rig's GPU fans turning with the rig's own fans.
+// The room renderer in a real context: product pictures, the sun's shadow by quality level, the
+// kept sun map following a caster that moved, High's smoothed edges, and a rig's GPU fans turning
+// with the rig's own fans.
 
 #include "tests/engine/gl/GlWindow.h"
 
@@ -123,6 +124,85 @@ TEST(RoomShadow, TheFloorBesideARackDarkensInItsShadowWithShadowsOnAndNotAtLow) 
     EXPECT_LT(low, 12) << "no shadow at Low: the ring is lit alike";
     EXPECT_GT(medium, low + 30) << "Medium casts the rack's shadow";
     EXPECT_GT(high, low + 30) << "High casts the rack's shadow";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RoomShadow, TheKeptSunMapFollowsACasterThatMovedAndLeavesOutOneStillMoving) {
+    HR_NEED_GL();
+    const auto dir = std::filesystem::temp_directory_path() / ("hr_gl_shadow_moves_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "room_style.json") << R"({"wallsAround": "none"})";
+    Log::setSink([](LogLevel, std::string_view) {});
+    Engine engine;
+    RoomRenderer room;
+    ASSERT_TRUE(room.init(dir / "room_style.json"));
+    Log::setSink({});
+    room.setQuality(RoomRenderer::Quality::Medium);
+    box("Ground", {0, -1, 0}, {8, 1, 8});
+    Handle<GameObject> rack = box("Rack", {-1, 0, 0}, {0.5f, 1.2f, 0.5f});
+    Camera& cam = *eye({0, 6, 0}, 90, 50)->getComponent<Camera>();
+    // Darkest minus lightest floor on a ring around a spot.
+    auto spread = [&](const Frame& f, float cx) {
+        double lo = 1e9, hi = -1e9;
+        for (int i = 0; i < 24; ++i) {
+            const float a = static_cast<float>(i) * 6.2831853f / 24;
+            const auto [x, y] = pixelOf(cam, {cx + 0.55f * std::cos(a), 0, 0.55f * std::sin(a)});
+            const double l = f.luma(x, y, 2);
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+        return hi - lo;
+    };
+    auto frame = [&] {
+        room.draw(engine.scenes(), kWidth, kHeight, 1.0f / 60);
+        glFinish();
+        return Frame::read();
+    };
+    Frame f = frame();
+    EXPECT_GT(spread(f, -1), 30) << "the rack's shadow where it stands";
+    EXPECT_LT(spread(f, 1), 12);
+    rack->transform().setPosition({1, 0, 0});
+    f = frame();
+    EXPECT_LT(spread(f, -1), 12) << "the map is drawn again: no shadow left where the rack stood";
+    EXPECT_LT(spread(f, 1), 12) << "a box that just moved casts none";
+    for (int i = 0; i < 40; ++i) f = frame();
+    EXPECT_GT(spread(f, 1), 30) << "standing still again, it casts where it stands now";
+    EXPECT_LT(spread(f, -1), 12);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RoomEdges, HighSmoothsTheEdgesOfABoxAndLeavesTheFacesAlone) {
+    HR_NEED_GL();
+    const auto dir = std::filesystem::temp_directory_path() / ("hr_gl_edges_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "room_style.json")
+        << R"({"wallsAround": "none", "colors": [{"match": "Bar", "color": [0.08, 0.08, 0.1]}]})";
+    Log::setSink([](LogLevel, std::string_view) {});
+    Engine engine;
+    RoomRenderer room;
+    ASSERT_TRUE(room.init(dir / "room_style.json"));
+    Log::setSink({});
+    box("Ground", {0, -1, 0}, {8, 1, 8});
+    // A dark flat bar turned across the view: its long edges step from pixel row to pixel row.
+    Handle<GameObject> bar = box("Bar", {0, 0, 0}, {2.4f, 0.02f, 0.3f});
+    bar->transform().setEulerAngles({0, 17, 0});
+    Camera& cam = *eye({0, 4, 0}, 90, 50)->getComponent<Camera>();
+    auto frame = [&](RoomRenderer::Quality q) {
+        room.setQuality(q);
+        room.draw(engine.scenes(), kWidth, kHeight, 0);
+        glFinish();
+        return Frame::read();
+    };
+    const Frame medium = frame(RoomRenderer::Quality::Medium);
+    const Frame high = frame(RoomRenderer::Quality::High);
+    const auto [cx, cy] = pixelOf(cam, {0, 0.02f, 0});
+    const auto [fx, fy] = pixelOf(cam, {-1.2f, 0, 1.2f});
+    EXPECT_NEAR(high.luma(cx, cy, 3), medium.luma(cx, cy, 3), 2) << "the bar's face as it was";
+    EXPECT_NEAR(high.luma(fx, fy, 3), medium.luma(fx, fy, 3), 2) << "the open floor as it was";
+    const auto [ax, ay] = pixelOf(cam, {-1.3f, 0, -0.6f});
+    const auto [bx, by] = pixelOf(cam, {1.3f, 0, 0.6f});
+    EXPECT_GT(high.differing(medium, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)), 150)
+        << "its edges blended into the floor";
     std::filesystem::remove_all(dir);
 }
 
