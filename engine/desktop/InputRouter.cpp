@@ -267,6 +267,10 @@ void InputRouter::keyDown(const InputEvent& e) {
         buildLayout();
         if (e.key == "Tab") layout_.moveFocus(keyHeld("Left Shift") || keyHeld("Right Shift"));
         else layout_.pressFocused();
+    } else if ((e.key == "Left" || e.key == "Right") && !surface_.pointerCaptured()) {
+        // The arrows move a focused slider.
+        buildLayout();
+        layout_.nudgeFocused(e.key == "Left");
     }
 }
 
