@@ -265,8 +265,21 @@ void InputRouter::keyDown(const InputEvent& e) {
                !surface_.pointerCaptured()) {
         // With the pointer free the keys work the UI: Tab walks the focus, Enter and Space press it.
         buildLayout();
-        if (e.key == "Tab") layout_.moveFocus(keyHeld("Left Shift") || keyHeld("Right Shift"));
-        else layout_.pressFocused();
+        GameObject* focused = layout_.focused();
+        auto* field = focused && e.key != "Tab" && e.key != "Space" ? focused->getComponent<InputField>() : nullptr;
+        if (e.key == "Tab") {
+            layout_.moveFocus(keyHeld("Left Shift") || keyHeld("Right Shift"));
+        } else if (field && field->isInteractable()) {
+            // Enter on a text field starts typing into it, as a click on it does.
+            dragging_ = focused->handle();
+            surface_.setTextInput(true);
+        } else {
+            layout_.pressFocused();
+        }
+    } else if ((e.key == "Left" || e.key == "Right") && !surface_.pointerCaptured()) {
+        // The arrows move a focused slider.
+        buildLayout();
+        layout_.nudgeFocused(e.key == "Left");
     }
 }
 

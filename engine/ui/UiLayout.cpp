@@ -363,6 +363,17 @@ bool UiLayout::pressFocused() {
     return false;
 }
 
+bool UiLayout::nudgeFocused(bool down) {
+    GameObject* o = focused();
+    auto* s = o ? o->getComponent<Slider>() : nullptr;
+    if (!s || !s->isInteractable()) return false;
+    float step = (s->maxValue() - s->minValue()) / 20;
+    if (s->wholeNumbers()) step = std::max(1.0f, std::round(step));
+    const float before = s->value();
+    s->setValue(before + (down ? -step : step));
+    return s->value() != before;
+}
+
 void UiLayout::placeOpenLists() {
     for (std::size_t index : openLists_) {
         const UiElement control = elements_[index];

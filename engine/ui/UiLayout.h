@@ -112,6 +112,9 @@ public:
     /// Presses the focused control as a click would: a button clicks, a toggle flips, a drop-down
     /// opens (focus going to its chosen row) or closes; true when something was pressed.
     bool pressFocused();
+    /// Moves the focused slider a twentieth of its range (a whole step at least when it keeps
+    /// to whole numbers) up, or down with `down`; true when it moved.
+    bool nudgeFocused(bool down);
     void clearFocus() { focus_ = {}; }
 
     /// True for an object that roots a screen-space UI tree (see the file comment).

@@ -15,6 +15,7 @@
 #include "framework/levels/PB_GameController.h"
 #include "framework/levels/PB_LevelSelection.h"
 #include "framework/levels/PB_PlayerSelection.h"
+#include "framework/screens/ScreenLook.h"
 #include "framework/store/PB_StoreManager.h"
 
 using engine::GameObject;
@@ -51,17 +52,21 @@ void LevelScenes::Register(engine::SceneManager& scenes) {
 
 void LevelScenes::BuildLevelSelection(engine::Scene&) {
     const LevelCatalog c = LevelCatalog::Load();
+    const ScreenLook look = ScreenLook::Load();
     Handle<GameObject> root = make("Canvas");
+    look.AddBackdrop(root, "LevelSelection");
     engine::Widgets::text("Title", root, c.Label("LevelSelectionTitle"));
-    Handle<GameObject> panel = make("LevelsPanel", root);
+    // The heading over the picture, the choice on a card under it, as on the title screen.
+    Handle<GameObject> card = make("LevelCard", root);
+    Handle<GameObject> panel = make("LevelsPanel", card);
     const int count = std::max<int>(int(c.Levels.size()), PBSettings::GetPlayableLevels());
     for (int i = 0; i < count; ++i) engine::Widgets::button("LevelButton", panel);
     Handle<GameObject> highlight = make("HighlightState", root);
     highlight->addComponent<engine::Image>().setSpriteName("LevelHighlight");
-    Handle<GameObject> info = make("InfoPanel", root);
+    Handle<GameObject> info = make("InfoPanel", card);
     Handle<engine::Text> infoText = engine::Widgets::text("InfoText", info);
-    Handle<engine::Button> next = button("NextBtn", root, c);
-    Handle<engine::Button> back = button("BackBtn", root, c);
+    Handle<engine::Button> next = button("NextBtn", card, c);
+    Handle<engine::Button> back = button("BackBtn", card, c);
 
     // Configured before it wakes: waking runs its set-up.
     Handle<GameObject> obj = make("LevelSelection");
@@ -81,18 +86,22 @@ void LevelScenes::BuildLevelSelection(engine::Scene&) {
     Handle<PB_LevelSelection> s(&screen);
     bind(next, s, &PB_LevelSelection::NextButton);
     bind(back, s, &PB_LevelSelection::BackButton);
+    look.Dress(root);
     obj->setActive(true);
 }
 
 void LevelScenes::BuildPlayerSelection(engine::Scene&) {
     const LevelCatalog c = LevelCatalog::Load();
+    const ScreenLook look = ScreenLook::Load();
     Handle<GameObject> root = make("Canvas");
+    look.AddBackdrop(root, "PlayerSelection");
     engine::Widgets::text("Title", root, c.Label("PlayerSelectionTitle"));
+    Handle<GameObject> card = make("CharacterCard", root);
     Selection_UI ui;
-    ui.PlayerName = engine::Widgets::text("PlayerName", root);
-    ui.CoinsAmount = engine::Widgets::text("CoinsAmount", root);
-    Handle<GameObject> characters = make("Characters", root);
-    Handle<GameObject> attributes = make("Attributes", root);
+    ui.PlayerName = engine::Widgets::text("PlayerName", card);
+    ui.CoinsAmount = engine::Widgets::text("CoinsAmount", card);
+    Handle<GameObject> characters = make("Characters", card);
+    Handle<GameObject> attributes = make("Attributes", card);
     for (const std::string& name : c.AttributeNames) {
         Handle<GameObject> row = make("AttributeRow", attributes);
         engine::Widgets::text("AttributeName", row, name);
@@ -100,15 +109,15 @@ void LevelScenes::BuildPlayerSelection(engine::Scene&) {
         bar->setType(engine::Image::Type::Filled);
         ui.AtrributeFillBars.push_back(bar);
     }
-    ui.PlayerInfoObject = make("PlayerInfoObject", root);
+    ui.PlayerInfoObject = make("PlayerInfoObject", card);
     ui.PlayerInfoText = engine::Widgets::text("PlayerInfoText", ui.PlayerInfoObject);
-    ui.PurchaseButton_Virtual = button("PurchaseButton_Virtual", root, c);
+    ui.PurchaseButton_Virtual = button("PurchaseButton_Virtual", card, c);
     ui.PurchaseAmount_Virtual = engine::Widgets::text("PurchaseAmount_Virtual", ui.PurchaseButton_Virtual->gameObject().handle());
-    ui.PreviousPlayer = button("PreviousPlayer", root, c);
-    ui.NextPlayer = button("NextPlayer", root, c);
-    ui.PlayLevel = button("PlayLevel", root, c);
-    Handle<engine::Button> back = button("BackBtn", root, c);
-    Handle<GameObject> tabs = make("CharacterTabs", root);
+    ui.PreviousPlayer = button("PreviousPlayer", card, c);
+    ui.NextPlayer = button("NextPlayer", card, c);
+    ui.PlayLevel = button("PlayLevel", card, c);
+    Handle<engine::Button> back = button("BackBtn", card, c);
+    Handle<GameObject> tabs = make("CharacterTabs", card);
 
     Handle<GameObject> obj = make("PlayerSelection");
     obj->setActive(false);
@@ -139,6 +148,7 @@ void LevelScenes::BuildPlayerSelection(engine::Scene&) {
             }
         });
     }
+    look.Dress(root);
     obj->setActive(true);
 }
 

@@ -22,6 +22,7 @@
 #include "framework/screens/PB_MainMenu.h"
 #include "framework/screens/PB_PauseMenu.h"
 #include "framework/screens/PB_SplashScreen.h"
+#include "framework/screens/ScreenLook.h"
 #include "framework/screens/ScreenSettings.h"
 #include "framework/store/PB_StoreManager.h"
 
@@ -70,23 +71,6 @@ Handle<GameObject> button(Handle<GameObject> parent, const std::string& name, co
 
 constexpr int kTitleSize = 48;
 
-// A picture covering the whole screen behind everything else on it; none when it cannot be read.
-void backdrop(Handle<GameObject> root, const std::string& asset) {
-    if (asset.empty()) return;
-    std::shared_ptr<engine::Texture> picture = engine::Resources::loadTexture(asset);
-    if (!picture) {
-        engine::Log::warning("Screens: no backdrop picture at \"" + asset + "\"; the menu shows a plain page");
-        return;
-    }
-    Handle<GameObject> o = GameObject::create("Backdrop", root);
-    auto& rt = o->addComponent<engine::RectTransform>();
-    rt.setAnchors({0, 0}, {1, 1});
-    rt.setSizeDelta({0, 0});
-    auto& raw = o->addComponent<engine::RawImage>();
-    raw.setTexture(std::move(picture));
-    raw.setScaleMode(engine::RawImage::ScaleMode::Cover);
-}
-
 void bind(Handle<GameObject> o, Handle<PB_MainMenu> menu, void (PB_MainMenu::*op)()) {
     if (auto* b = o ? o->getComponent<engine::Button>() : nullptr)
         b->onClick.subscribe([menu, op] {
@@ -97,7 +81,7 @@ void bind(Handle<GameObject> o, Handle<PB_MainMenu> menu, void (PB_MainMenu::*op
 // The objects that live for the whole run; a scene that is not the first just finds them there.
 void persistentObjects(bool withNotifications) {
     engine::Resources::instantiate(FrameworkScenes::SFXControllerTemplate);
-    engine::Resources::instantiate(FrameworkScenes::GameSettingsTemplate);
+    ScreenLook::Load().Dress(engine::Resources::instantiate(FrameworkScenes::GameSettingsTemplate));
     engine::Resources::instantiate(PB_StoreManager::Template);
     if (withNotifications) engine::Resources::instantiate(FrameworkScenes::NotificationManagerTemplate);
 }
@@ -136,11 +120,12 @@ void FrameworkScenes::BuildSplashScreen(engine::Scene&) {
 void FrameworkScenes::BuildMainMenu(engine::Scene&) {
     const ScreenSettings settings = ScreenSettings::Load();
     const Texts texts = Texts::Load();
+    const ScreenLook look = ScreenLook::Load();
     persistentObjects(false);
     Handle<GameObject> root = canvas();
     // The title screen: the picture behind it, the game's name over it, the buttons on a dark
     // card that keeps them readable on any picture.
-    backdrop(root, settings.MenuBackdrop);
+    look.AddBackdrop(root, "MainMenu");
     engine::Handle<engine::Text> title = engine::Widgets::text("GameTitle", root, texts.label("Title"));
     title->setFontSize(kTitleSize);
     title->setColor(engine::Color::white());
@@ -167,6 +152,7 @@ void FrameworkScenes::BuildMainMenu(engine::Scene&) {
     Handle<GameObject> exitYes = button(ui.ExitScreen, "ExitYesBtn", texts);
     Handle<GameObject> exitNo = button(ui.ExitScreen, "ExitNoBtn", texts);
     Handle<GameObject> infoPanel = GameObject::create("infoPanel", root);
+    label(infoPanel, "InfoTitle", texts.label("InfoTitle"));
     label(infoPanel, "InfoText", texts.info);
     // The panel lies over the menu's buttons: it carries its own way out.
     Handle<GameObject> infoClose = button(infoPanel, "InfoCloseBtn", texts);
@@ -192,12 +178,15 @@ void FrameworkScenes::BuildMainMenu(engine::Scene&) {
     bind(exit, m, &PB_MainMenu::OpenExitScreen);
     bind(exitYes, m, &PB_MainMenu::ExitGame);
     bind(exitNo, m, &PB_MainMenu::CloseExitScreen);
+    look.Dress(root);
 }
 
 void FrameworkScenes::BuildLoadingScreen(engine::Scene&) {
     const ScreenSettings settings = ScreenSettings::Load();
     const Texts texts = Texts::Load();
+    const ScreenLook look = ScreenLook::Load();
     Handle<GameObject> root = canvas();
+    look.AddBackdrop(root, "LoadingScreen");
     label(root, "LoadingText", texts.label("LoadingText"));
     Handle<GameObject> bar = GameObject::create("LoadingBar", root);
     Handle<engine::Image> fill = engine::Widgets::fillBar("LoadingBarFill", bar);
@@ -208,4 +197,5 @@ void FrameworkScenes::BuildLoadingScreen(engine::Scene&) {
     loading.LoadingBar = bar;
     loading.LoadingBarFill = fill;
     loading.LoadingIcon = icon;
+    look.Dress(root);
 }

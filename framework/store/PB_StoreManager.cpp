@@ -1,5 +1,7 @@
 #include "framework/store/PB_StoreManager.h"
 
+#include "framework/screens/ScreenLook.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -109,6 +111,7 @@ Handle<GameObject> PB_StoreManager::Create(Handle<GameObject> parent) {
         store.VirtualItems = ParseCatalogue(*text, &errors);
     else errors.push_back("no store catalogue at \"" + std::string(CatalogueAsset) + "\"");
     for (const std::string& e : errors) engine::Log::error("Store: " + e);
+    ScreenLook::Load().Dress(obj);
     obj->setActive(true);
     return obj;
 }

@@ -100,6 +100,29 @@ TEST(HandsTour, AFirstSessionPlayedWithKeysMouseAndClicksOnly) {
                        }
                        return static_cast<bool>(game.uirect("SurvivalButton"));
                    }()) &&
+             stage("the menu worked by keys alone: Tab and Enter open Settings, Escape closes it, Enter on Close shuts the store",
+                   [&] {
+                       // The clicks before left no focus: the first Tab lands on the menu's first button.
+                       auto keys = [&](const char* key, int times) {
+                           for (int i = 0; i < times && !game.lost(); ++i) game.run(std::string("key ") + key);
+                           game.run("frames 2");
+                       };
+                       keys("Tab", 3);
+                       keys("Return", 1);
+                       if (!waitFor(game, "DiscardSettingsBtn", 2)) return false;
+                       checkLayout("keys-settings");
+                       keys("Escape", 1);
+                       if (game.uirect("DiscardSettingsBtn") || !game.uirect("SettingsBtn")) return false;
+                       // The focus stayed on Settings: one Tab on is the store.
+                       keys("Tab", 1);
+                       keys("Return", 1);
+                       if (!waitFor(game, "CloseStoreBtn", 2)) return false;
+                       // Inside the store the keys walk its four items, then its Close.
+                       keys("Tab", 5);
+                       keys("Return", 1);
+                       game.run("wait 0.3");
+                       return !game.uirect("CloseStoreBtn") && game.uirect("GameStore");
+                   }()) &&
              stage("into the free room by the Survival button", game.clickOn("SurvivalButton") && waitFor(game, "cashTxt", 20)) &&
              stage("through the first-session pages",
                    [&] {

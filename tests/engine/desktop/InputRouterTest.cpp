@@ -19,7 +19,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/FontMetrics.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiLayoutCheck.h"
 
@@ -471,4 +473,45 @@ TEST_F(Room, ADropDownOpensItsListAndAClickOnARowPicksIt) {
     dropdown.setInteractable(false);
     ASSERT_TRUE(run("click " + onControl));
     EXPECT_FALSE(dropdown.isOpen()) << "a switched-off drop-down stays shut";
+}
+
+TEST_F(Room, TheKeysAloneTypeIntoAFieldAndMoveASlider) {
+    // A name field and a volume slider under the buttons; Tab walks OkBtn, PauseBtn, then them.
+    Handle<GameObject> hud = engine.scenes().findByName("HUD");
+    auto place = [&](const char* name, int row) {
+        Handle<GameObject> o = GameObject::create(name, hud);
+        auto& rt = o->addComponent<RectTransform>();
+        rt.setAnchors({0, 1}, {0, 1});
+        rt.setPivot({0, 1});
+        rt.setAnchoredPosition({0, -40.0f * row});
+        rt.setSizeDelta({100, 40});
+        return o;
+    };
+    auto& field = place("NameField", 5)->addComponent<InputField>();
+    std::vector<std::string> submitted;
+    field.onEndEdit.subscribe([&](const std::string& t) { submitted.push_back(t); });
+    auto& volume = place("Volume", 6)->addComponent<Slider>();
+    volume.setMinValue(0);
+    volume.setMaxValue(1);
+    volume.setValue(0.5f);
+    ASSERT_TRUE(run("frames 1"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run("key Tab"));
+    ASSERT_TRUE(run("text Ada"));
+    EXPECT_EQ(field.text(), "") << "focused is not typing yet";
+    ASSERT_TRUE(run("key Return"));
+    ASSERT_TRUE(run("text Ada"));
+    EXPECT_EQ(field.text(), "Ada");
+    ASSERT_TRUE(run("key Return"));
+    EXPECT_EQ(submitted, (std::vector<std::string>{"Ada"}));
+    ASSERT_TRUE(run("text !"));
+    EXPECT_EQ(field.text(), "Ada") << "Enter ended the typing";
+    EXPECT_EQ(clicks["OkBtn"] + clicks["PauseBtn"], 0);
+
+    ASSERT_TRUE(run("key Tab"));
+    ASSERT_TRUE(run("key Right"));
+    EXPECT_FLOAT_EQ(volume.value(), 0.55f);
+    ASSERT_TRUE(run("key Left"));
+    ASSERT_TRUE(run("key Left"));
+    EXPECT_FLOAT_EQ(volume.value(), 0.45f);
+    EXPECT_FALSE(hands->pointerCaptured());
 }

@@ -214,3 +214,35 @@ TEST_F(UiFocus, TabWalksALongListRowByRowTurningItSoTheFocusedRowIsShownWhole) {
 }
 
 } // namespace
+
+TEST_F(UiFocus, TheArrowsMoveAFocusedSliderByASteadyStepWithinItsRange) {
+    control<Button>("Play");
+    Slider& volume = control<Slider>("Volume");
+    volume.setMinValue(0);
+    volume.setMaxValue(1);
+    volume.setValue(0.5f);
+    Slider& level = control<Slider>("Level");
+    level.setWholeNumbers(true);
+    level.setMinValue(0);
+    level.setMaxValue(10);
+    level.setValue(3);
+    layout.build(engine.scenes(), kWide);
+    EXPECT_FALSE(layout.nudgeFocused(false)) << "nothing focused";
+    layout.moveFocus();
+    EXPECT_FALSE(layout.nudgeFocused(false)) << "a button has no value to move";
+    layout.moveFocus();
+    ASSERT_EQ(layout.focused()->name(), "Volume");
+    EXPECT_TRUE(layout.nudgeFocused(false));
+    EXPECT_FLOAT_EQ(volume.value(), 0.55f);
+    for (int i = 0; i < 30; ++i) layout.nudgeFocused(true);
+    EXPECT_FLOAT_EQ(volume.value(), 0.0f);
+    EXPECT_FALSE(layout.nudgeFocused(true)) << "at its end it stays";
+    layout.moveFocus();
+    ASSERT_EQ(layout.focused()->name(), "Level");
+    EXPECT_TRUE(layout.nudgeFocused(false));
+    EXPECT_FLOAT_EQ(level.value(), 4.0f) << "whole numbers move a whole step";
+    level.setInteractable(false);
+    layout.build(engine.scenes(), kWide);
+    EXPECT_FALSE(layout.nudgeFocused(false));
+    EXPECT_FLOAT_EQ(level.value(), 4.0f);
+}
