@@ -474,7 +474,9 @@ TEST_F(ProductServerTest, AConnectFloodIsAnsweredAtOnceNotAfterSynRetries) {
     start(options);
     constexpr int kClients = 300;
     std::vector<int> fds;
-    std::vector<std::chrono::steady_clock::duration> answeredAfter(kClients, std::chrono::hours(1));
+    // When the kernel finished each handshake: a full listen queue drops SYNs, and a dropped SYN is
+    // retried only after a second. Answer times would also count the machine's load.
+    std::vector<std::chrono::steady_clock::duration> connectedAfter(kClients, std::chrono::hours(1));
     const auto begin = std::chrono::steady_clock::now();
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -495,12 +497,13 @@ TEST_F(ProductServerTest, AConnectFloodIsAnsweredAtOnceNotAfterSynRetries) {
         for (const pollfd& p : polls) {
             int i = static_cast<int>(std::find(fds.begin(), fds.end(), p.fd) - fds.begin());
             if (!sent[i] && (p.revents & POLLOUT)) {
+                connectedAfter[i] = std::chrono::steady_clock::now() - begin;
                 sent[i] = ::send(p.fd, request.data(), request.size(), MSG_NOSIGNAL) > 0;
             } else if (sent[i] && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
                 char buffer[64];
                 ssize_t n = ::recv(p.fd, buffer, sizeof buffer, 0);
-                if (n >= 9 && std::string(buffer, 9) == "HTTP/1.1 ") answeredAfter[i] = std::chrono::steady_clock::now() - begin;
-                else ADD_FAILURE() << "client " << i << ": " << (n < 0 ? std::strerror(errno) : "closed without an answer");
+                if (n < 9 || std::string(buffer, 9) != "HTTP/1.1 ")
+                    ADD_FAILURE() << "client " << i << ": " << (n < 0 ? std::strerror(errno) : "closed without an answer");
                 done[i] = true;
                 --left;
             }
@@ -508,7 +511,7 @@ TEST_F(ProductServerTest, AConnectFloodIsAnsweredAtOnceNotAfterSynRetries) {
     }
     for (int fd : fds) ::close(fd);
     EXPECT_EQ(std::count(done.begin(), done.end(), false), 0) << "every client got an answer or a close";
-    const auto slowest = *std::max_element(answeredAfter.begin(), answeredAfter.end());
+    const auto slowest = *std::max_element(connectedAfter.begin(), connectedAfter.end());
     EXPECT_LT(slowest, std::chrono::milliseconds(900)) << "no client waited for a SYN retry";
     EXPECT_GT(srv->rejectedCount(), 0u);
 }
