@@ -938,7 +938,8 @@ void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
                     break;
                 }
             const float d2 = (c - eye).dot(c - eye);
-            // Smaller than a pixel across: no visible detail, only the cost of its corners.
+            // Smaller than a pixel across (pixelsPerUnit_ says how large one is): no visible detail,
+            // only the cost of its corners.
             if (inside && pixelsPerUnit_ > 0 && 2 * r * pixelsPerUnit_ < std::sqrt(d2)) inside = false;
             if (inside) order.emplace_back(d2, &in);
         }
@@ -1096,7 +1097,8 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(kFrontFace);
-    pixelsPerUnit_ = vp.m[5] * 0.5f * static_cast<float>(height);
+    // Low also leaves out what is under three pixels across (chips, pins and screws far off).
+    pixelsPerUnit_ = vp.m[5] * 0.5f * static_cast<float>(height) / (quality_ == Quality::Low ? 3.0f : 1.0f);
     drawScene(batches, vp.m, cam->transform().position(), shadows);
     pixelsPerUnit_ = 0;
     drawScreens(batches, vp.m);

@@ -11,7 +11,7 @@
 // edge smoothing), 1 Medium (a 1024 shadow map; occlusion), 2 High (a 2048 shadow map;
 // occlusion; edges smoothed: 4x multisampling on a GPU, the edge pass on a software rasteriser).
 // The sun's map is drawn again only when a shadow caster moved; boxes outside the view or
-// smaller than a pixel are not drawn, the rest nearest first.
+// smaller than a pixel (three at Low) are not drawn, the rest nearest first.
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
