@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 #include "framework/core/PBSettings.h"
@@ -63,6 +64,8 @@ void LevelScenes::BuildLevelSelection(engine::Scene&) {
     for (int i = 0; i < count; ++i) engine::Widgets::button("LevelButton", panel);
     Handle<GameObject> highlight = make("HighlightState", root);
     highlight->addComponent<engine::Image>().setSpriteName("LevelHighlight");
+    // Stretched over the chosen button when it moves there.
+    highlight->addComponent<engine::RectTransform>();
     Handle<GameObject> info = make("InfoPanel", card);
     Handle<engine::Text> infoText = engine::Widgets::text("InfoText", info);
     Handle<engine::Button> next = button("NextBtn", card, c);

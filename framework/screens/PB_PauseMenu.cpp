@@ -1,5 +1,7 @@
 #include "framework/screens/PB_PauseMenu.h"
 
+#include "framework/screens/ScreenLook.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -69,6 +71,7 @@ Handle<GameObject> PB_PauseMenu::Create(Handle<GameObject> parent) {
     menu.HomeBtn = button(menu.PauseMenu, "PauseHomeBtn", labels, self, &PB_PauseMenu::Home);
     menu.RestartBtn->setActive(false);
     menu.HomeBtn->setActive(false);
+    ScreenLook::Load().Dress(menu.PauseMenu);
     menu.PauseMenu->setActive(false);
     return obj;
 }

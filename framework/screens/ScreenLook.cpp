@@ -1,6 +1,7 @@
 #include "framework/screens/ScreenLook.h"
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -48,6 +49,19 @@ bool onCard(const GameObject& o, const std::set<std::string, std::less<>>& cards
     return false;
 }
 
+void wrapTree(GameObject& o, const ScreenLook& look) {
+    if (auto w = look.Wraps.find(o.name()); w != look.Wraps.end() && !o.find(w->second)) {
+        std::vector<engine::Handle<GameObject>> contents;
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            if (GameObject* c = o.childPtr(i)) contents.push_back(c->handle());
+        engine::Handle<GameObject> card = GameObject::create(w->second, o.handle());
+        for (const engine::Handle<GameObject>& c : contents) c->setParent(card, false);
+        return;
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (GameObject* c = o.childPtr(i)) wrapTree(*c, look);
+}
+
 void dressTree(GameObject& o, const ScreenLook& look) {
     if (auto* t = o.getComponent<engine::Text>()) {
         if (auto h = look.Headings.find(o.name()); h != look.Headings.end() && !onControl(o)) {
@@ -90,6 +104,15 @@ ScreenLook ScreenLook::Load() {
             warn("\"Headings\" must map label names to font sizes");
         }
     }
+    if (o.contains("Wraps")) {
+        if (o["Wraps"].is_object()) {
+            for (const auto& [holder, card] : o["Wraps"].items())
+                if (card.is_string() && !card.get<std::string>().empty()) look.Wraps[holder] = card.get<std::string>();
+                else warn("wrap \"" + holder + "\" needs the name of its card");
+        } else {
+            warn("\"Wraps\" must map holder names to card names");
+        }
+    }
     readColor(o, "HeadingColor", look.HeadingColor);
     readColor(o, "CardText", look.CardText);
     return look;
@@ -114,5 +137,8 @@ bool ScreenLook::AddBackdrop(engine::Handle<GameObject> root, std::string_view s
 }
 
 void ScreenLook::Dress(engine::Handle<GameObject> root) const {
-    if (GameObject* o = root.get()) dressTree(*o, *this);
+    GameObject* o = root.get();
+    if (!o) return;
+    wrapTree(*o, *this);
+    dressTree(*o, *this);
 }

@@ -22,12 +22,16 @@ public:
     engine::Color HeadingColor = engine::Color::white();
     std::set<std::string, std::less<>> Cards; // holders whose labels take CardText
     engine::Color CardText{0.93f, 0.95f, 0.98f, 1};
+    // Holders that cover the window and whose contents go onto a card inside them (holder ->
+    // card name): the holder dims and holds what lies behind, the card stands in the middle.
+    std::map<std::string, std::string, std::less<>> Wraps;
 
     static ScreenLook Load();
 
     /// Puts the backdrop under `root` when `screen` is one that shows it; call it before the
     /// rest of the screen is made, so the picture is drawn first. Returns whether it did.
     bool AddBackdrop(engine::Handle<engine::GameObject> root, std::string_view screen) const;
-    /// Styles the headings and the card labels under `root` (labels on controls keep theirs).
+    /// Moves the contents of the holders under `root` named in Wraps onto their cards, then
+    /// styles the headings and the card labels (labels on controls keep theirs).
     void Dress(engine::Handle<engine::GameObject> root) const;
 };

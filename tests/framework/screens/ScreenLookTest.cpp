@@ -64,16 +64,18 @@ TEST(ScreenLook, TheMenusPanelsWearItsHeadingsAndCardLabelsOverThePicture) {
     struct Case {
         const char* open;
         const char* panel;
+        const char* card; // the panel itself when it is the card
         const char* heading;
         const char* label;
         const char* control;
         const char* close;
     };
     for (const Case& c :
-         {Case{"SettingsBtn", "SettingsPanel", "SettingsTitle", "MusicSliderLabel", "DiscardSettingsBtn", "DiscardSettingsBtn"},
-          Case{"GameStore", "StorePanel", "StoreTitle", "CoinsCaption", "CloseStoreBtn", "CloseStoreBtn"},
-          Case{"InfoBtn", "infoPanel", "InfoTitle", "InfoText", "InfoCloseBtn", "InfoCloseBtn"},
-          Case{"ExitBtn", "ExitScreen", "ExitQuestion", "ExitQuestion", "ExitNoBtn", "ExitNoBtn"}}) {
+         {Case{"SettingsBtn", "SettingsPanel", "SettingsCard", "SettingsTitle", "MusicSliderLabel", "DiscardSettingsBtn",
+               "DiscardSettingsBtn"},
+          Case{"GameStore", "StorePanel", "StoreCard", "StoreTitle", "CoinsCaption", "CloseStoreBtn", "CloseStoreBtn"},
+          Case{"InfoBtn", "infoPanel", "infoPanel", "InfoTitle", "InfoText", "InfoCloseBtn", "InfoCloseBtn"},
+          Case{"ExitBtn", "ExitScreen", "ExitScreen", "ExitQuestion", "ExitQuestion", "ExitNoBtn", "ExitNoBtn"}}) {
         SCOPED_TRACE(c.panel);
         ASSERT_TRUE(press(world.scenes(), c.open));
         world.engine().runFor(0.2);
@@ -92,11 +94,16 @@ TEST(ScreenLook, TheMenusPanelsWearItsHeadingsAndCardLabelsOverThePicture) {
         const auto* caption = control->getComponentInChildren<engine::Text>(true);
         ASSERT_NE(caption, nullptr);
         EXPECT_TRUE(same(caption->color(), engine::Text().color()));
-        // The card stands on the picture, inside the window, the menu's own card taken off.
+        // The card stands on the picture, inside the window, the menu's own card taken off; a
+        // panel wrapped round its card dims the whole window and holds what lies behind.
         layout.build(world.scenes(), 16.0f / 9.0f);
-        const std::optional<engine::Rect> card = layout.rectOf(c.panel), top = layout.rectOf(c.heading);
+        const std::optional<engine::Rect> card = layout.rectOf(c.card), top = layout.rectOf(c.heading);
         ASSERT_TRUE(card && top);
-        EXPECT_TRUE(layout.panelColor(*world.scenes().findByName(c.panel)));
+        EXPECT_TRUE(layout.panelColor(*world.scenes().findByName(c.card)));
+        if (std::string(c.card) != c.panel) {
+            EXPECT_EQ(layout.rectOf(c.panel), (engine::Rect{0, 0, layout.canvasSize().x, layout.canvasSize().y}));
+            EXPECT_EQ(layout.hitTest({5, 5}), nullptr) << "a click beside the card reaches nothing behind it";
+        }
         EXPECT_LT(card->width, layout.canvasSize().x);
         EXPECT_GE(top->x, card->x);
         EXPECT_LE(top->y + top->height, card->y + card->height);
@@ -139,6 +146,7 @@ TEST(ScreenLook, BadLookDataIsNamedAndLeavesItsDefaults) {
         {R"({"Headings": {"SettingsTitle": -3, "StoreTitle": 30}})", "heading \"SettingsTitle\" needs a font size"},
         {R"({"CardText": [2, 0, 0]})", "\"CardText\" must be [r, g, b] or [r, g, b, a]"},
         {R"({"Cards": "SettingsPanel"})", "\"Cards\" must be a list of names"},
+        {R"({"Wraps": {"SettingsPanel": ""}})", "wrap \"SettingsPanel\" needs the name of its card"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look);
