@@ -58,12 +58,15 @@ DialogOverlay& DialogOverlay::Create(const std::filesystem::path& font) {
         &rect("DialogTitle", overlay.window_, {0.5f, 1}, {0.5f, 1}, {0, -36}, {kTextWidth, 40})->addComponent<Text>());
     overlay.title_->setFontSize(26);
     overlay.title_->setColor(ink);
+    // Centred on the window's card, as a dialogue's words are.
+    overlay.title_->setCentred(true);
     Handle<GameObject> message = rect("DialogMessage", overlay.window_, {0.5f, 1}, {0.5f, 1}, {0, -kMessageTop},
                                       {kTextWidth, 80});
     message->getComponent<RectTransform>()->setPivot({0.5f, 1});
     overlay.message_ = Handle<Text>(&message->addComponent<Text>());
     overlay.message_->setFontSize(20);
     overlay.message_->setColor(ink);
+    overlay.message_->setCentred(true);
     overlay.buttons_ = rect("DialogButtons", overlay.window_, {0.5f, 0}, {0.5f, 0}, {0, 40}, {kTextWidth, kButtonHeight});
     overlay.screen_->setActive(false);
     return overlay;
