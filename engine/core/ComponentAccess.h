@@ -24,6 +24,7 @@ public:
 
     static bool started(const Component& c) { return c.started_; }
     static bool awoken(const Component& c) { return c.awoken_; }
+    static bool destroyed(const Component& c) { return c.destroyed_; }
     /// Which of update / lateUpdate / fixedUpdate are known to do nothing (Component's bits).
     static unsigned char unusedHooks(const Component& c) { return c.unusedHooks_; }
     static constexpr unsigned char kNoUpdate = Component::kNoUpdate;

@@ -143,6 +143,9 @@ const Engine::WalkCache& Engine::walkCache() {
     std::vector<Scene*> scenes = scenes_->loadedScenes();
     scenes.push_back(&scenes_->survivorsScene());
     ObjectRegistry& registry = ObjectRegistry::instance();
+    const unsigned char bits[3] = {ComponentAccess::kNoUpdate, ComponentAccess::kNoLateUpdate, ComponentAccess::kNoFixedUpdate};
+    std::vector<WalkEntry> hooks[3];
+    walk_.unstarted.clear();
     std::vector<GameObject*> stack;
     for (Scene* s : scenes) {
         std::vector<Handle<GameObject>> roots = s->rootObjects();
@@ -152,20 +155,23 @@ const Engine::WalkCache& Engine::walkCache() {
             GameObject* o = stack.back();
             stack.pop_back();
             if (registry.resolve(o->id()) != o || !o->activeSelf()) continue;
-            for (const auto& c : o->components())
-                if (registry.resolve(c->id()) == c.get()) all->push_back({c.get(), c->id()});
+            // Each component sorted while it is at hand. Every object reached is active in the
+            // hierarchy (an inactive one hides its subtree), so only the component's own flags count.
+            for (const auto& c : o->components()) {
+                Component& comp = *c;
+                const ObjectId id = comp.id();
+                if (registry.resolve(id) != &comp) continue;
+                const WalkEntry e{&comp, id};
+                all->push_back(e);
+                const unsigned char unused = ComponentAccess::unusedHooks(comp);
+                for (int k = 0; k < 3; ++k)
+                    if (!(unused & bits[k])) hooks[k].push_back(e);
+                // Disabled ones wait outside: enabling an unstarted component moves the version.
+                if (!ComponentAccess::started(comp) && comp.enabled() && !ComponentAccess::destroyed(comp))
+                    walk_.unstarted.push_back(e);
+            }
             for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->childPtr(i));
         }
-    }
-    const unsigned char bits[3] = {ComponentAccess::kNoUpdate, ComponentAccess::kNoLateUpdate, ComponentAccess::kNoFixedUpdate};
-    std::vector<WalkEntry> hooks[3];
-    walk_.unstarted.clear();
-    for (const WalkEntry& e : *all) {
-        unsigned char unused = ComponentAccess::unusedHooks(*e.ptr);
-        for (int k = 0; k < 3; ++k)
-            if (!(unused & bits[k])) hooks[k].push_back(e);
-        // Disabled ones wait outside: enabling an unstarted component moves the version.
-        if (!ComponentAccess::started(*e.ptr) && e.ptr->isActiveAndEnabled()) walk_.unstarted.push_back(e);
     }
     for (int k = 0; k < 3; ++k) walk_.hooks[k] = std::make_shared<const std::vector<WalkEntry>>(std::move(hooks[k]));
     walk_.all = std::move(all);

@@ -187,6 +187,11 @@ template <class T, class... A> T& GameObject::addComponent(A&&... args) {
                       { &T::fixedUpdate } -> std::same_as<void (Component::*)()>;
                   })
         base.unusedHooks_ |= Component::kNoFixedUpdate;
+    // Nothing to start: started already, so the frame's start walk never visits it.
+    if constexpr (requires {
+                      { &T::start } -> std::same_as<void (Component::*)()>;
+                  })
+        base.started_ = true;
     T& ref = *c;
     attachComponent(std::move(c));
     return ref;

@@ -50,6 +50,31 @@ protected:
     }
 };
 
+// Bullet's broadphase keeps a moving body under a box a little larger than the body (its
+// "fat" bounds) and re-sorts it only when it leaves that box. A new body starts with its exact
+// bounds, so the first step re-sorts every body that came since the last: a room of thousands
+// rebuilt at once pays that in one frame. Dynamic bodies start fat instead, as they would be
+// after their first move; the pairs found are the same ones the first step would find.
+class Broadphase : public btDbvtBroadphase {
+public:
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr, int group,
+                                   int mask, btDispatcher* dispatcher) override {
+        auto* obj = static_cast<const btCollisionObject*>(userPtr);
+        const btRigidBody* body = obj ? btRigidBody::upcast(obj) : nullptr;
+        if (!body || body->isStaticOrKinematicObject())
+            return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+        // What a step adds: the contact threshold, then the tree's margin on an update.
+        const btScalar pad = gContactBreakingThreshold + gDbvtMargin;
+        const btVector3 fat(pad, pad, pad);
+        btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin - fat, aabbMax + fat, shapeType, userPtr, group, mask,
+                                                                 dispatcher);
+        // The proxy itself keeps the exact bounds; only the tree's leaf is fat.
+        proxy->m_aabbMin = aabbMin;
+        proxy->m_aabbMax = aabbMax;
+        return proxy;
+    }
+};
+
 // Wakes every dynamic body the broadphase finds in a box.
 struct WakeInBox : btBroadphaseAabbCallback {
     bool woke = false;
@@ -137,7 +162,7 @@ PhysicsWorld::PairKey PhysicsWorld::keyOf(const Collider& a, const Collider& b) 
 
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())), broadphase_(std::make_unique<btDbvtBroadphase>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())), broadphase_(std::make_unique<Broadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       hookName_(Engine::uniqueHookName("engine.physics")) {

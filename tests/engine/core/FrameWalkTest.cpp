@@ -193,9 +193,10 @@ protected:
 class TicksInherited : public Ticks {};
 class TicksPrivately : public Component {
 public:
-    int updates = 0;
+    int updates = 0, starts = 0;
 
 private:
+    void start() override { ++starts; }
     void update() override { ++updates; }
 };
 
@@ -208,6 +209,8 @@ TEST_F(FrameWalk, HooksATypeOverridesRunWhereverTheOverrideIsDeclared) {
     EXPECT_EQ(ComponentAccess::unusedHooks(plain),
               ComponentAccess::kNoUpdate | ComponentAccess::kNoLateUpdate | ComponentAccess::kNoFixedUpdate);
     EXPECT_EQ(ComponentAccess::unusedHooks(ticks), 0);
+    EXPECT_TRUE(ComponentAccess::started(plain)) << "nothing to start";
+    EXPECT_FALSE(ComponentAccess::started(privately));
     for (int i = 0; i < 3; ++i) engine.step(FrameTime::kFixedDeltaTime);
     EXPECT_EQ(ticks.updates, 3);
     EXPECT_EQ(ticks.lates, 3);
@@ -216,6 +219,7 @@ TEST_F(FrameWalk, HooksATypeOverridesRunWhereverTheOverrideIsDeclared) {
     EXPECT_EQ(inherited.lates, 3);
     EXPECT_EQ(inherited.fixed, 3);
     EXPECT_EQ(privately.updates, 3);
+    EXPECT_EQ(privately.starts, 1);
     EXPECT_EQ(ComponentAccess::unusedHooks(privately) & ComponentAccess::kNoUpdate, 0);
 }
 
