@@ -1,5 +1,7 @@
 #include "engine/gl/RoomRenderer.h"
 
+#include "engine/time/Time.h"
+
 #include "engine/gl/UiRenderer.h"
 
 #include "engine/core/GameObject.h"
@@ -9,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
+#include "engine/time/Time.h"
 
 #include <nlohmann/json.hpp>
 
@@ -533,6 +536,16 @@ void RoomRenderer::drawBoxes(const std::vector<Instance>& boxes) {
     boxes_ += static_cast<int>(boxes.size());
 }
 
+void RoomRenderer::advanceSparks(std::size_t first, float dt) {
+    for (std::size_t i = first; i < sparks_.size(); ++i) {
+        Spark& s = sparks_[i];
+        const float g = s.coin ? 5.0f : 6.0f;
+        s.position += s.velocity * dt + Vec3{0, -0.5f * g * dt * dt, 0};
+        s.velocity.y -= g * dt;
+        s.life -= dt;
+    }
+}
+
 void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
     auto rand01 = [this] {
         rng_ = rng_ * 1664525u + 1013904223u;
@@ -545,6 +558,9 @@ void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
             continue;
         }
         seen = p->burstCount();
+        // A burst drawn late (a script's frames go undrawn) starts as far into its flight as it has been.
+        const float late = std::max(0.0f, Time::unscaledTime() - p->lastBurstAt());
+        const std::size_t first = sparks_.size();
         const Vec3 at = p->transform().position();
         const bool coins = p->gameObject().name().find("Coin") != std::string::npos;
         const Color c = colorFor(p->gameObject());
@@ -560,6 +576,7 @@ void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
                 sparks_.push_back({at + Vec3{0, 0.1f, 0}, v, life, life, glow, false});
             }
         }
+        if (late > 0) advanceSparks(first, late);
     }
 }
 
@@ -983,12 +1000,8 @@ void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool s
 }
 
 void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float dt, const float* vp, int height) {
+    advanceSparks(0, dt);
     spawnBursts(effects);
-    for (Spark& s : sparks_) {
-        s.velocity.y -= (s.coin ? 5.0f : 6.0f) * dt;
-        s.position += s.velocity * dt;
-        s.life -= dt;
-    }
     std::erase_if(sparks_, [](const Spark& s) { return s.life <= 0; });
     if (sparks_.empty()) return;
     std::vector<float> v;

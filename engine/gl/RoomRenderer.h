@@ -152,6 +152,7 @@ private:
     void drawScreens(const Batches& batches, const float* viewProj);
     void drawSparks(const std::vector<ParticleEffect*>& effects, float dt, const float* viewProj, int height);
     Color colorFor(const GameObject& object) const;
+    void advanceSparks(std::size_t first, float dt);
     void spawnBursts(const std::vector<ParticleEffect*>& effects);
     bool ensureTargets(int width, int height, int samples, int shadowSize);
     void lightMatrix(float* out) const;

@@ -15,10 +15,13 @@ public:
     bool isPlaying() const { return playing_; }
     /// Bursts started since the effect was created.
     int burstCount() const { return bursts_; }
+    /// Unscaled game time of the last burst: a renderer that draws it late starts it that far in.
+    float lastBurstAt() const { return lastBurstAt_; }
 
 private:
     bool playing_ = false;
     int bursts_ = 0;
+    float lastBurstAt_ = 0;
 };
 
 } // namespace engine

@@ -214,9 +214,14 @@ static void checkMiningManagerAndRigPanelShowTheRunningRig(DesktopTour& t) {
     const Box info = t.box("uirect rigInfoContainer");
     EXPECT_GT(info.w, 100);
     EXPECT_GT(rig.count(info, darkInk), 100) << "the rig panel's status text";
-    // The running rig's coin bursts fly over it.
+    // The running rig's coin bursts fly over it: a burst every two seconds, its coins leaving the
+    // view within a third of a second, so one of eight pictures a quarter second apart catches them.
     auto coin = [](const std::array<int, 3>& c) { return c[0] > 120 && c[1] > 110 && c[2] < 50; };
-    EXPECT_GT(rig.count({0, 0, 1280, 720}, coin), 300) << "coin sparks";
+    int gold = rig.count({0, 0, 1280, 720}, coin);
+    for (int i = 2; i <= 8; ++i)
+        if (Shot later = t.shot(("rig" + std::to_string(i) + ".png").c_str()); later.ok())
+            gold = std::max(gold, later.count({0, 0, 1280, 720}, coin));
+    EXPECT_GT(gold, 300) << "coin sparks";
 }
 
 static void checkExchangeGraphShowsItsDots(DesktopTour& t) {
