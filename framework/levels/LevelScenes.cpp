@@ -132,7 +132,12 @@ void LevelScenes::BuildPlayerSelection(engine::Scene&) {
     for (const PlayerAttributes& p : c.Players) {
         PlayerAttributes a = p;
         a.PlayerObject = make("PlayerObject", characters);
-        a.PlayerObject->addComponent<engine::Image>().setSpriteName("Characters/" + p.PlayerName);
+        auto& portrait = a.PlayerObject->addComponent<engine::Image>();
+        // The portrait's pixels when they ship, kept in proportion; else only its name.
+        if (auto picture = engine::Resources::loadTexture(std::string(PortraitFolder) + p.PlayerName))
+            portrait.setSprite(std::move(picture));
+        else portrait.setSpriteName("Characters/" + p.PlayerName);
+        portrait.setPreserveAspect(true);
         screen.Players.push_back(std::move(a));
     }
     Handle<PB_PlayerSelection> s(&screen);
@@ -189,6 +194,8 @@ PB_GameController& LevelScenes::BuildGameController(const LevelCatalog& c, std::
     ui.ReasonIcon = image("ReasonIcon", ui.ReasonPanel);
     ui.ReasonText = engine::Widgets::text("ReasonText", ui.ReasonPanel);
     Handle<engine::Button> store = button("GemStoreBtn", panels, c);
+    // The result panels and the brief dim the room and stand on a card, as the menu's screens do.
+    ScreenLook::Load().Dress(panels);
 
     Handle<GameObject> obj = make("GameController");
     obj->setTag("GameController");

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the level and character screens ("LevelSelection", "PlayerSelection") and the level
 // controller with its panels for a gameplay scene, all from the level catalogue.
+#include <string_view>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -17,6 +18,8 @@ class PB_GameController;
 
 class LevelScenes {
 public:
+    /// Where a character's portrait lies, by its name: "<folder><PlayerName>".
+    static constexpr std::string_view PortraitFolder = "framework/Characters/";
     /// Registers the two screens and the store's template with `scenes`.
     static void Register(engine::SceneManager& scenes);
     static void BuildLevelSelection(engine::Scene& scene);

@@ -17,6 +17,7 @@
 #include "engine/ui/Widgets.h"
 #include "framework/manager/GameManager.h"
 #include "framework/save/SaveData.h"
+#include "framework/screens/ScreenLook.h"
 #include "framework/tutorial/GameTutorial.h"
 #include "game/computer/Computer.h"
 #include "game/computer/ComputerScene.h"
@@ -284,6 +285,8 @@ void buildTutorial(const GameContent& c, GameplayManager& gm, Handle<GameObject>
         gm.tutorials.push_back(page);
     }
     gm.tutorialPanel = tutorial;
+    // The pages stand on a dark card like the level's panels: their lines take its light text.
+    ScreenLook::Load().Dress(tutorial);
 
     if (SaveData::Instance && SaveData::Instance->IsFristTime && doneBtn) {
         Handle<GameObject> steps = GameTutorial::Create(c.tutorialSteps, hud);

@@ -6,6 +6,7 @@
 #include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FontMetrics.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiLayoutCheck.h"
 #include "framework/levels/LevelScenes.h"
@@ -18,6 +19,7 @@
 #include "tests/framework/levels/LevelsWorld.h"
 #include "tests/framework/manager/FrameworkWorld.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,4 +150,53 @@ TEST(ScreenLayout, EveryLevelPanelTakesItsClicksFitsAndReads) {
     ASSERT_TRUE(world.shown("LevelComplete"));
     add("level complete");
     EXPECT_TRUE(all.empty()) << joined(all);
+}
+
+TEST(ScreenLayout, TheLevelsResultAndPauseDimTheWholeRoomAndNothingStandsOverThem) {
+    hr_test::LevelsWorld world;
+    engine::UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(std::string(HR_SOURCE_DIR) + "/assets/desktop/ui_layout.json"));
+    auto element = [&](const std::string& name) -> const engine::UiElement* {
+        for (const engine::UiElement& e : layout.elements())
+            if (e.object && e.object->activeInHierarchy() && e.object->name() == name) return &e;
+        return nullptr;
+    };
+    // The dimming holder covers the window, is painted see-through and dark, and holds a
+    // lighter card; the room's Store button (drawn later) is not laid out over it.
+    auto dims = [&](const std::string& holder, const std::string& card) {
+        SCOPED_TRACE(holder);
+        layout.build(world.scenes(), 16.0f / 9.0f);
+        const engine::UiElement* h = element(holder);
+        ASSERT_NE(h, nullptr);
+        EXPECT_FLOAT_EQ(h->rect.width, layout.canvasSize().x);
+        EXPECT_FLOAT_EQ(h->rect.height, layout.canvasSize().y);
+        std::optional<engine::Color> dim = layout.panelColor(*h->object);
+        ASSERT_TRUE(dim.has_value());
+        EXPECT_LT(dim->a, 1.0f);
+        EXPECT_LT(dim->r + dim->g + dim->b, 0.3f);
+        const engine::UiElement* c = element(card);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->object->parentPtr(), h->object.get());
+        EXPECT_LT(c->rect.width, h->rect.width);
+        EXPECT_EQ(element("GemStoreBtn"), nullptr);
+    };
+    world.play(1);
+    world.engine().runFor(0.5);
+    layout.build(world.scenes(), 16.0f / 9.0f);
+    EXPECT_NE(element("GemStoreBtn"), nullptr) << "the Store button shows in the running room";
+    PB_PauseMenu::Create(world.scenes().findByName("HUD"));
+    ASSERT_TRUE(world.scenes().findByName("PauseBtn")->getComponent<engine::Button>()->press());
+    dims("PauseMenu", "PauseCard");
+    ASSERT_TRUE(world.scenes().findByName("ResumeBtn")->getComponent<engine::Button>()->press());
+    for (int i = 0; i < 3; ++i) GameManager::Instance().ObjectiveComplete();
+    world.engine().runFor(2.2);
+    ASSERT_TRUE(world.shown("LevelComplete"));
+    dims("LevelComplete", "CompleteCard");
+    // The result's line is the card's heading; its buttons stay on the card.
+    engine::GameObject* heading = world.scenes().findByName("LevelCompleteText").get();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->parentPtr()->name(), "CompleteCard");
+    EXPECT_TRUE(heading->getComponent<engine::Text>()->centred());
+    EXPECT_GT(heading->getComponent<engine::Text>()->fontSize(), 14);
+    EXPECT_EQ(world.scenes().findByName("NextLevelBtn")->parentPtr()->name(), "CompleteCard");
 }

@@ -3,6 +3,8 @@
 // their buttons lead.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/native/HeadlessPlatform.h"
 #include "engine/native/NativeServices.h"
 #include "engine/ui/Button.h"
@@ -162,6 +164,34 @@ TEST(PlayerSelection, TheAttributeBarsShowTheCharacter) {
     EXPECT_FLOAT_EQ(screen->SelectionUI.AtrributeFillBars[0]->fillAmount(), 0.85f);
     EXPECT_TRUE(world.button("NextPlayer")->interactable());
     EXPECT_TRUE(world.button("PreviousPlayer")->interactable());
+}
+
+TEST(PlayerSelection, EveryCharacterShowsItsPortraitInProportion) {
+    Screens world;
+    world.saved(1, 5000);
+    world.load("PlayerSelection");
+    auto* screen = world.scenes().findObjectOfType<PB_PlayerSelection>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Players.size(), 3u);
+    for (const PlayerAttributes& p : screen->Players) {
+        SCOPED_TRACE(p.PlayerName);
+        auto* image = p.PlayerObject ? p.PlayerObject->getComponent<engine::Image>() : nullptr;
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->preserveAspect());
+        std::shared_ptr<engine::Texture> picture = image->sprite();
+        ASSERT_NE(picture, nullptr) << "no portrait loaded: the screen would draw a flat bar";
+        ASSERT_GT(picture->width, 0);
+        ASSERT_EQ(picture->rgba.size(), std::size_t(picture->width) * std::size_t(picture->height) * 4);
+        // A picture, not a filled box: an opaque middle and many colours.
+        const std::size_t middle = (std::size_t(picture->height / 2) * std::size_t(picture->width) +
+                                    std::size_t(picture->width / 2)) *
+                                   4;
+        EXPECT_EQ(picture->rgba[middle + 3], 255);
+        std::set<uint32_t> colours;
+        for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4)
+            colours.insert(uint32_t(picture->rgba[i]) << 16 | uint32_t(picture->rgba[i + 1]) << 8 | picture->rgba[i + 2]);
+        EXPECT_GT(colours.size(), 20u);
+    }
 }
 
 TEST(PlayerSelection, PlayHandsTheCharacterToTheRoom) {
