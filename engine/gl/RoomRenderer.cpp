@@ -36,6 +36,7 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec4 aMaterial;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
+uniform vec3 uSun;
 out vec3 vNormal;
 out vec3 vWorld;
 flat out vec4 vAlbedo;
@@ -52,9 +53,12 @@ void main() {
     vMaterial = aMaterial.xyz;
     vShadow = vec3(0.0);
 #if SHADOWS
-    // The sun's view is orthographic: its map coordinates interpolate straight.
+    // The sun's view is orthographic: its map coordinates interpolate straight. Pushed out along
+    // the normal, further the more the face turns from the sun: a face the light grazes crosses
+    // several of the map's depth steps within one of its texels (a dotted pattern otherwise).
     vec3 n = normalize(vNormal);
-    vShadow = (uLightVP * vec4(world.xyz + n * 0.015, 1.0)).xyz * 0.5 + 0.5;
+    float grazing = 1.0 - abs(dot(n, uSun));
+    vShadow = (uLightVP * vec4(world.xyz + n * (0.012 + 0.03 * grazing), 1.0)).xyz * 0.5 + 0.5;
 #endif
     float occlusion = 1.0;
 #if OCCLUSION
