@@ -165,6 +165,31 @@ std::string lowerFirst(std::string text) {
 } // namespace
 
 void BoundedHttpServer::closeAfterAnswer() { tlCloseAfterAnswer = true; }
+
+std::optional<std::string> BoundedHttpServer::readBody(const httplib::Request& req, const httplib::ContentReader& reader,
+                                                       httplib::Response& res, std::size_t maxBytes) {
+    std::string body;
+    bool tooLarge = false;
+    if (req.has_header("Content-Length")) {
+        const std::string length = req.get_header_value("Content-Length");
+        tooLarge = length.size() > 12 || std::strtoull(length.c_str(), nullptr, 10) > maxBytes;
+    }
+    const bool complete = !tooLarge && reader([&](const char* data, std::size_t length) {
+        if (body.size() + length > maxBytes) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, length);
+        return true;
+    });
+    if (!tooLarge && complete) return body;
+    // What is left of the body must not be read as the next request.
+    closeAfterAnswer();
+    res.set_header("Connection", "close");
+    res.status = tooLarge ? 413 : 400;
+    res.set_content(tooLarge ? "Request body too large" : "Incomplete request body", "text/plain");
+    return std::nullopt;
+}
 std::chrono::steady_clock::time_point BoundedHttpServer::requestStart() { return tlRequestStart; }
 
 int BoundedHttpServer::bindSocket(const std::string& host, int port, int backlog, std::string* error) {

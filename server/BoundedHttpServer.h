@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -54,6 +55,11 @@ public:
     static void closeAfterAnswer();
     /// When the current request's first byte was there; for handlers and the logger.
     static std::chrono::steady_clock::time_point requestStart();
+    /// The current request's body read through `reader`, at most `maxBytes` (the library's own
+    /// form handling caps forms at 8 KiB). None once it has answered 413 (too large) or 400 (cut
+    /// short) and marked the connection to close, so the unread rest is never read as a request.
+    static std::optional<std::string> readBody(const httplib::Request& req, const httplib::ContentReader& reader,
+                                               httplib::Response& res, std::size_t maxBytes);
 
 private:
     struct Connection;

@@ -250,40 +250,11 @@ void ProductServer::installRoutes() {
     for (const std::string& pathText : postPaths()) {
         const char* path = pathText.c_str();
         std::string route = "/" + pathText;
-        // Read through a content reader: the library's own form handling caps forms at 8 KiB,
-        // while ours is maxBodyBytes.
         http_.Post(route,
                    [this, path](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                       std::string body;
-                       bool tooLarge = false;
-                       if (req.has_header("Content-Length")) {
-                           const std::string length = req.get_header_value("Content-Length");
-                           tooLarge = length.size() > 12 || std::strtoull(length.c_str(), nullptr, 10) > options_.maxBodyBytes;
-                       }
-                       const bool complete = !tooLarge && reader([&](const char* data, std::size_t length) {
-                           if (body.size() + length > options_.maxBodyBytes) {
-                               tooLarge = true;
-                               return false;
-                           }
-                           body.append(data, length);
-                           return true;
-                       });
-                       if (tooLarge || !complete) {
-                           // What is left of the body must not be read as the next request.
-                           BoundedHttpServer::closeAfterAnswer();
-                           res.set_header("Connection", "close");
-                       }
-                       if (tooLarge) {
-                           res.status = 413;
-                           res.set_content("Request body too large", "text/plain");
-                           return;
-                       }
-                       if (!complete) {
-                           res.status = 400;
-                           res.set_content("Incomplete request body", "text/plain");
-                           return;
-                       }
-                       Answer a = handlePost(path, body);
+                       std::optional<std::string> body = BoundedHttpServer::readBody(req, reader, res, options_.maxBodyBytes);
+                       if (!body) return;
+                       Answer a = handlePost(path, *body);
                        res.status = a.status;
                        res.set_content(a.body, a.contentType.c_str());
                    });

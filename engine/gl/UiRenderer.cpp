@@ -492,10 +492,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             for (const auto& [part, kind] : skin_.icons)
                 if (o->name().find(part) != std::string::npos) iconKind = kind;
             const float iconSide = !iconKind.empty() ? std::min(px.height, size * 1.2f) : 0;
-            // A label centred on its parent's picture (a card) needs no plate of its own.
-            const bool onPicture = parent && parent->getComponent<Image>() && !inControl && t->centred();
-            if (!inControl && !onPicture && !o->getComponent<Image>() && !t->text().empty() &&
-                !(parent && layout.panelColor(*parent))) {
+            if (!t->text().empty() && layout.labelOnPlate(*o)) {
                 // Plain labels over the room get a light plate so they read on any background.
                 const float w = std::min(px.width, font_.measure(t->text(), size) + 10 + iconSide + (iconSide > 0 ? inset : 0));
                 rounded({x0, y0, w, px.height}, fade(skin_.plate, e.alpha), fade(skin_.plate, e.alpha),

@@ -76,6 +76,14 @@ bool UiLayout::isGraphic(const GameObject& o) const {
            panels_.count(o.name()) > 0;
 }
 
+bool UiLayout::labelOnPlate(const GameObject& o) const {
+    const Text* t = o.getComponent<Text>();
+    const GameObject* parent = o.parentPtr();
+    if (!t || o.getComponent<Image>() || o.getComponent<Selectable>()) return false;
+    if (parent && (parent->getComponent<Selectable>() || panelColor(*parent))) return false;
+    return !(parent && parent->getComponent<Image>() && t->centred());
+}
+
 std::optional<Color> UiLayout::panelColor(const GameObject& o) const {
     auto it = panels_.find(o.name());
     if (it == panels_.end()) return std::nullopt;

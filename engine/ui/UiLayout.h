@@ -76,6 +76,10 @@ public:
 
     /// Backdrop colour the sheet gives a plain holder ("panels": {"Name": [r, g, b, a]}), if any.
     std::optional<Color> panelColor(const GameObject& object) const;
+    /// Whether a label is drawn on a light plate of its own (plain labels over the room); not on a
+    /// control's face, over a panel, or centred on its parent's picture (a card). The renderer
+    /// draws it and the layout check reads contrast against it.
+    bool labelOnPlate(const GameObject& label) const;
 
     /// Tint the sheet gives pictures by object or sprite name ("tints"), if any.
     std::optional<Color> tintFor(const GameObject& object, const std::string& spriteName) const;

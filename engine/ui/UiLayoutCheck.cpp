@@ -289,12 +289,7 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
             if (w > 2 && h > 2 && w * h > 0.25f * std::min(r.width * r.height, them.width * them.height))
                 fault(o, "\"" + t->text() + "\" lies over " + elementName(*other.object.get()) + " \"" + ot->text() + "\"");
         }
-        const GameObject* parent = o.parentPtr();
-        const bool inControl = o.getComponent<Selectable>() || (parent && parent->getComponent<Selectable>());
-        // As drawn: a label centred on its parent's picture (a card) gets no plate of its own.
-        const bool onPicture = parent && parent->getComponent<Image>() && !inControl && t->centred();
-        if (!inControl && !onPicture && !o.getComponent<Image>() && !(parent && layout.panelColor(*parent)))
-            back = over(kPlate, back);
+        if (layout.labelOnPlate(o)) back = over(kPlate, back);
         Color ink = t->color();
         ink.a *= e.alpha;
         const Color fore = over(ink, back);

@@ -157,29 +157,9 @@ AnalyticsIngest::Answer AnalyticsIngest::handle(std::string_view body, std::chro
 void AnalyticsIngest::mount(httplib::Server& http) {
     http.Post("/" + std::string(kPath), [this](const httplib::Request& req, httplib::Response& res,
                                                const httplib::ContentReader& reader) {
-        // Read through a content reader: the library caps url-encoded forms at 8 KiB on its own.
-        std::string body;
-        bool tooLarge = false;
-        if (req.has_header("Content-Length")) {
-            const std::string length = req.get_header_value("Content-Length");
-            tooLarge = length.size() > 12 || std::strtoull(length.c_str(), nullptr, 10) > maxBodyBytes_;
-        }
-        const bool complete = !tooLarge && reader([&](const char* data, std::size_t length) {
-            if (body.size() + length > maxBodyBytes_) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
-        });
-        if (tooLarge || !complete) {
-            BoundedHttpServer::closeAfterAnswer();
-            res.set_header("Connection", "close");
-            res.status = tooLarge ? 413 : 400;
-            res.set_content(tooLarge ? "Request body too large" : "Incomplete request body", "text/plain");
-            return;
-        }
-        Answer a = handle(body, std::chrono::steady_clock::now());
+        std::optional<std::string> body = BoundedHttpServer::readBody(req, reader, res, maxBodyBytes_);
+        if (!body) return;
+        Answer a = handle(*body, std::chrono::steady_clock::now());
         res.status = a.status;
         if (a.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(a.retryAfterSeconds));
         res.set_content(a.body, a.status == 200 && a.body.front() == '{' ? "application/json" : "text/plain; charset=utf-8");
