@@ -92,28 +92,10 @@ float DialogOverlay::measure(std::string_view text, float px) const {
 
 int DialogOverlay::linesAt(const std::string& message, float px) const {
     const float width = kTextWidth - kInset;
-    int lines = 0;
-    std::string line;
-    std::size_t i = 0;
-    while (i <= message.size()) {
-        std::size_t end = message.find_first_of(" \n", i);
-        if (end == std::string::npos) end = message.size();
-        const std::string word = message.substr(i, end - i);
-        if (measure(word, px) > width) return 0;
-        const std::string trial = line.empty() ? word : line + " " + word;
-        if (!line.empty() && measure(trial, px) > width) {
-            ++lines;
-            line = word;
-        } else {
-            line = trial;
-        }
-        if (end < message.size() && message[end] == '\n') {
-            ++lines;
-            line.clear();
-        }
-        i = end + 1;
-    }
-    return lines + (line.empty() ? 0 : 1);
+    float widest = 0;
+    const int lines = FontMetrics::wrappedLines(
+        message, width, [&](std::string_view run) { return measure(run, px); }, &widest);
+    return widest > width ? 0 : lines;
 }
 
 void DialogOverlay::show(const std::string& title, const std::string& message, const std::vector<std::string>& buttons) {

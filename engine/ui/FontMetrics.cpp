@@ -6,8 +6,10 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -64,6 +66,33 @@ float FontMetrics::measure(std::string_view text, float pixels) const {
         width += static_cast<float>(advance) * scale;
     }
     return width;
+}
+
+int FontMetrics::wrappedLines(std::string_view s, float width, const std::function<float(std::string_view)>& measure,
+                              float* widest) {
+    int lines = 0;
+    std::string line;
+    if (widest) *widest = 0;
+    std::size_t i = 0;
+    while (i <= s.size()) {
+        std::size_t end = s.find_first_of(" \n", i);
+        if (end == std::string_view::npos) end = s.size();
+        const std::string word(s.substr(i, end - i));
+        if (widest) *widest = std::max(*widest, measure(word));
+        const std::string trial = line.empty() ? word : line + " " + word;
+        if (!line.empty() && measure(trial) > width) {
+            ++lines;
+            line = word;
+        } else {
+            line = trial;
+        }
+        if (end < s.size() && s[end] == '\n') {
+            ++lines;
+            line.clear();
+        }
+        i = end + 1;
+    }
+    return lines + (line.empty() ? 0 : 1);
 }
 
 } // namespace engine

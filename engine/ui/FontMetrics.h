@@ -3,6 +3,7 @@
 // labels with, in the same units the UI renderer draws them (pixel height = font size).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -21,6 +22,11 @@ public:
 
     /// Advance width of `text` (UTF-8, one line) at `pixels` high.
     float measure(std::string_view text, float pixels) const;
+
+    /// The renderer's word wrap: how many lines `text` takes in a box `width` wide (words break at
+    /// spaces, lines at '\n'), with `measure` giving a run's width; the widest word into `widest`.
+    static int wrappedLines(std::string_view text, float width, const std::function<float(std::string_view)>& measure,
+                            float* widest = nullptr);
 
 private:
     struct Impl;

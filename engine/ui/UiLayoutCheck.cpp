@@ -98,34 +98,6 @@ float luminance(Color c) {
     return 0.2126f * ch(c.r) + 0.7152f * ch(c.g) + 0.0722f * ch(c.b);
 }
 
-// The renderer's word wrap: the lines `text` takes in a box `width` wide, and the widest word.
-int wrappedLines(const FontMetrics& font, std::string_view s, float px, float width, float& widest) {
-    int lines = 0;
-    std::string line;
-    widest = 0;
-    std::size_t i = 0;
-    while (i <= s.size()) {
-        std::size_t end = s.find_first_of(" \n", i);
-        if (end == std::string_view::npos) end = s.size();
-        std::string word(s.substr(i, end - i));
-        widest = std::max(widest, font.measure(word, px));
-        std::string trial = line.empty() ? word : line + " " + word;
-        if (!line.empty() && font.measure(trial, px) > width - kInset) {
-            ++lines;
-            line = word;
-        } else {
-            line = trial;
-        }
-        if (end < s.size() && s[end] == '\n') {
-            ++lines;
-            line.clear();
-        }
-        i = end + 1;
-    }
-    if (!line.empty()) ++lines;
-    return lines;
-}
-
 bool saysSomething(const GameObject& o) {
     if (const Text* t = o.getComponent<Text>(); t && !t->text().empty()) return true;
     if (const Image* img = o.getComponent<Image>(); img && img->sprite() && !o.getComponent<Selectable>()) return true;
@@ -260,7 +232,8 @@ std::vector<LayoutFault> checkLayout(const UiLayout& layout, const FontMetrics& 
             float widest = 0;
             // Text is set in the whole rect; a viewport only cuts what shows of it.
             const Rect& box = e.rect;
-            const int lines = wrappedLines(font, t->text(), px, box.width, widest);
+            const int lines = FontMetrics::wrappedLines(
+                t->text(), box.width - kInset, [&](std::string_view run) { return font.measure(run, px); }, &widest);
             const float need = static_cast<float>(lines) * px * kLineHeight;
             if (widest > box.width - kInset + 0.5f)
                 fault(o, "\"" + t->text() + "\"" + fmt(": a word %.0f wide in a rect %.0f wide", widest, box.width));
