@@ -5,7 +5,6 @@
 
 #include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/FontMetrics.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiLayoutCheck.h"
@@ -16,6 +15,7 @@
 #include "framework/screens/FrameworkScenes.h"
 #include "framework/screens/PB_PauseMenu.h"
 #include "mediation/ConsentDialogueTemplate.h"
+#include "tests/engine/ui/ScreenProbe.h"
 #include "tests/framework/levels/LevelsWorld.h"
 #include "tests/framework/manager/FrameworkWorld.h"
 
@@ -25,52 +25,23 @@
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kSizes[][2] = {{960, 540}, {1280, 720}, {1920, 1080}};
-
 class Screens : public hr_test::FrameworkWorld {
 public:
     Screens() {
         FrameworkScenes::Register(scenes());
         LevelScenes::Register(scenes());
         scenes().registerScene("GamePlay", [](engine::Scene&) {});
-        EXPECT_TRUE(layout.loadSheet(std::string(HR_SOURCE_DIR) + "/assets/desktop/ui_layout.json"));
-        EXPECT_TRUE(font.load(kFont));
+        EXPECT_TRUE(probe.load());
     }
-    std::vector<std::string> faults(const std::string& screen) {
-        std::vector<std::string> out;
-        for (const auto& s : kSizes) {
-            layout.build(scenes(), static_cast<float>(s[0]) / static_cast<float>(s[1]));
-            for (const engine::LayoutFault& f : engine::checkLayout(layout, font))
-                out.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " +
-                              f.what);
-        }
-        return out;
-    }
+    std::vector<std::string> faults(const std::string& screen) { return probe.faults(scenes(), screen); }
     /// A click where the player sees `name`, handed on by the layout.
     ::testing::AssertionResult click(const std::string& name) {
-        layout.build(scenes(), 16.0f / 9.0f);
-        const engine::UiElement* target = nullptr;
-        for (const engine::UiElement& e : layout.elements())
-            if (e.object && e.object->activeInHierarchy() && e.object->name() == name) target = &e;
-        if (!target) return ::testing::AssertionFailure() << name << " is not on screen";
-        engine::GameObject* hit = layout.hitTest(target->rect.center());
-        if (hit != target->object.get())
-            return ::testing::AssertionFailure() << name << " does not take the click: " << (hit ? hit->name() : "nothing");
-        auto* button = hit->getComponent<engine::Button>();
-        if (!button || !button->press()) return ::testing::AssertionFailure() << name << " did not press";
-        engine().runFor(0.3);
-        return ::testing::AssertionSuccess();
+        ::testing::AssertionResult r = probe.click(scenes(), name);
+        if (r) engine().runFor(0.3);
+        return r;
     }
-    engine::UiLayout layout;
-    engine::FontMetrics font;
+    hr_test::ScreenProbe probe;
 };
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\n";
-    return s;
-}
 
 } // namespace
 
@@ -119,23 +90,16 @@ TEST(ScreenLayout, EveryFrameworkScreenTakesItsClicksFitsAndReads) {
     world.load("PlayerSelection");
     world.engine().runFor(0.5);
     add("player selection");
-    EXPECT_TRUE(all.empty()) << joined(all);
+    EXPECT_TRUE(all.empty()) << hr_test::joined(all);
 }
 
 TEST(ScreenLayout, EveryLevelPanelTakesItsClicksFitsAndReads) {
     hr_test::LevelsWorld world;
-    engine::UiLayout layout;
-    ASSERT_TRUE(layout.loadSheet(std::string(HR_SOURCE_DIR) + "/assets/desktop/ui_layout.json"));
-    engine::FontMetrics font;
-    ASSERT_TRUE(font.load(kFont));
+    hr_test::ScreenProbe probe;
+    ASSERT_TRUE(probe.load());
     std::vector<std::string> all;
     auto add = [&](const std::string& screen) {
-        for (const auto& s : kSizes) {
-            layout.build(world.scenes(), static_cast<float>(s[0]) / static_cast<float>(s[1]));
-            for (const engine::LayoutFault& f : engine::checkLayout(layout, font))
-                all.push_back(screen + " at " + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ": " + f.element + " " +
-                              f.what);
-        }
+        for (auto& f : probe.faults(world.scenes(), screen)) all.push_back(f);
     };
     world.play(1);
     world.engine().runFor(0.5);
@@ -149,7 +113,7 @@ TEST(ScreenLayout, EveryLevelPanelTakesItsClicksFitsAndReads) {
     world.engine().runFor(2.2);
     ASSERT_TRUE(world.shown("LevelComplete"));
     add("level complete");
-    EXPECT_TRUE(all.empty()) << joined(all);
+    EXPECT_TRUE(all.empty()) << hr_test::joined(all);
 }
 
 TEST(ScreenLayout, TheLevelsResultAndPauseDimTheWholeRoomAndNothingStandsOverThem) {

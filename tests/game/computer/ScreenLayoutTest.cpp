@@ -2,9 +2,9 @@
 // their clicks where they are drawn, inside the window, labels that fit and read. A fault
 // names the screen and the element.
 
+#include "tests/engine/ui/ScreenProbe.h"
 #include "tests/game/computer/ComputerRoom.h"
 
-#include "engine/ui/FontMetrics.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiLayoutCheck.h"
 #include "framework/screens/FrameworkScenes.h"
@@ -18,32 +18,14 @@ using namespace gametest;
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-struct WindowSize {
-    int width, height;
-};
-constexpr WindowSize kSizes[] = {{960, 540}, {1280, 720}, {1920, 1080}};
-
 class ScreenLayout : public ComputerRoom {
 protected:
     void SetUp() override {
         ComputerRoom::SetUp();
-        ASSERT_TRUE(layout.loadSheet(std::string(HR_SOURCE_DIR) + "/assets/desktop/ui_layout.json"));
-        ASSERT_TRUE(font.load(kFont));
+        ASSERT_TRUE(probe.load());
     }
     /// The faults of the screen now shown, at every window size, one line each.
-    std::vector<std::string> faults(const std::string& screen) {
-        std::vector<std::string> out;
-        for (const WindowSize& s : kSizes) {
-            layout.build(engine.scenes(), static_cast<float>(s.width) / static_cast<float>(s.height));
-            for (const engine::LayoutFault& f : engine::checkLayout(layout, font)) {
-                out.push_back(screen + " at " + std::to_string(s.width) + "x" + std::to_string(s.height) + ": " + f.element +
-                              " " + f.what);
-            }
-        }
-        return out;
-    }
+    std::vector<std::string> faults(const std::string& screen) { return probe.faults(engine.scenes(), screen); }
     /// The test network's banner docked at the bottom, as the room shows it while playing: its
     /// placeholder takes the clicks where it stands, so nothing of the room's may lie under it.
     void showBanner() {
@@ -60,31 +42,14 @@ protected:
         AdServices::current().mediation().hideBanner();
         ComputerRoom::TearDown();
     }
-    /// A click where the player sees `name`: whatever the layout hands the pointer there is
-    /// pressed; false (and why) when that is not the control.
+    /// A click where the player sees `name`, handed on by the layout.
     ::testing::AssertionResult click(const std::string& name) {
-        layout.build(engine.scenes(), 16.0f / 9.0f);
-        const engine::UiElement* target = nullptr;
-        for (const engine::UiElement& e : layout.elements())
-            if (e.object && e.object->activeInHierarchy() && e.object->name() == name) target = &e;
-        if (!target) return ::testing::AssertionFailure() << name << " is not on screen";
-        engine::GameObject* hit = layout.hitTest(target->rect.center());
-        if (hit != target->object.get())
-            return ::testing::AssertionFailure() << name << " does not take the click: " << (hit ? hit->name() : "nothing");
-        auto* button = hit->getComponent<engine::Button>();
-        if (!button || !button->press()) return ::testing::AssertionFailure() << name << " did not press";
-        engine.runFor(0.2);
-        return ::testing::AssertionSuccess();
+        ::testing::AssertionResult r = probe.click(engine.scenes(), name);
+        if (r) engine.runFor(0.2);
+        return r;
     }
-    engine::UiLayout layout;
-    engine::FontMetrics font;
+    hr_test::ScreenProbe probe;
 };
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\n";
-    return s;
-}
 
 } // namespace
 
@@ -92,9 +57,9 @@ TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
     FrameworkScenes::RegisterTemplates();
     enterRoom();
     showBanner();
-    layout.build(engine.scenes(), 16.0f / 9.0f);
-    ASSERT_TRUE(layout.rectOf("TestAdBanner")) << "the banner stands over the room";
-    ASSERT_TRUE(layout.rectOf("TutorialNextBtn")) << "a first session opens on the tutorial's pages";
+    probe.layout.build(engine.scenes(), 16.0f / 9.0f);
+    ASSERT_TRUE(probe.layout.rectOf("TestAdBanner")) << "the banner stands over the room";
+    ASSERT_TRUE(probe.layout.rectOf("TutorialNextBtn")) << "a first session opens on the tutorial's pages";
     struct Step {
         const char* screen;
         std::vector<std::string> clicks; // how the player gets there from the previous screen
@@ -141,5 +106,5 @@ TEST_F(ScreenLayout, EveryRoomScreenTakesItsClicksFitsAndReads) {
         if (!reached) break;
         for (auto& f : faults(step.screen)) all.push_back(f);
     }
-    EXPECT_TRUE(all.empty()) << joined(all);
+    EXPECT_TRUE(all.empty()) << hr_test::joined(all);
 }
