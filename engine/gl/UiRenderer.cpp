@@ -502,8 +502,10 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);
                 box = {x0 + iconSide + inset / 2, y0, px.width - iconSide - inset / 2, px.height};
             }
-            if (!inControl && t->fontSize() >= 34) {
-                // Big headings over pictures stand off them on a soft shadow.
+            const Color& c = t->color();
+            if (!inControl && t->fontSize() >= 34 && 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b > 0.5f) {
+                // Big light headings over pictures stand off them on a soft shadow; dark ones
+                // sit on light cards, where a shadow only smudges them.
                 const float off = std::max(1.0f, size / 24);
                 text(t->text(), {box.x + off, box.y + off, box.width, box.height}, size,
                      fade(skin_.shadow, e.alpha * t->color().a * 1.6f), t->centred());

@@ -112,15 +112,17 @@ void LevelScenes::BuildPlayerSelection(engine::Scene&) {
         bar->setType(engine::Image::Type::Filled);
         ui.AtrributeFillBars.push_back(bar);
     }
-    ui.PlayerInfoObject = make("PlayerInfoObject", card);
-    ui.PlayerInfoText = engine::Widgets::text("PlayerInfoText", ui.PlayerInfoObject);
-    ui.PurchaseButton_Virtual = button("PurchaseButton_Virtual", card, c);
-    ui.PurchaseAmount_Virtual = engine::Widgets::text("PurchaseAmount_Virtual", ui.PurchaseButton_Virtual->gameObject().handle());
     ui.PreviousPlayer = button("PreviousPlayer", card, c);
     ui.NextPlayer = button("NextPlayer", card, c);
     ui.PlayLevel = button("PlayLevel", card, c);
     Handle<engine::Button> back = button("BackBtn", card, c);
     Handle<GameObject> tabs = make("CharacterTabs", card);
+    // What shows only for a locked character comes last, so showing it moves no button from under
+    // the pointer (a second click on a tab would land on the one that slid there).
+    ui.PlayerInfoObject = make("PlayerInfoObject", card);
+    ui.PlayerInfoText = engine::Widgets::text("PlayerInfoText", ui.PlayerInfoObject);
+    ui.PurchaseButton_Virtual = button("PurchaseButton_Virtual", card, c);
+    ui.PurchaseAmount_Virtual = engine::Widgets::text("PurchaseAmount_Virtual", ui.PurchaseButton_Virtual->gameObject().handle());
 
     Handle<GameObject> obj = make("PlayerSelection");
     obj->setActive(false);

@@ -12,6 +12,7 @@
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiLayoutCheck.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,22 @@ public:
         auto* button = hit->getComponent<engine::Button>();
         if (!button || !button->press()) return ::testing::AssertionFailure() << name << " did not press";
         return ::testing::AssertionSuccess();
+    }
+
+    /// Presses `name` where the player sees it, then says what lies under that same point once
+    /// the screen has answered: a second click lands there.
+    std::string underPointerAfterClick(engine::SceneManager& scenes, const std::string& name) {
+        layout.build(scenes, 16.0f / 9.0f);
+        std::optional<engine::Vec2> at;
+        for (const engine::UiElement& e : layout.elements())
+            if (e.object && e.object->activeInHierarchy() && e.object->name() == name) at = e.rect.center();
+        if (!at) return name + " is not on screen";
+        engine::GameObject* hit = layout.hitTest(*at);
+        auto* button = hit ? hit->getComponent<engine::Button>() : nullptr;
+        if (!button || !button->press()) return name + " did not press";
+        layout.build(scenes, 16.0f / 9.0f);
+        hit = layout.hitTest(*at);
+        return hit ? hit->name() : "nothing";
     }
 
     engine::UiLayout layout;

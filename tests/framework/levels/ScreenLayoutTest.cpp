@@ -93,6 +93,27 @@ TEST(ScreenLayout, EveryFrameworkScreenTakesItsClicksFitsAndReads) {
     EXPECT_TRUE(all.empty()) << hr_test::joined(all);
 }
 
+TEST(ScreenLayout, CharacterChoiceKeepsItsButtonsUnderThePointer) {
+    // Stepping onto a locked character shows why it is locked; that must not slide the next
+    // button under the pointer (a second ">" used to land on "<", a second tab on Back).
+    Screens world;
+    SaveData::CreateInstance();
+    PB_SaveSystem::LoadProgress();
+    world.load("PlayerSelection");
+    world.engine().runFor(0.5);
+    engine::GameObject* tabs = world.scenes().findByName("CharacterTabs").get();
+    ASSERT_NE(tabs, nullptr);
+    std::vector<std::string> controls = {"NextPlayer", "NextPlayer", "PreviousPlayer", "PreviousPlayer"};
+    for (std::size_t i = 0; i < tabs->childCount(); ++i) controls.push_back(tabs->childPtr(i)->name());
+    controls.push_back(controls[4]);
+    for (const std::string& name : controls) {
+        const std::string after = world.probe.underPointerAfterClick(world.scenes(), name);
+        world.engine().runFor(0.3);
+        EXPECT_EQ(after, name) << "after clicking " << name;
+        ASSERT_TRUE(world.scenes().findByName("PlayerSelection")) << "left the screen after " << name;
+    }
+}
+
 TEST(ScreenLayout, EveryLevelPanelTakesItsClicksFitsAndReads) {
     hr_test::LevelsWorld world;
     hr_test::ScreenProbe probe;
