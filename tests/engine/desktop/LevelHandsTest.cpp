@@ -24,9 +24,15 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
     const fs::path dir = fs::temp_directory_path() / ("hr_level_hands_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     bool ok = false;
+    std::vector<std::string> layoutFaults;
     {
         Game game(dir / "data");
         ASSERT_TRUE(game.started());
+        // The level's own panels (brief, objective line, timer) share the window with the guide.
+        auto checkLayout = [&](const std::string& screen) {
+            for (const std::string& l : game.run("layoutcheck " + screen))
+                if (l.rfind("[warning] layoutcheck ", 0) == 0 || l.rfind("[error]", 0) == 0) layoutFaults.push_back(l);
+        };
         std::vector<std::string> reached;
         auto stage = [&](const std::string& name, bool done) {
             if (done) reached.push_back(name);
@@ -46,7 +52,9 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
                    }()) &&
              stage("the brief read and closed by its button",
                    [&] {
-                       if (game.textOf("BriefingText").empty() || !game.clickOn("HideLevelBriefBtn")) return false;
+                       if (game.textOf("BriefingText").empty()) return false;
+                       checkLayout("brief");
+                       if (!game.clickOn("HideLevelBriefBtn")) return false;
                        game.run("wait 1");
                        return !game.uirect("HideLevelBriefBtn");
                    }()) &&
@@ -55,11 +63,12 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
                    [&] {
                        // Pages and cards, each read and closed by its button as it comes.
                        const std::string first = game.textOf("ObjectiveText");
-                       // In the middle of its button, where a player aims (the objective's line may
-                       // stand over it when the card is at the top: clicks go through the line).
+                       // In the middle of its button, where a player aims.
                        auto pressSeen = [&](const std::string& name) { return game.uirect(name) && game.clickOn(name); };
                        int misses = 0, read = 0;
                        while (misses < 4 && read < 16) {
+                           if (game.uirect("TutorialNextBtn") || game.uirect("TutorialDoneBtn"))
+                               checkLayout("guide-" + std::to_string(read + 1));
                            if (pressSeen("TutorialNextBtn") || pressSeen("TutorialDoneBtn")) {
                                ++read;
                                misses = 0;
@@ -84,6 +93,10 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
                         << (game.lost() ? "the game stopped answering\n" : "")
                         << game.log().substr(game.log().size() > 6000 ? game.log().size() - 6000 : 0);
         std::ofstream(dir / "run.log") << game.log() << path << "\n";
+        std::string faults;
+        for (const std::string& f : layoutFaults) faults += "\n  " + f;
+        EXPECT_TRUE(layoutFaults.empty()) << "the level's screens have layout faults (screenshots in " << (dir / "data").string()
+                                          << "/screenshots):" << faults;
     }
-    if (ok) fs::remove_all(dir);
+    if (ok && layoutFaults.empty()) fs::remove_all(dir);
 }
