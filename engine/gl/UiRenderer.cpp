@@ -377,7 +377,8 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
     }
     // The keyboard's focus wears a ring, drawn over everything in its viewport.
     const GameObject* focused = layout.focused();
-    std::optional<std::pair<Rect, std::optional<std::array<int, 4>>>> focusRing;
+    // So does what a guide's card points at (an element lifted into its modal panel).
+    std::vector<std::pair<Rect, std::optional<std::array<int, 4>>>> rings;
     const float radius = skin_.radius * scale, inset = skin_.spacing * scale;
     const float shadowOff = skin_.shadowOffset * scale, shadowBlur = skin_.shadowBlur * scale;
     auto card = [&](Rect px, Color top, Color bottom, float alpha) {
@@ -455,7 +456,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
         } else if (auto panel = layout.panelColor(*o)) {
             card(px, *panel, shade(*panel, 0.96f), e.alpha);
         }
-        if (sel && o == focused) focusRing.emplace(px, scissor_);
+        if ((sel && o == focused) || e.lifted) rings.emplace_back(px, scissor_);
         if (sel && o == hovered && sel->isInteractable())
             rounded({x0 - 1, y0 - 1, px.width + 2, px.height + 2}, fade({1, 1, 1, 0.16f}, e.alpha),
                     fade({1, 1, 1, 0.05f}, e.alpha), radius + 1, 0);
@@ -497,6 +498,7 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 const float w = std::min(px.width, font_.measure(t->text(), size) + 10 + iconSide + (iconSide > 0 ? inset : 0));
                 rounded({x0, y0, w, px.height}, fade(skin_.plate, e.alpha), fade(skin_.plate, e.alpha),
                         std::min(radius, px.height / 2), 0);
+                if (e.lifted && !rings.empty()) rings.back().first.width = w; // the ring hugs the plate
             }
             if (iconSide > 0) {
                 icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);
@@ -513,11 +515,10 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             text(t->text(), box, size, fade(t->color(), e.alpha), inControl || t->centred());
         }
     }
-    if (focusRing) {
-        scissor_ = focusRing->second;
+    for (const auto& [f, cut] : rings) {
+        scissor_ = cut;
         // A dark ring with a light rim outside it reads on light cards and on the room alike.
         const float out = (skin_.focusRingGap + skin_.focusRingWidth) * scale, rim = std::max(1.0f, scale);
-        const Rect& f = focusRing->first;
         auto grown = [&](float by) { return Rect{f.x - by, f.y - by, f.width + 2 * by, f.height + 2 * by}; };
         rounded(grown(out + rim), skin_.focusHalo, skin_.focusHalo, radius + out + rim, 0, rim + 0.5f);
         rounded(grown(out), skin_.focusRing, skin_.focusRing, radius + out, 0, std::max(1.0f, skin_.focusRingWidth * scale));

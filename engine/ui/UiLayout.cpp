@@ -210,6 +210,7 @@ void UiLayout::buildTree(GameObject& root, Vec2 canvas) {
     scrollAreas_.clear();
     openLists_.clear();
     hiddenNow_.clear();
+    findLifted();
     canvas_ = canvas;
     tree_ = &root;
     const Rect r{0, 0, canvas.x, canvas.y};
@@ -229,6 +230,7 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
     std::vector<Scene*> list = scenes.loadedScenes();
     list.push_back(&scenes.survivorsScene());
     hiddenNow_.clear();
+    findLifted();
     for (const auto& [screen, names] : hiddenWhile_) {
         Handle<GameObject> h = scenes.findByName(screen);
         if (h && h->activeInHierarchy()) hiddenNow_.insert(hiddenNow_.end(), names.begin(), names.end());
@@ -421,6 +423,25 @@ bool UiLayout::closeOpenLists(const GameObject* keep) {
     return closed;
 }
 
+bool UiLayout::isModal(const GameObject& o) const {
+    return std::find(modalPanels_.begin(), modalPanels_.end(), o.name()) != modalPanels_.end();
+}
+
+void UiLayout::findLifted() {
+    lifted_.clear();
+    for (auto it = homes_.begin(); it != homes_.end();) {
+        const GameObject* o = it->second.object.get();
+        const GameObject* home = it->second.parent.get();
+        if (!o || !home) {
+            it = homes_.erase(it);
+            continue;
+        }
+        const GameObject* now = o->parentPtr();
+        if (now && now != home && isModal(*now)) lifted_.emplace(it->first, it->second.parent);
+        ++it;
+    }
+}
+
 const UiPlacement* UiLayout::placementFor(const GameObject& o) const {
     if (const GameObject* parent = o.parentPtr()) {
         auto it = placements_.find(parent->name() + "/" + o.name());
@@ -452,7 +473,8 @@ float UiLayout::intrinsicHeight(const GameObject& o) const {
     int shown = 0;
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         const GameObject* c = o.childPtr(i);
-        if (!c || !this->shown(*c) || folded(*c) || placementFor(*c) || c->getComponent<RectTransform>()) continue;
+        if (!c || !this->shown(*c) || folded(*c) || placementFor(*c) || c->getComponent<RectTransform>() || isLifted(*c))
+            continue;
         const float h = intrinsicHeight(*c);
         if (h <= 0) continue;
         sum = row ? std::max(sum, h) : sum + h;
@@ -469,9 +491,27 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     const bool inControl = parent.getComponent<Selectable>() != nullptr || rows_.count(parent.name()) > 0;
     std::vector<GameObject*> flow;
     std::vector<std::pair<GameObject*, Rect>> placed;
-    for (std::size_t i = 0; i < parent.childCount(); ++i) {
-        GameObject* c = parent.childPtr(i);
-        if (!c || !shown(*c) || folded(*c) || hiddenByScreen(*c)) continue;
+    // What a modal panel lifted out of this holder is laid out here still; the panel's own
+    // flow leaves it out.
+    const bool modal = isModal(parent);
+    std::vector<GameObject*> children;
+    for (std::size_t i = 0; i < parent.childCount(); ++i)
+        if (GameObject* c = parent.childPtr(i)) {
+            if (modal && isLifted(*c)) continue;
+            if (!modal) homes_[c->id()] = Home{c->handle(), parent.handle()};
+            children.push_back(c);
+        }
+    for (const auto& [id, home] : lifted_)
+        if (home.get() == &parent)
+            if (GameObject* c = homes_[id].object.get()) children.push_back(c);
+    // The sheet's seat for `c` under this holder (its home, for a lifted one).
+    auto placementFor = [&](const GameObject& c) -> const UiPlacement* {
+        auto it = placements_.find(parent.name() + "/" + c.name());
+        if (it == placements_.end()) it = placements_.find(c.name());
+        return it == placements_.end() ? nullptr : &it->second;
+    };
+    for (GameObject* c : children) {
+        if (!shown(*c) || folded(*c) || hiddenByScreen(*c)) continue;
         if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;                     // world objects under UI
         if (const Dropdown* d = parent.getComponent<Dropdown>(); d && d->list().get() == c) continue; // placed last
         if (const auto* rt = c->getComponent<RectTransform>()) {
@@ -545,7 +585,7 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             !c->getComponent<RectTransform>() && !placementFor(*c) && parent.parentPtr() != nullptr) {
             r = Rect{pr.x, pr.y, pr.width, std::max(pr.height, 22.0f)};
         }
-        elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c), clip_});
+        elements_.push_back({c->handle(), r, CanvasGroup::effectiveAlpha(*c), rootIndex, isGraphic(*c), clip_, isLifted(*c)});
         if (const Dropdown* d = c->getComponent<Dropdown>(); d && d->isOpen()) openLists_.push_back(elements_.size() - 1);
         layoutChildren(*c, r, rootIndex);
     }

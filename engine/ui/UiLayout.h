@@ -31,6 +31,9 @@ struct UiElement {
     // The viewport that cuts it (a scrolling list's holder, a RectMask), canvas units; none
     // when nothing does. What lies outside is neither drawn nor clicked.
     std::optional<Rect> clip;
+    // Moved into a modal panel from where it was laid out before (a guide pointing at it): it
+    // keeps its place and the window rings it.
+    bool lifted = false;
 
     /// The part of `rect` inside `clip` (all of it when nothing cuts it; zero-sized when none).
     Rect shownRect() const;
@@ -161,6 +164,16 @@ private:
     void placeOpenLists();
     // What Tab walks through (see moveFocus), found once per build.
     std::vector<std::string> modalPanels_;
+    bool isModal(const GameObject& object) const;
+    // Where each element was last laid out outside a modal panel, and of those the ones a modal
+    // panel holds now: they are laid out at home, not in the panel's flow.
+    struct Home {
+        Handle<GameObject> object, parent;
+    };
+    std::unordered_map<ObjectId, Home> homes_;
+    std::unordered_map<ObjectId, Handle<GameObject>> lifted_;
+    void findLifted();
+    bool isLifted(const GameObject& object) const { return lifted_.count(object.id()) > 0; }
     mutable std::vector<Handle<GameObject>> focusables_;
     mutable bool focusablesFound_ = false;
     Handle<GameObject> focus_;

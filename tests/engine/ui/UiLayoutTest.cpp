@@ -340,3 +340,65 @@ TEST(UiLayout, AScreenBuiltForATallerCanvasIsScaledIntoTheWindow) {
     expectRect(layout, "PlainBtn", {640 - 180, 360 + 300 - 45, 360, 90});
     std::filesystem::remove_all(dir);
 }
+
+TEST(UiLayout, WhatAModalPanelLiftsOutOfItsHolderKeepsItsPlaceAndComesBackToIt) {
+    // A guide's card takes the element it points at under its panel; the element must stay
+    // where the player knows it, ringed, and must not join the card's flow.
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_lifted_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {
+        "HUD/coinTxtRow": {"anchorMin": [0, 1], "pivot": [0, 1], "position": [16, -50], "size": [280, 30]},
+        "HUD/rayAim": {"anchorMin": [0.5, 0.5], "size": [8, 8]},
+        "HUD/Guide": {"anchorMin": [0.5, 1], "pivot": [0.5, 1], "position": [0, -112], "size": [560, 124]}},
+        "rows": ["coinTxtRow"], "modalPanels": ["Guide"]})";
+    Handle<GameObject> hud = GameObject::create("HUD");
+    hud->addComponent<CanvasGroup>();
+    Handle<GameObject> row = GameObject::create("coinTxtRow", hud);
+    Handle<GameObject> coins = GameObject::create("coinTxt", row);
+    coins->addComponent<Text>("12");
+    Handle<GameObject> aim = GameObject::create("rayAim", hud);
+    aim->addComponent<Image>();
+    Handle<GameObject> guide = GameObject::create("Guide", hud);
+    guide->addComponent<Image>();
+    Handle<GameObject> card = GameObject::create("Card", guide);
+    card->addComponent<Text>("Your coins show here.");
+
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    auto element = [&](const char* name) -> const UiElement* {
+        for (const UiElement& e : layout.elements())
+            if (e.object && e.object->name() == name) return &e;
+        return nullptr;
+    };
+    layout.build(engine.scenes(), kWide);
+    ASSERT_NE(element("coinTxt"), nullptr);
+    const Rect coinsAt = element("coinTxt")->rect, aimAt = element("rayAim")->rect, cardAt = element("Card")->rect;
+    EXPECT_FALSE(element("Card")->lifted) << "what the panel was built with is its own";
+
+    for (Handle<GameObject> target : {coins, aim}) {
+        SCOPED_TRACE(target->name());
+        target->setParent(guide, true);
+        layout.build(engine.scenes(), kWide);
+        // Twice: the home is remembered, not only the last frame's parent.
+        layout.build(engine.scenes(), 1920.0f / 1080.0f);
+        layout.build(engine.scenes(), kWide);
+        const UiElement* lifted = element(target->name().c_str());
+        ASSERT_NE(lifted, nullptr);
+        EXPECT_TRUE(lifted->lifted);
+        const Rect want = target == coins ? coinsAt : aimAt;
+        EXPECT_FLOAT_EQ(lifted->rect.x, want.x);
+        EXPECT_FLOAT_EQ(lifted->rect.y, want.y);
+        EXPECT_FLOAT_EQ(lifted->rect.width, want.width);
+        EXPECT_FLOAT_EQ(element("Card")->rect.y, cardAt.y) << "the card's flow leaves the lifted element out";
+        bool overUi = false;
+        layout.hitTest(want.center(), &overUi);
+        EXPECT_TRUE(overUi) << "it takes the pointer where it shows";
+
+        target->setParent(target == coins ? row : hud, true);
+        layout.build(engine.scenes(), kWide);
+        EXPECT_FALSE(element(target->name().c_str())->lifted);
+        EXPECT_FLOAT_EQ(element(target->name().c_str())->rect.x, want.x);
+    }
+    std::filesystem::remove_all(dir);
+}
