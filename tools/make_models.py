@@ -287,6 +287,8 @@ def floor(p):
     w, h, d = p["size"]
     m = Model((w, h, d))
     plank = p["plank"]
+    # A dark board just under the planks' tops: the seams between them show it, not the sky.
+    m.box((w, h - 0.008, d), (0, -0.004, 0), "wood_seam")
     n = int(w / plank)
     for i in range(n):
         x = -w / 2 + plank * (i + 0.5)
