@@ -751,7 +751,8 @@ void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool 
     const Transform& tr = o.transform();
     Mat4 base, local, model;
     trs(tr.position(), tr.rotation(), tr.lossyScale(), base.m);
-    const Model* m = box.isTrigger() ? nullptr : models_.find(o.name());
+    // A trigger shows as a see-through volume unless the style gives it a model (a floor mat).
+    const Model* m = models_.find(o.name());
     if (m) {
         const Vec3 s = box.size();
         const Vec3 k{m->size.x > 0 ? s.x / m->size.x : 1, m->size.y > 0 ? s.y / m->size.y : 1,
