@@ -351,11 +351,23 @@ void UiRenderer::icon(const std::string& kind, Rect r, float alpha) {
         solidTurned(at(0.25f, 0.42f, 0.5f, 0.14f), 0, y);
         solidTurned(at(0.45f, 0.45f, 0.22f, 0.5f), -25, y);
     } else if (kind == "hash") {
-        const Color c = fade({0.35f, 0.6f, 1, 1}, alpha);
+        const Color c = fade({0.1f, 0.28f, 0.62f, 1}, alpha);
         solidTurned(at(0.28f, 0.05f, 0.12f, 0.9f), -12, c);
         solidTurned(at(0.6f, 0.05f, 0.12f, 0.9f), -12, c);
         solid(b.x + 0.08f * s, b.y + 0.3f * s, b.x + 0.95f * s, b.y + 0.42f * s, c);
         solid(b.x + 0.05f * s, b.y + 0.6f * s, b.x + 0.92f * s, b.y + 0.72f * s, c);
+    } else if (kind == "globe") {
+        const Color blue = fade({0.3f, 0.62f, 0.95f, 1}, alpha), light = fade({0.85f, 0.93f, 1, 1}, alpha);
+        rounded(at(0.05f, 0.05f, 0.9f, 0.9f), blue, fade({0.2f, 0.45f, 0.8f, 1}, alpha), s, 0);
+        rounded(at(0.3f, 0.08f, 0.4f, 0.84f), light, light, s, 0, std::max(1.0f, s * 0.06f));
+        solid(b.x + 0.1f * s, b.y + 0.47f * s, b.x + 0.9f * s, b.y + 0.53f * s, light);
+        solid(b.x + 0.47f * s, b.y + 0.08f * s, b.x + 0.53f * s, b.y + 0.92f * s, light);
+    } else if (kind == "power") {
+        const Color red = fade({0.92f, 0.35f, 0.3f, 1}, alpha);
+        rounded(at(0.12f, 0.16f, 0.76f, 0.76f), red, red, s, 0, std::max(1.5f, s * 0.1f));
+        rounded(at(0.38f, 0.02f, 0.24f, 0.5f), fade({0.97f, 0.97f, 0.98f, 1}, alpha), fade({0.97f, 0.97f, 0.98f, 1}, alpha),
+                s * 0.05f, 0);
+        solid(b.x + 0.45f * s, b.y + 0.06f * s, b.x + 0.55f * s, b.y + 0.48f * s, red);
     } else if (kind == "bill") {
         rounded(at(0.15f, 0.02f, 0.7f, 0.96f), fade({0.98f, 0.98f, 0.96f, 1}, alpha), fade({0.9f, 0.9f, 0.88f, 1}, alpha),
                 s * 0.06f, 0);
@@ -492,6 +504,9 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             std::string iconKind;
             for (const auto& [part, kind] : skin_.icons)
                 if (o->name().find(part) != std::string::npos) iconKind = kind;
+            // A control's caption takes the icon of the control's own name, named whole.
+            if (const GameObject* owner = sel ? o : parent; inControl && owner && iconKind.empty())
+                if (auto found = skin_.icons.find(owner->name()); found != skin_.icons.end()) iconKind = found->second;
             const float iconSide = !iconKind.empty() ? std::min(px.height, size * 1.2f) : 0;
             if (!t->text().empty() && layout.labelOnPlate(*o)) {
                 // Plain labels over the room get a light plate so they read on any background.

@@ -152,6 +152,9 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("modalPanels") && j["modalPanels"].is_array())
         for (const auto& v : j["modalPanels"])
             if (v.is_string()) modalPanels_.push_back(v.get<std::string>());
+    if (j.contains("adSpaces") && j["adSpaces"].is_array())
+        for (const auto& v : j["adSpaces"])
+            if (v.is_string()) adSpaces_.push_back(v.get<std::string>());
     if (j.contains("designedHeights") && j["designedHeights"].is_object())
         for (const auto& [key, v] : j["designedHeights"].items())
             if (v.is_number() && v.get<float>() > 0) designedHeights_[key] = v.get<float>();
@@ -421,6 +424,10 @@ bool UiLayout::closeOpenLists(const GameObject* keep) {
         closed = true;
     }
     return closed;
+}
+
+bool UiLayout::isAdSpace(const GameObject& o) const {
+    return std::find(adSpaces_.begin(), adSpaces_.end(), o.name()) != adSpaces_.end();
 }
 
 bool UiLayout::isModal(const GameObject& o) const {

@@ -124,6 +124,10 @@ public:
     bool nudgeFocused(bool down);
     void clearFocus() { focus_ = {}; }
 
+    /// True for a place the sheet's "adSpaces" name (an ad's view stands there): what it hides is
+    /// hidden from the player for good, not stacked under a window they will close.
+    bool isAdSpace(const GameObject& object) const;
+
     /// True for an object that roots a screen-space UI tree (see the file comment).
     static bool isUiRoot(const GameObject& object);
 
@@ -164,6 +168,7 @@ private:
     void placeOpenLists();
     // What Tab walks through (see moveFocus), found once per build.
     std::vector<std::string> modalPanels_;
+    std::vector<std::string> adSpaces_;
     bool isModal(const GameObject& object) const;
     // Where each element was last laid out outside a modal panel, and of those the ones a modal
     // panel holds now: they are laid out at home, not in the panel's flow.

@@ -129,12 +129,20 @@ bool captionedBefore(const GameObject& o) {
 }
 
 // Whether an opaque element drawn after element `idx` (and not of its family) covers `p`.
+bool isUnderAdSpace(const UiLayout& layout, const UiElement& e) {
+    for (const GameObject* up = e.object.get(); up; up = up->parentPtr())
+        if (layout.isAdSpace(*up)) return true;
+    return false;
+}
+
 bool hiddenAt(const UiLayout& layout, std::size_t idx, Vec2 p) {
     const auto& els = layout.elements();
     const GameObject* self = els[idx].object.get();
     for (std::size_t k = idx + 1; k < els.size(); ++k) {
         const UiElement& c = els[k];
         if (!shown(c) || !c.shows(p) || related(c.object.get(), self)) continue;
+        // An ad's place excuses nothing: the player never sees what lies under it.
+        if (layout.isAdSpace(*c.object.get()) || isUnderAdSpace(layout, c)) continue;
         if (const Image* img = c.object->getComponent<Image>(); img && img->sprite()) return true;
         if (auto col = paint(layout, c); col && col->a >= 0.9f) return true;
     }

@@ -1,10 +1,13 @@
 #include "game/computer/ComputerScene.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ObjectPool.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
@@ -252,8 +255,30 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     Handle<GameObject> screen = make("ComputerScreen", computerObj);
     Handle<GameObject> desktop = make("Desktop", screen, false);
     pc.Desktop = desktop;
+    // The wallpaper first, so everything on the desktop stands over it.
+    bool onPicture = false;
+    if (!c.desktopWallpaper.empty()) {
+        if (std::shared_ptr<engine::Texture> picture = engine::Resources::loadTexture(c.desktopWallpaper)) {
+            Handle<GameObject> wall = make("Wallpaper", desktop);
+            auto& rt = wall->addComponent<engine::RectTransform>();
+            rt.setAnchors({0, 0}, {1, 1});
+            rt.setSizeDelta({0, 0});
+            auto& raw = wall->addComponent<engine::RawImage>();
+            raw.setTexture(std::move(picture));
+            raw.setScaleMode(engine::RawImage::ScaleMode::Cover);
+            onPicture = true;
+        } else {
+            engine::Log::warning("Computer: no wallpaper picture at \"" + c.desktopWallpaper +
+                                 "\"; the desktop shows its plain colour");
+        }
+    }
     pc.Date = makeText("Date", desktop);
     pc.Time = makeText("Time", desktop);
+    if (onPicture) {
+        // The clock reads light on the dark picture.
+        pc.Date->setColor({0.94f, 0.97f, 1.0f});
+        pc.Time->setColor({0.94f, 0.97f, 1.0f});
+    }
     pc.courser = make("courser", desktop);
     pc.DesktopBillNotificaiton = billReminder("DesktopBillNotificaiton", desktop);
     makeButton("OpenWebBrowser", desktop, [](Computer& computer) { computer.OpenWebBrowser(); });

@@ -79,6 +79,7 @@ struct GameContent {
     float graphWidth = 880;
     float graphHeight = 300;
     std::string circleSprite = "Graph/Circle";
+    std::string desktopWallpaper = "game/Computer/Wallpaper"; ///< a picture file; none: the plain desktop colour
     std::vector<std::string> menuBtnsSelected;
     std::vector<std::string> menuBtnsUnSelected;
     // The HUD's sprites: the rig-status images (missing, then no MB, CPU, RAM, SSD, PSU, GPU)
@@ -118,6 +119,7 @@ struct GameContent {
         f("graphWidth", graphWidth);
         f("graphHeight", graphHeight);
         f("circleSprite", circleSprite);
+        f("desktopWallpaper", desktopWallpaper);
         f("menuBtnsSelected", menuBtnsSelected);
         f("menuBtnsUnSelected", menuBtnsUnSelected);
         f("rigInfoImgs", rigInfoImgs);

@@ -152,7 +152,25 @@ TEST(UiLayoutCheck, NamesTheElementAndTheFault) {
              win->addComponent<Image>().setColor({1, 1, 1, 1});
          },
          nullptr, ""},
+        // An ad's place is no window the player closes: what it hides stays hidden.
+        {"a button wholly under an ad's place",
+         [](Handle<GameObject> c) {
+             button("Buy", c, {500, 10}, {200, 40});
+             Handle<GameObject> ad = rect("AdBanner", c, {406, 0}, {468, 60});
+             ad->addComponent<Image>().setColor({0.93f, 0.9f, 0.72f, 1});
+         },
+         "Canvas/Buy", "covered at"},
+        {"a label under an ad's place",
+         [](Handle<GameObject> c) {
+             label("Date", c, {500, 10}, {120, 30}, "1/2/2026");
+             Handle<GameObject> ad = rect("AdBanner", c, {406, 0}, {468, 60});
+             ad->addComponent<Image>().setColor({0.93f, 0.9f, 0.72f, 1});
+             label("Label", ad, {0, 0}, {468, 60}, "Test Ad: banner");
+         },
+         "Canvas/Date", "lies over"},
     };
+    const std::filesystem::path sheet = std::filesystem::temp_directory_path() / "hr_layout_check_ads.json";
+    std::ofstream(sheet) << R"({"placements": {}, "adSpaces": ["AdBanner"]})";
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Engine engine;
@@ -160,6 +178,7 @@ TEST(UiLayoutCheck, NamesTheElementAndTheFault) {
         canvas->addComponent<Canvas>();
         k.build(canvas);
         UiLayout layout;
+        ASSERT_TRUE(layout.loadSheet(sheet));
         layout.build(engine.scenes(), 16.0f / 9.0f);
         const auto faults = checkLayout(layout, font);
         std::string all;
@@ -173,6 +192,7 @@ TEST(UiLayoutCheck, NamesTheElementAndTheFault) {
         });
         EXPECT_TRUE(named) << all;
     }
+    std::filesystem::remove(sheet);
 }
 
 TEST(UiLayoutCheck, MeasuresWithTheFontAndRatesContrastLikeWcag) {
