@@ -210,9 +210,11 @@ void buildBillAndLoan(const GameContent& c, Computer& pc, Handle<GameObject> des
         if (auto* e = computer.gameObject().getComponent<ElectricityManager>()) e->PayBills();
     });
     Handle<GameObject> poor = make("notEnoughMoney", info, false);
+    ButtonCaptions::Message(poor);
     addClose(poor);
     power.notEnoughMoney = poor;
     pc.noBillPanel = make("noBillPanel", bill, false);
+    ButtonCaptions::Message(pc.noBillPanel);
     makeButton("CheckLoan", bill, [](Computer& computer) { computer.CheckLoan(); });
     addClose(bill);
 
@@ -228,6 +230,8 @@ void buildBillAndLoan(const GameContent& c, Computer& pc, Handle<GameObject> des
     });
     pc.LoanFail = make("LoanFail", loanWin, false);
     pc.LoanSuccess = make("LoanSuccess", loanWin, false);
+    ButtonCaptions::Message(pc.LoanFail);
+    ButtonCaptions::Message(pc.LoanSuccess);
     loan.FailPanel = pc.LoanFail;
     loan.RewardSuccessPanel = pc.LoanSuccess;
     loan.ComeLaterPanel = make("ComeLaterPanel", loanWin, false);
@@ -301,6 +305,8 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     Handle<GameObject> minerPanel = make("MinnerManagerPanel", desktop, false);
     pc.MinnerManagerPanel = minerPanel;
     miner.btnPartent = make("btnPartent", minerPanel);
+    miner.emptyNote = make("NoRigsNote", minerPanel, false);
+    ButtonCaptions::Message(miner.emptyNote);
     miner.solBtnPrfab = engine::Widgets::pool("solBtnPrfab", minerPanel, minerRow);
     addClose(minerPanel);
 

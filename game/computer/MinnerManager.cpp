@@ -7,20 +7,23 @@
 
 void MinnerManager::SetMiningManager() {
     EmptyContainer();
+    bool listed = false;
     if (!solBtnPrfab || !btnPartent) {
         engine::Log::error("mining manager: no row template or container; the rig list stays empty");
-        return;
-    }
-    for (RigController* rig : engine::SceneManager::get().findObjectsOfType<RigController>()) {
-        if (!rig->isRigComplete()) continue;
-        engine::Handle<engine::GameObject> row = solBtnPrfab->get(btnPartent);
-        MinnerBtn* btn = row ? row->getComponent<MinnerBtn>() : nullptr;
-        if (!btn) {
-            engine::Log::error("mining manager: a row without its row component");
-            continue;
+    } else {
+        for (RigController* rig : engine::SceneManager::get().findObjectsOfType<RigController>()) {
+            if (!rig->isRigComplete()) continue;
+            engine::Handle<engine::GameObject> row = solBtnPrfab->get(btnPartent);
+            MinnerBtn* btn = row ? row->getComponent<MinnerBtn>() : nullptr;
+            if (!btn) {
+                engine::Log::error("mining manager: a row without its row component");
+                continue;
+            }
+            btn->Int(rig);
+            listed = true;
         }
-        btn->Int(rig);
     }
+    if (emptyNote) emptyNote->setActive(!listed);
 }
 
 void MinnerManager::EmptyContainer() {

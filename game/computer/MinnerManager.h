@@ -12,8 +12,9 @@ class MinnerManager : public Singleton<MinnerManager> {
 public:
     engine::Handle<engine::ObjectPool> solBtnPrfab; ///< rows of the list; each carries a MinnerBtn
     engine::Handle<engine::GameObject> btnPartent;
-    double netwrokHashRate = 0; ///< hashes per second of the whole network (scene setting)
-    float blockTime = 14.91f;   ///< seconds per block
+    engine::Handle<engine::GameObject> emptyNote; ///< says how to get a rig here while the list is empty
+    double netwrokHashRate = 0;                   ///< hashes per second of the whole network (scene setting)
+    float blockTime = 14.91f;                     ///< seconds per block
 
     /// Rebuilds the row list.
     void SetMiningManager();

@@ -47,19 +47,38 @@ void ButtonCaptions::Apply(engine::GameObject& root, const std::map<std::string,
     });
 }
 
+namespace {
+
+// One object of texts from the captions asset, by name.
+std::map<std::string, std::string> section(const char* key, const char* without) {
+    std::map<std::string, std::string> out;
+    const std::string path = "game/Captions";
+    std::optional<nlohmann::json> json = engine::DataFile::load(path, "ButtonCaptions", without);
+    if (!json || !json->contains(key) || !(*json)[key].is_object()) return out;
+    for (const auto& [name, text] : (*json)[key].items()) {
+        if (text.is_string()) out[name] = text.get<std::string>();
+        else engine::Log::warning("captions \"" + path + "\": " + key + " \"" + name + "\" is not text");
+    }
+    return out;
+}
+
+} // namespace
+
 const std::map<std::string, std::string>& ButtonCaptions::SharedValues() {
-    static const std::map<std::string, std::string> values = [] {
-        std::map<std::string, std::string> out;
-        const std::string path = "game/Captions";
-        std::optional<nlohmann::json> json = engine::DataFile::load(path, "ButtonCaptions", "values show without captions");
-        if (!json || !json->contains("Values") || !(*json)["Values"].is_object()) return out;
-        for (const auto& [name, caption] : (*json)["Values"].items()) {
-            if (caption.is_string()) out[name] = caption.get<std::string>();
-            else engine::Log::warning("value captions \"" + path + "\": \"" + name + "\" is not text");
-        }
-        return out;
-    }();
+    static const std::map<std::string, std::string> values = section("Values", "values show without captions");
     return values;
+}
+
+const std::map<std::string, std::string>& ButtonCaptions::SharedMessages() {
+    static const std::map<std::string, std::string> messages = section("Messages", "panels show without words");
+    return messages;
+}
+
+void ButtonCaptions::Message(engine::Handle<engine::GameObject> panel) {
+    if (!panel) return;
+    const auto& messages = SharedMessages();
+    if (auto found = messages.find(panel->name()); found != messages.end())
+        engine::Widgets::text("MessageTxt", panel, found->second);
 }
 
 engine::Handle<engine::Text> ButtonCaptions::CaptionedValue(const std::string& name, engine::Handle<engine::GameObject> parent,

@@ -33,4 +33,10 @@ public:
     /// row holds the value alone.
     static engine::Handle<engine::Text> CaptionedValue(const std::string& name, engine::Handle<engine::GameObject> parent,
                                                        bool captionAfter = false);
+
+    /// Panel name -> what the panel tells the player, from the asset's "Messages" object (read
+    /// once per process).
+    static const std::map<std::string, std::string>& SharedMessages();
+    /// Puts panel `panel`'s message (if the asset has one) on it as a "MessageTxt" label.
+    static void Message(engine::Handle<engine::GameObject> panel);
 };

@@ -81,6 +81,7 @@ TEST_F(ComputerRoom, PayingExactlyWhatIsOwedLeavesNothingAndHidesEveryBadge) {
     ASSERT_TRUE(run("press OpenBill"));
     EXPECT_FALSE(shown(c.billInfoTab));
     EXPECT_TRUE(shown(c.noBillPanel));
+    EXPECT_NE(words(c.noBillPanel), "") << "the window says why there is nothing to pay";
 }
 
 TEST_F(ComputerRoom, TheLoanWindowWithoutARewardedVideoShowsItsFailureStateAndACompletedVideoPays) {
@@ -91,6 +92,7 @@ TEST_F(ComputerRoom, TheLoanWindowWithoutARewardedVideoShowsItsFailureStateAndAC
     EXPECT_TRUE(shown(c.LoanWin));
     EXPECT_FALSE(shown(c.BillWin));
     EXPECT_TRUE(shown(c.LoanFail));
+    EXPECT_NE(words(c.LoanFail), "") << "the player is told why there is no offer";
     EXPECT_FALSE(shown(c.LoanOfferWin));
     EXPECT_FALSE(shown(c.LoanSuccess));
     const float dollars = save().Dollars;
@@ -103,6 +105,7 @@ TEST_F(ComputerRoom, TheLoanWindowWithoutARewardedVideoShowsItsFailureStateAndAC
     EXPECT_FLOAT_EQ(save().Dollars, dollars + static_cast<float>(loan().LoanAmount));
     EXPECT_FLOAT_EQ(readSave()["Dollars"].get<float>(), save().Dollars);
     EXPECT_TRUE(shown(c.LoanSuccess));
+    EXPECT_NE(words(c.LoanSuccess), "");
     // An inactive loan manager takes no payment.
     loan().setEnabled(false);
     AdHarbor::OnRewardedVideoCompleted.raise();

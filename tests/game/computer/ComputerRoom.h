@@ -34,6 +34,14 @@ protected:
         return t ? t->text() : "<no " + name + ">";
     }
 
+    /// What a state panel tells the player (its message label), empty when it says nothing.
+    std::string words(const engine::Handle<engine::GameObject>& panel) {
+        if (!panel) return {};
+        for (std::size_t i = 0; i < panel->childCount(); ++i)
+            if (auto* t = panel->childPtr(i)->getComponent<engine::Text>(); t && panel->childPtr(i)->name() == "MessageTxt")
+                return t->text();
+        return {};
+    }
     /// Walks to the computer, uses it and waits for the flight in.
     void sitDown() {
         runAll({"goto Computer", "aim Computer", "press useCompBtn"});

@@ -12,6 +12,14 @@ namespace {
 
 TEST_F(ComputerRoom, RowsShowCompleteRigsOnlyAndFollowTheRigFromInstallToStop) {
     enterRoom();
+    // Before any rig is complete the list says how to get one there.
+    sitDown();
+    ASSERT_TRUE(run("press OpenMinngManager"));
+    EXPECT_TRUE(rows().empty());
+    ASSERT_TRUE(shown(MinnerManager::Instance()->emptyNote));
+    EXPECT_NE(words(MinnerManager::Instance()->emptyNote), "");
+    runAll({"press LeaveComputer"});
+    engine.runFor(pc().computerCamSpeed + 0.2);
     const std::string rack = buildStarterRig();
     // A second rack with nothing attached gets no row.
     buyAndOpen("Open Frame Rack", 7);
@@ -20,6 +28,7 @@ TEST_F(ComputerRoom, RowsShowCompleteRigsOnlyAndFollowTheRigFromInstallToStop) {
     sitDown();
     ASSERT_TRUE(run("press OpenMinngManager"));
     ASSERT_EQ(rows().size(), 1u);
+    EXPECT_FALSE(shown(MinnerManager::Instance()->emptyNote));
     MinnerBtn& row = *rows()[0];
     EXPECT_EQ(row.Id->text(), std::to_string(save().Rigs.at(0)->RigID));
     EXPECT_EQ(row.Mb->text(), "Basic Motherboard");
