@@ -158,6 +158,9 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("designedHeights") && j["designedHeights"].is_object())
         for (const auto& [key, v] : j["designedHeights"].items())
             if (v.is_number() && v.get<float>() > 0) designedHeights_[key] = v.get<float>();
+    if (j.contains("hugs") && j["hugs"].is_array())
+        for (const auto& v : j["hugs"])
+            if (v.is_string()) hugs_[v.get<std::string>()] = true;
     if (j.contains("heights") && j["heights"].is_object())
         for (const auto& [key, v] : j["heights"].items())
             if (v.is_number() && v.get<float>() > 0) heights_[key] = v.get<float>();
@@ -511,6 +514,14 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     for (const auto& [id, home] : lifted_)
         if (home.get() == &parent)
             if (GameObject* c = homes_[id].object.get()) children.push_back(c);
+    // A hugging holder keeps its seat's width and pivot but is no taller than what it shows.
+    auto hugged = [&](const GameObject& c, Rect r, float pivotY) {
+        if (!hugs_.count(c.name())) return r;
+        const float h = std::min(r.height, intrinsicHeight(c));
+        r.y += (r.height - h) * pivotY;
+        r.height = h;
+        return r;
+    };
     // The sheet's seat for `c` under this holder (its home, for a lifted one).
     auto placementFor = [&](const GameObject& c) -> const UiPlacement* {
         auto it = placements_.find(parent.name() + "/" + c.name());
@@ -526,9 +537,9 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             // A sheet entry may seat an element whose transform gives only its size.
             if (const UiPlacement* seat = placementFor(*c))
                 p = UiPlacement{seat->anchorMin, seat->anchorMax, seat->pivot, seat->position, rt->sizeDelta()};
-            placed.emplace_back(c, placeInParent(p, pr));
+            placed.emplace_back(c, hugged(*c, placeInParent(p, pr), p.pivot.y));
         } else if (const UiPlacement* p = placementFor(*c)) {
-            placed.emplace_back(c, placeInParent(*p, pr));
+            placed.emplace_back(c, hugged(*c, placeInParent(*p, pr), p->pivot.y));
         } else {
             flow.push_back(c);
         }

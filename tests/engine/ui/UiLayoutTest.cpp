@@ -402,3 +402,36 @@ TEST(UiLayout, WhatAModalPanelLiftsOutOfItsHolderKeepsItsPlaceAndComesBackToIt) 
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(UiLayout, AHuggingHolderIsNoTallerThanWhatItShowsAndKeepsItsPivot) {
+    // The rig's status card: a seat 320 high at the window's left middle, holding one line.
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_hug_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {
+        "HUD/rigInfo": {"anchorMin": [0, 0.5], "pivot": [0, 0.5], "position": [16, 0], "size": [320, 320]},
+        "HUD/fixed": {"anchorMin": [1, 1], "pivot": [1, 1], "position": [-16, -16], "size": [320, 320]}},
+        "hugs": ["rigInfo"]})";
+    Handle<GameObject> hud = GameObject::create("HUD");
+    hud->addComponent<CanvasGroup>();
+    for (const char* name : {"rigInfo", "fixed"}) {
+        Handle<GameObject> card = GameObject::create(name, hud);
+        card->addComponent<Image>();
+        GameObject::create("Line", card)->addComponent<Text>("Install the system and start mining");
+    }
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    layout.build(engine.scenes(), kWide);
+    const auto hug = layout.rectOf("rigInfo"), fixed = layout.rectOf("fixed");
+    ASSERT_TRUE(hug && fixed);
+    EXPECT_FLOAT_EQ(fixed->height, 320);
+    EXPECT_GT(hug->height, 20);
+    EXPECT_LT(hug->height, 80);
+    EXPECT_FLOAT_EQ(hug->width, 320);
+    EXPECT_NEAR(hug->y + hug->height / 2, 360, 0.01f) << "centred where the seat was";
+    const auto line = layout.rectOf("Line");
+    ASSERT_TRUE(line);
+    EXPECT_GE(line->y, hug->y);
+    EXPECT_LE(line->y + line->height, hug->y + hug->height + 0.01f);
+    std::filesystem::remove_all(dir);
+}
