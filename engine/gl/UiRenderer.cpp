@@ -284,10 +284,10 @@ bool UiRenderer::loadSkin(const std::filesystem::path& file) {
     number("shadowBlur", k.shadowBlur, 0, 40);
     number("focusRingWidth", k.focusRingWidth, 0, 12);
     number("focusRingGap", k.focusRingGap, 0, 12);
-    for (const char* table : {"icons", "pictures"})
+    for (auto [table, into] : {std::pair{"icons", &k.icons}, {"pictures", &k.pictures}, {"captions", &k.captions}})
         if (j.contains(table) && j[table].is_object())
             for (const auto& [name, v] : j[table].items())
-                if (v.is_string()) (std::string(table) == "icons" ? k.icons : k.pictures)[name] = v.get<std::string>();
+                if (v.is_string()) (*into)[name] = v.get<std::string>();
     skin_ = std::move(k);
     return true;
 }
@@ -434,9 +434,15 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             } else if (tex) {
                 quad(x0, y0, fx1, y1, 0, 0, img->type() == Image::Type::Filled ? img->fillAmount() : 1, 1, c, tex);
             } else if (GLuint pic = picture ? textureFor(picture) : 0) {
-                // A product's picture: square, centred, on a soft card.
+                // A product's picture: square, centred, on a soft card; with words for it, at the
+                // left with the words beside it (a rig's missing part says which).
                 const float side = std::min(px.width, px.height);
-                const Rect sq{x0 + (px.width - side) / 2, y0 + (px.height - side) / 2, side, side};
+                const auto caption = skin_.captions.find(img->spriteName());
+                const bool worded = caption != skin_.captions.end() && px.width > side * 3;
+                const Rect sq{worded ? x0 + inset : x0 + (px.width - side) / 2, y0 + (px.height - side) / 2, side, side};
+                if (worded)
+                    text(caption->second, {sq.x + side + inset, y0, px.width - side - 3 * inset, px.height}, typeSize(15) * scale,
+                         fade(skin_.controlText, e.alpha), false);
                 rounded(sq, fade({0.93f, 0.95f, 0.98f, 1}, e.alpha), fade({0.8f, 0.84f, 0.9f, 1}, e.alpha), radius, 0);
                 quad(sq.x, sq.y, sq.x + sq.width, sq.y + sq.height, 0, 0, 1, 1, fade(Color::white(), e.alpha * img->color().a),
                      pic);

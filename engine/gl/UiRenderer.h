@@ -48,6 +48,7 @@ public:
         float focusRingWidth = 3, focusRingGap = 2;
         std::map<std::string, std::string, std::less<>> icons;    // label name part → icon
         std::map<std::string, std::string, std::less<>> pictures; // sprite name → model name
+        std::map<std::string, std::string, std::less<>> captions; // sprite name → words beside its picture
     };
     using PictureSource = std::function<std::shared_ptr<Texture>(std::string_view modelName)>;
 
