@@ -158,9 +158,10 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
     if (j.contains("designedHeights") && j["designedHeights"].is_object())
         for (const auto& [key, v] : j["designedHeights"].items())
             if (v.is_number() && v.get<float>() > 0) designedHeights_[key] = v.get<float>();
-    if (j.contains("hugs") && j["hugs"].is_array())
-        for (const auto& v : j["hugs"])
-            if (v.is_string()) hugs_[v.get<std::string>()] = true;
+    for (auto [key, into] : {std::pair{"hugs", &hugs_}, {"packs", &packs_}})
+        if (j.contains(key) && j[key].is_array())
+            for (const auto& v : j[key])
+                if (v.is_string()) (*into)[v.get<std::string>()] = true;
     if (j.contains("heights") && j["heights"].is_object())
         for (const auto& [key, v] : j["heights"].items())
             if (v.is_number() && v.get<float>() > 0) heights_[key] = v.get<float>();
@@ -546,7 +547,19 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
     }
     // Flowed and placed children keep their sibling order for drawing.
     std::vector<std::pair<GameObject*, Rect>> all;
-    if (inControl && !flow.empty()) {
+    if (inControl && !flow.empty() && packs_.count(parent.name())) {
+        // Each label as wide as its words (with room for an icon before them), from the left;
+        // what is left over goes to the last.
+        float x = pr.x;
+        for (std::size_t i = 0; i < flow.size(); ++i) {
+            const Text* t = flow[i]->getComponent<Text>();
+            const float size = t ? static_cast<float>(std::max(t->fontSize(), 15)) : 15;
+            const float own = t ? static_cast<float>(t->text().size()) * size * 0.62f + size * 2.2f : 0;
+            const float w = i + 1 == flow.size() ? std::max(0.0f, pr.x + pr.width - x) : std::min(own, pr.x + pr.width - x);
+            all.emplace_back(flow[i], Rect{x, pr.y, w, pr.height});
+            x += w;
+        }
+    } else if (inControl && !flow.empty()) {
         const float w = pr.width / static_cast<float>(flow.size());
         for (std::size_t i = 0; i < flow.size(); ++i)
             all.emplace_back(flow[i], Rect{pr.x + w * static_cast<float>(i), pr.y, w, pr.height});

@@ -191,7 +191,15 @@ PB_GameController& LevelScenes::BuildGameController(const LevelCatalog& c, std::
     ui.RewardsPanel = make("RewardsPanel", panels);
     std::size_t rewards = c.SurvivalLevel.LevelRewards.size();
     for (const LevelData& l : c.Levels) rewards = std::max(rewards, l.LevelRewards.size());
-    for (std::size_t i = 0; i < rewards; ++i) ui.RewardsText.push_back(engine::Widgets::text("RewardsText", ui.RewardsPanel));
+    for (std::size_t i = 0; i < rewards; ++i) {
+        Handle<GameObject> row = make("RewardRow", ui.RewardsPanel);
+        ui.RewardsCaption.push_back(engine::Widgets::text("RewardCaption", row));
+        ui.RewardsText.push_back(engine::Widgets::text("RewardsText", row));
+    }
+    // Without words in the catalogue a reward is called by its type.
+    for (const char* type : {"Coins", "Gems"})
+        if (auto words = c.Labels.find(std::string("Reward_") + type); words != c.Labels.end())
+            ui.RewardWords[type] = words->second;
     ui.ReasonPanel = make("ReasonPanel", panels);
     ui.ReasonIcon = image("ReasonIcon", ui.ReasonPanel);
     ui.ReasonText = engine::Widgets::text("ReasonText", ui.ReasonPanel);

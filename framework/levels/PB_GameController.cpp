@@ -495,6 +495,10 @@ void PB_GameController::GiveRewards() {
             Interface.RewardsText[j]->setText(std::to_string(Rewardamount));
         SaveRewards(level->LevelRewards[j].RewardType, Rewardamount);
         const std::string type(EnumName(level->LevelRewards[j].RewardType));
+        if (j < Interface.RewardsCaption.size() && Interface.RewardsCaption[j]) {
+            auto words = Interface.RewardWords.find(type);
+            Interface.RewardsCaption[j]->setText(words != Interface.RewardWords.end() ? words->second : type);
+        }
         SharedUtils::ShowMessage_PB("Reward # " + std::to_string(j) + "-> " + std::to_string(Rewardamount) + " " + type);
         Echo("Reward " + std::to_string(Rewardamount) + " " + type + " (" + std::to_string(int32_t(TimePerct)) +
              "% of the time left)");

@@ -435,3 +435,33 @@ TEST(UiLayout, AHuggingHolderIsNoTallerThanWhatItShowsAndKeepsItsPivot) {
     EXPECT_LE(line->y + line->height, hug->y + hug->height + 0.01f);
     std::filesystem::remove_all(dir);
 }
+
+TEST(UiLayout, APackedRowSetsItsLabelsAtTheirOwnWidthsFromTheLeft) {
+    // "Cash 1000" on a 520-wide card: the amount beside its word, not half the card away.
+    Engine engine;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_pack_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "sheet.json") << R"({"placements": {
+        "Canvas/Card": {"anchorMin": [0.5, 0.5], "size": [520, 110]}},
+        "rows": ["Packed", "Shared"], "packs": ["Packed"]})";
+    Handle<GameObject> canvas = GameObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    Handle<GameObject> card = GameObject::create("Card", canvas);
+    for (const char* row : {"Packed", "Shared"}) {
+        Handle<GameObject> r = GameObject::create(row, card);
+        GameObject::create(std::string(row) + "Word", r)->addComponent<Text>("Cash");
+        GameObject::create(std::string(row) + "Amount", r)->addComponent<Text>("1000");
+    }
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    layout.build(engine.scenes(), kWide);
+    const auto row = layout.rectOf("Packed"), word = layout.rectOf("PackedWord"), amount = layout.rectOf("PackedAmount");
+    const auto shared = layout.rectOf("SharedAmount");
+    ASSERT_TRUE(row && word && amount && shared);
+    EXPECT_FLOAT_EQ(word->x, row->x);
+    EXPECT_FLOAT_EQ(amount->x, word->x + word->width) << "the amount follows its word";
+    EXPECT_LT(amount->x - row->x, row->width / 4);
+    EXPECT_FLOAT_EQ(amount->x + amount->width, row->x + row->width) << "the last takes what is left";
+    EXPECT_NEAR(shared->x - row->x, row->width / 2, 0.01f) << "an ordinary row still shares its width";
+    std::filesystem::remove_all(dir);
+}

@@ -106,10 +106,12 @@ TEST(GameController, RewardsFollowTheTimeLeftAtTheEdgesOfEachCondition) {
         EXPECT_FLOAT_EQ(SaveData::Instance->Dollars, 5000.0f + float(c.coins));
         EXPECT_EQ(SaveData::Instance->Gems, c.gems);
         world.engine().runFor(2.2);
-        auto texts = world.scenes().findByName("RewardsPanel")->getComponentsInChildren<engine::Text>();
-        ASSERT_EQ(texts.size(), 2u);
-        EXPECT_EQ(texts[0]->text(), std::to_string(c.coins));
-        EXPECT_EQ(texts[1]->text(), std::to_string(c.gems));
+        // Each amount beside what it is (the test catalogue has no words for them: their types).
+        std::vector<std::string> amounts, captions;
+        for (engine::Text* t : world.scenes().findByName("RewardsPanel")->getComponentsInChildren<engine::Text>())
+            (t->gameObject().name() == "RewardsText" ? amounts : captions).push_back(t->text());
+        EXPECT_EQ(amounts, (std::vector<std::string>{std::to_string(c.coins), std::to_string(c.gems)}));
+        EXPECT_EQ(captions, (std::vector<std::string>{"Coins", "Gems"}));
     }
 }
 
