@@ -517,9 +517,11 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             if (!t->text().empty() && layout.labelOnPlate(*o)) {
                 // Plain labels over the room get a light plate so they read on any background.
                 const float w = std::min(px.width, font_.measure(t->text(), size) + 10 + iconSide + (iconSide > 0 ? inset : 0));
-                rounded({x0, y0, w, px.height}, fade(skin_.plate, e.alpha), fade(skin_.plate, e.alpha),
+                // Under centred words the plate is centred too.
+                const float px0 = t->centred() ? x0 + (px.width - w) / 2 : x0;
+                rounded({px0, y0, w, px.height}, fade(skin_.plate, e.alpha), fade(skin_.plate, e.alpha),
                         std::min(radius, px.height / 2), 0);
-                if (e.lifted && !rings.empty()) rings.back().first.width = w; // the ring hugs the plate
+                if (e.lifted && !rings.empty()) rings.back().first = {px0, y0, w, px.height}; // the ring hugs the plate
             }
             if (iconSide > 0) {
                 icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);

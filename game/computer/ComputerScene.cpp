@@ -296,6 +296,11 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     pc.WebBrowser = browser;
     Handle<GameObject> home = make("WebBrowserHome", browser);
     pc.WebBrowserHome = home;
+    // The home page's masthead, over its links.
+    if (Handle<engine::Text> masthead = ButtonCaptions::Message(home)) {
+        masthead->setFontSize(32);
+        masthead->setCentred(true);
+    }
     makeButton("OpenOnlineStore", home, [](Computer& computer) { computer.OpenOnlineStore(); });
     pc.WebBillNotificaiton.push_back(billReminder("WebBillNotificaiton", home));
     makeButton("OpenBill", home, [](Computer& computer) { computer.OpenBill(); });

@@ -74,11 +74,11 @@ const std::map<std::string, std::string>& ButtonCaptions::SharedMessages() {
     return messages;
 }
 
-void ButtonCaptions::Message(engine::Handle<engine::GameObject> panel) {
-    if (!panel) return;
+engine::Handle<engine::Text> ButtonCaptions::Message(engine::Handle<engine::GameObject> panel) {
+    if (!panel) return {};
     const auto& messages = SharedMessages();
-    if (auto found = messages.find(panel->name()); found != messages.end())
-        engine::Widgets::text("MessageTxt", panel, found->second);
+    auto found = messages.find(panel->name());
+    return found != messages.end() ? engine::Widgets::text("MessageTxt", panel, found->second) : engine::Handle<engine::Text>{};
 }
 
 engine::Handle<engine::Text> ButtonCaptions::CaptionedValue(const std::string& name, engine::Handle<engine::GameObject> parent,

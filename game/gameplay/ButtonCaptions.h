@@ -37,6 +37,7 @@ public:
     /// Panel name -> what the panel tells the player, from the asset's "Messages" object (read
     /// once per process).
     static const std::map<std::string, std::string>& SharedMessages();
-    /// Puts panel `panel`'s message (if the asset has one) on it as a "MessageTxt" label.
-    static void Message(engine::Handle<engine::GameObject> panel);
+    /// Puts panel `panel`'s message (if the asset has one) on it as a "MessageTxt" label; the
+    /// label, or none.
+    static engine::Handle<engine::Text> Message(engine::Handle<engine::GameObject> panel);
 };
