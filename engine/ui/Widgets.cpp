@@ -2,6 +2,8 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -27,6 +29,17 @@ Handle<Image> Widgets::fillBar(const std::string& name, Handle<GameObject> paren
     fill->setType(Image::Type::Filled);
     fill->setFillAmount(0);
     return fill;
+}
+
+Handle<RawImage> Widgets::backdrop(const std::string& name, Handle<GameObject> parent, std::shared_ptr<Texture> picture) {
+    Handle<GameObject> o = GameObject::create(name, parent);
+    auto& rt = o->addComponent<RectTransform>();
+    rt.setAnchors({0, 0}, {1, 1});
+    rt.setSizeDelta({0, 0});
+    auto& raw = o->addComponent<RawImage>();
+    raw.setTexture(std::move(picture));
+    raw.setScaleMode(RawImage::ScaleMode::Cover);
+    return Handle<RawImage>(&raw);
 }
 
 Handle<Button> Widgets::button(const std::string& name, Handle<GameObject> parent) {

@@ -8,13 +8,16 @@
 #include "engine/ui/ObjectPool.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
 
 class Button;
 class Image;
+class RawImage;
 class Text;
+struct Texture;
 
 class Widgets {
 public:
@@ -26,6 +29,8 @@ public:
     static Handle<Image> image(const std::string& name, Handle<GameObject> parent, const std::string& sprite = {});
     /// A filled image that starts empty (progress and loading bars).
     static Handle<Image> fillBar(const std::string& name, Handle<GameObject> parent);
+    /// A picture that covers its parent in its own proportions (backdrops, wallpapers).
+    static Handle<RawImage> backdrop(const std::string& name, Handle<GameObject> parent, std::shared_ptr<Texture> picture);
     /// An object with an Image, a Button and a "Label" child reading `name`.
     static Handle<Button> button(const std::string& name, Handle<GameObject> parent);
     /// Same, calling `onClick` when pressed.

@@ -6,10 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/storage/JsonRecord.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
 
 using engine::GameObject;
 
@@ -126,13 +125,7 @@ bool ScreenLook::AddBackdrop(engine::Handle<GameObject> root, std::string_view s
                              " shows a plain page");
         return false;
     }
-    engine::Handle<GameObject> o = GameObject::create("Backdrop", root);
-    auto& rt = o->addComponent<engine::RectTransform>();
-    rt.setAnchors({0, 0}, {1, 1});
-    rt.setSizeDelta({0, 0});
-    auto& raw = o->addComponent<engine::RawImage>();
-    raw.setTexture(std::move(picture));
-    raw.setScaleMode(engine::RawImage::ScaleMode::Cover);
+    engine::Widgets::backdrop("Backdrop", root, std::move(picture));
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ObjectPool.h"
-#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
@@ -263,13 +262,7 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
     bool onPicture = false;
     if (!c.desktopWallpaper.empty()) {
         if (std::shared_ptr<engine::Texture> picture = engine::Resources::loadTexture(c.desktopWallpaper)) {
-            Handle<GameObject> wall = make("Wallpaper", desktop);
-            auto& rt = wall->addComponent<engine::RectTransform>();
-            rt.setAnchors({0, 0}, {1, 1});
-            rt.setSizeDelta({0, 0});
-            auto& raw = wall->addComponent<engine::RawImage>();
-            raw.setTexture(std::move(picture));
-            raw.setScaleMode(engine::RawImage::ScaleMode::Cover);
+            engine::Widgets::backdrop("Wallpaper", desktop, std::move(picture));
             onPicture = true;
         } else {
             engine::Log::warning("Computer: no wallpaper picture at \"" + c.desktopWallpaper +

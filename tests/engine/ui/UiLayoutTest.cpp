@@ -44,6 +44,23 @@ void expectRect(const UiLayout& layout, const char* name, Rect want) {
     EXPECT_NEAR(r->height, want.height, 1e-3f);
 }
 
+// A layout sheet in a temp file, gone with the test (a failed assertion included).
+class SheetFile {
+public:
+    SheetFile(const std::string& name, const std::string& json)
+        : dir_(std::filesystem::temp_directory_path() / ("hr_ui_" + name + "_test")) {
+        std::filesystem::create_directories(dir_);
+        std::ofstream(file()) << json;
+    }
+    ~SheetFile() { std::filesystem::remove_all(dir_); }
+    SheetFile(const SheetFile&) = delete;
+    SheetFile& operator=(const SheetFile&) = delete;
+    std::filesystem::path file() const { return dir_ / "sheet.json"; }
+
+private:
+    std::filesystem::path dir_;
+};
+
 } // namespace
 
 TEST(UiLayout, RectTransformsResolveThroughTheParentChainAndFollowTheWindow) {
@@ -181,9 +198,7 @@ TEST(UiLayout, SheetPlacesPlainElementsAndABrokenSheetIsReportedNotFatal) {
 
 TEST(UiLayout, AScreenThatCoversTheWindowTakesTheOverlayItNamesOffWithIt) {
     Engine engine;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_hidden_test";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "sheet.json") << R"({"placements": {}, "hiddenWhile": {"Desktop": ["HUD/cashTxt", "Controls"]}})";
+    const SheetFile sheet("hidden", R"({"placements": {}, "hiddenWhile": {"Desktop": ["HUD/cashTxt", "Controls"]}})");
 
     Handle<GameObject> desktop = GameObject::create("Desktop");
     desktop->addComponent<Canvas>();
@@ -201,7 +216,7 @@ TEST(UiLayout, AScreenThatCoversTheWindowTakesTheOverlayItNamesOffWithIt) {
     GameObject::create("cashTxt", bank)->addComponent<Text>("5000");
 
     UiLayout layout;
-    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    ASSERT_TRUE(layout.loadSheet(sheet.file()));
     layout.build(engine.scenes(), kWide);
     auto count = [&](const char* name) {
         int n = 0;
@@ -217,15 +232,12 @@ TEST(UiLayout, AScreenThatCoversTheWindowTakesTheOverlayItNamesOffWithIt) {
     layout.build(engine.scenes(), kWide);
     EXPECT_EQ(count("cashTxt"), 2);
     EXPECT_EQ(count("Joystick"), 1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(UiLayout, AListTallerThanItsHolderShowsWhatFitsAndTheWheelTurnsItToItsEnd) {
     Engine engine;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_scroll_test";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "sheet.json") << R"({"placements": {"Rows": {"anchorMin": [0.5, 0.5], "size": [300, 200]}},
-        "scrolls": ["Rows"]})";
+    const SheetFile sheet("scroll", R"({"placements": {"Rows": {"anchorMin": [0.5, 0.5], "size": [300, 200]}},
+        "scrolls": ["Rows"]})");
     Handle<GameObject> canvas = GameObject::create("Canvas");
     canvas->addComponent<Canvas>();
     Handle<GameObject> rows = GameObject::create("Rows", canvas);
@@ -234,7 +246,7 @@ TEST(UiLayout, AListTallerThanItsHolderShowsWhatFitsAndTheWheelTurnsItToItsEnd) 
         b->addComponent<Button>();
     }
     UiLayout layout;
-    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    ASSERT_TRUE(layout.loadSheet(sheet.file()));
     layout.build(engine.scenes(), kWide);
     const Rect box = *layout.rectOf("Rows");
     auto shown = [&] {
@@ -269,7 +281,6 @@ TEST(UiLayout, AListTallerThanItsHolderShowsWhatFitsAndTheWheelTurnsItToItsEnd) 
     GameObject* hit = layout.hitTest(layout.rectOf("Row11")->center());
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->name(), "Row11");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(UiLayout, AViewportCutsARowAtItsEdgeAndClicksOnTheCutPartGoToWhatLiesBehind) {
@@ -322,9 +333,7 @@ TEST(UiLayout, AViewportCutsARowAtItsEdgeAndClicksOnTheCutPartGoToWhatLiesBehind
 
 TEST(UiLayout, AScreenBuiltForATallerCanvasIsScaledIntoTheWindow) {
     Engine engine;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_designed_test";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "sheet.json") << R"({"placements": {}, "designedHeights": {"Dialog": 1080}})";
+    const SheetFile sheet("designed", R"({"placements": {}, "designedHeights": {"Dialog": 1080}})");
     for (const char* name : {"Dialog", "Plain"}) {
         Handle<GameObject> root = GameObject::create(name);
         root->addComponent<Canvas>();
@@ -333,25 +342,22 @@ TEST(UiLayout, AScreenBuiltForATallerCanvasIsScaledIntoTheWindow) {
             ->addComponent<Button>();
     }
     UiLayout layout;
-    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    ASSERT_TRUE(layout.loadSheet(sheet.file()));
     layout.build(engine.scenes(), kWide);
     // Two thirds of everything: 1920 x 1080 onto 1280 x 720.
     expectRect(layout, "DialogBtn", {640 - 120, 360 + 200 - 30, 240, 60});
     expectRect(layout, "PlainBtn", {640 - 180, 360 + 300 - 45, 360, 90});
-    std::filesystem::remove_all(dir);
 }
 
 TEST(UiLayout, WhatAModalPanelLiftsOutOfItsHolderKeepsItsPlaceAndComesBackToIt) {
     // A guide's card takes the element it points at under its panel; the element must stay
     // where the player knows it, ringed, and must not join the card's flow.
     Engine engine;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_lifted_test";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "sheet.json") << R"({"placements": {
+    const SheetFile sheet("lifted", R"({"placements": {
         "HUD/coinTxtRow": {"anchorMin": [0, 1], "pivot": [0, 1], "position": [16, -50], "size": [280, 30]},
         "HUD/rayAim": {"anchorMin": [0.5, 0.5], "size": [8, 8]},
         "HUD/Guide": {"anchorMin": [0.5, 1], "pivot": [0.5, 1], "position": [0, -112], "size": [560, 124]}},
-        "rows": ["coinTxtRow"], "modalPanels": ["Guide"]})";
+        "rows": ["coinTxtRow"], "modalPanels": ["Guide"]})");
     Handle<GameObject> hud = GameObject::create("HUD");
     hud->addComponent<CanvasGroup>();
     Handle<GameObject> row = GameObject::create("coinTxtRow", hud);
@@ -365,7 +371,7 @@ TEST(UiLayout, WhatAModalPanelLiftsOutOfItsHolderKeepsItsPlaceAndComesBackToIt) 
     card->addComponent<Text>("Your coins show here.");
 
     UiLayout layout;
-    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    ASSERT_TRUE(layout.loadSheet(sheet.file()));
     auto element = [&](const char* name) -> const UiElement* {
         for (const UiElement& e : layout.elements())
             if (e.object && e.object->name() == name) return &e;
@@ -400,18 +406,15 @@ TEST(UiLayout, WhatAModalPanelLiftsOutOfItsHolderKeepsItsPlaceAndComesBackToIt) 
         EXPECT_FALSE(element(target->name().c_str())->lifted);
         EXPECT_FLOAT_EQ(element(target->name().c_str())->rect.x, want.x);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(UiLayout, AHuggingHolderIsNoTallerThanWhatItShowsAndKeepsItsPivot) {
     // The rig's status card: a seat 320 high at the window's left middle, holding one line.
     Engine engine;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_hug_test";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "sheet.json") << R"({"placements": {
+    const SheetFile sheet("hug", R"({"placements": {
         "HUD/rigInfo": {"anchorMin": [0, 0.5], "pivot": [0, 0.5], "position": [16, 0], "size": [320, 320]},
         "HUD/fixed": {"anchorMin": [1, 1], "pivot": [1, 1], "position": [-16, -16], "size": [320, 320]}},
-        "hugs": ["rigInfo"]})";
+        "hugs": ["rigInfo"]})");
     Handle<GameObject> hud = GameObject::create("HUD");
     hud->addComponent<CanvasGroup>();
     for (const char* name : {"rigInfo", "fixed"}) {
@@ -420,7 +423,7 @@ TEST(UiLayout, AHuggingHolderIsNoTallerThanWhatItShowsAndKeepsItsPivot) {
         GameObject::create("Line", card)->addComponent<Text>("Install the system and start mining");
     }
     UiLayout layout;
-    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    ASSERT_TRUE(layout.loadSheet(sheet.file()));
     layout.build(engine.scenes(), kWide);
     const auto hug = layout.rectOf("rigInfo"), fixed = layout.rectOf("fixed");
     ASSERT_TRUE(hug && fixed);
@@ -433,17 +436,14 @@ TEST(UiLayout, AHuggingHolderIsNoTallerThanWhatItShowsAndKeepsItsPivot) {
     ASSERT_TRUE(line);
     EXPECT_GE(line->y, hug->y);
     EXPECT_LE(line->y + line->height, hug->y + hug->height + 0.01f);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(UiLayout, APackedRowSetsItsLabelsAtTheirOwnWidthsFromTheLeft) {
     // "Cash 1000" on a 520-wide card: the amount beside its word, not half the card away.
     Engine engine;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hr_ui_pack_test";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "sheet.json") << R"({"placements": {
+    const SheetFile sheet("pack", R"({"placements": {
         "Canvas/Card": {"anchorMin": [0.5, 0.5], "size": [520, 110]}},
-        "rows": ["Packed", "Shared"], "packs": ["Packed"]})";
+        "rows": ["Packed", "Shared"], "packs": ["Packed"]})");
     Handle<GameObject> canvas = GameObject::create("Canvas");
     canvas->addComponent<Canvas>();
     Handle<GameObject> card = GameObject::create("Card", canvas);
@@ -453,7 +453,7 @@ TEST(UiLayout, APackedRowSetsItsLabelsAtTheirOwnWidthsFromTheLeft) {
         GameObject::create(std::string(row) + "Amount", r)->addComponent<Text>("1000");
     }
     UiLayout layout;
-    ASSERT_TRUE(layout.loadSheet(dir / "sheet.json"));
+    ASSERT_TRUE(layout.loadSheet(sheet.file()));
     layout.build(engine.scenes(), kWide);
     const auto row = layout.rectOf("Packed"), word = layout.rectOf("PackedWord"), amount = layout.rectOf("PackedAmount");
     const auto shared = layout.rectOf("SharedAmount");
@@ -463,5 +463,4 @@ TEST(UiLayout, APackedRowSetsItsLabelsAtTheirOwnWidthsFromTheLeft) {
     EXPECT_LT(amount->x - row->x, row->width / 4);
     EXPECT_FLOAT_EQ(amount->x + amount->width, row->x + row->width) << "the last takes what is left";
     EXPECT_NEAR(shared->x - row->x, row->width / 2, 0.01f) << "an ordinary row still shares its width";
-    std::filesystem::remove_all(dir);
 }
