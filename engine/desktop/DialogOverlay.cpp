@@ -19,7 +19,7 @@ namespace {
 // Above the game's screens and its test ads: a dialogue is what the player must answer first.
 constexpr int kSortOrder = 1100;
 constexpr float kButtonWidth = 160, kButtonHeight = 44, kGap = 16;
-constexpr float kWindowWidth = 640, kTextWidth = 600, kMinHeight = 240;
+constexpr float kWindowWidth = 640, kTextWidth = 600, kMinHeight = 180;
 // Above the message: the title; below it: the buttons' row. Canvas units, as the window's size.
 constexpr float kMessageTop = 64, kBelowMessage = 86, kMaxMessageHeight = 420;
 // The renderer's text rules: nothing below 15 drawn, lines 1.25 sizes apart, a few units of inset.

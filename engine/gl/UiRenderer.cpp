@@ -453,6 +453,10 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 card(f, shade(c, 1.04f), shade(c, 0.94f), 1);
             } else if (img->spriteName().find("Circle") != std::string::npos) {
                 rounded(px, c, c, std::max(px.width, px.height), 0);
+            } else if (img->type() != Image::Type::Filled && px.width >= 12 && px.height >= 12 &&
+                       (px.width < static_cast<float>(width) - 1 || px.height < static_cast<float>(height) - 1)) {
+                // Plates and windows share the controls' corners; what covers the window stays square.
+                rounded(px, c, c, std::min(radius, px.height / 2), 0);
             } else {
                 solid(x0, y0, fx1, y1, c);
             }
