@@ -287,12 +287,16 @@ def floor(p):
     w, h, d = p["size"]
     m = Model((w, h, d))
     plank = p["plank"]
-    # A dark board just under the planks' tops: the seams between them show it, not the sky.
-    m.box((w, h - 0.008, d), (0, -0.004, 0), "wood_seam")
     n = int(w / plank)
+    # Boards only as deep as can be seen: a board's sides are drawn where a neighbour hides them,
+    # and a deep board's add up to several screens of hidden pixels. A dark seam fills each gap.
+    t = p.get("boards", h)
+    gap = plank * 0.015
     for i in range(n):
         x = -w / 2 + plank * (i + 0.5)
-        m.box((plank * 0.985, h, d), (x, 0, 0), p["woods"][i % len(p["woods"])])
+        m.box((plank - gap, t, d), (x, h / 2 - t / 2, 0), p["woods"][i % len(p["woods"])])
+        if i > 0 and "seam" in p:
+            m.box((gap, t, d), (x - plank / 2, h / 2 - t / 2 - 0.004, 0), p["seam"])
     sk = p["skirting"]
     for sx, sz, lx, lz in ((0, -1, w, sk[1]), (0, 1, w, sk[1]), (-1, 0, sk[1], d), (1, 0, sk[1], d)):
         m.box((lx, sk[0], lz), (sx * (w / 2 - sk[1] / 2), h / 2 + sk[0] / 2, sz * (d / 2 - sk[1] / 2)), "skirting")

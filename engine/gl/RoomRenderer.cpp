@@ -129,12 +129,15 @@ void main() {
     float a = rough * rough;
     float power = min(2.0 / max(a * a, 0.0005) - 2.0, 2048.0);
     vec3 c = shade(n, v, uSun, vec3(2.7, 2.55, 2.35) * lit(), diffuse, f0, power);
+    // The fill lights light diffusely: their highlights, small and dim beside the sun's, cost a
+    // software rasteriser a third of the room's shading.
+    vec3 fill = vec3(0.0);
     for (int i = 0; i < 2; ++i) {
         vec3 d = uFillAt[i] - vWorld;
         float d2 = dot(d, d);
-        float fall = 1.0 / (1.0 + 0.35 * d2);
-        c += shade(n, v, d * inversesqrt(d2), uFillColor[i] * fall, diffuse, f0, power);
+        fill += uFillColor[i] * (max(dot(n, d), 0.0) * inversesqrt(d2) / (1.0 + 0.35 * d2));
     }
+    c += diffuse * (1.0 - f0) * (1.0 / PI) * fill;
 #endif
     vec3 ambient = mix(vec3(0.16, 0.13, 0.1), vec3(0.3, 0.34, 0.42), n.y * 0.5 + 0.5) * vOcclusion;
     c += ambient * (diffuse + f0 * (1.2 - rough));
@@ -191,32 +194,35 @@ void main() {
 )";
 
 const char* kEdgeFragment = R"(#version 330 core
+#extension GL_ARB_gpu_shader5 : enable
 in vec2 vUv;
 uniform sampler2D uColor;
 uniform vec2 uTexel;
 out vec4 outColor;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
+    // Green stands in for luma (it carries most of it): four neighbours across and below, above and
+    // beside. Every read costs a software rasteriser about as much as the pass itself; two
+    // gathers of four bring in what four reads would.
+#ifdef GL_ARB_gpu_shader5
+    vec4 below = textureGather(uColor, vUv - 0.5 * uTexel, 1); // left, this, below, below left
+    vec4 above = textureGather(uColor, vUv + 0.5 * uTexel, 1); // above, above right, right, this
+    float w = below.x, s = below.z, n = above.x, e = above.z;
+#else
     ivec2 at = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(uColor, 0) - 1;
-    // Corners read straight (no filtering), kept inside the picture at its edges.
-    ivec2 lo2 = max(at - 1, ivec2(0)), hi2 = min(at + 1, last);
-    vec3 m = texelFetch(uColor, at, 0).rgb;
-    float nw = luma(texelFetch(uColor, ivec2(lo2.x, hi2.y), 0).rgb);
-    float ne = luma(texelFetch(uColor, hi2, 0).rgb);
-    float sw = luma(texelFetch(uColor, lo2, 0).rgb);
-    float se = luma(texelFetch(uColor, ivec2(hi2.x, lo2.y), 0).rgb);
-    float lm = luma(m);
-    float lo = min(lm, min(min(nw, ne), min(sw, se)));
-    float hi = max(lm, max(max(nw, ne), max(sw, se)));
-    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
-    float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
+    float w = texelFetch(uColor, ivec2(max(at.x - 1, 0), at.y), 0).g;
+    float e = texelFetch(uColor, ivec2(min(at.x + 1, last.x), at.y), 0).g;
+    float s = texelFetch(uColor, ivec2(at.x, max(at.y - 1, 0)), 0).g;
+    float n = texelFetch(uColor, ivec2(at.x, min(at.y + 1, last.y)), 0).g;
+#endif
+    // Along the edge (across the change), stretched the more the edge runs along a pixel axis;
+    // two filtered taps on it blend. On a flat face the taps land on the pixel itself.
+    vec2 dir = 2.0 * vec2(s - n, w - e);
+    float reduce = max((n + s + e + w) * (0.25 / 8.0), 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uColor, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uColor, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uColor, vUv - dir * 0.5).rgb + texture(uColor, vUv + dir * 0.5).rgb);
-    float lb = luma(b);
-    outColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+    vec3 a = 0.5 * (texture(uColor, vUv - dir * (1.0 / 6.0)).rgb + texture(uColor, vUv + dir * (1.0 / 6.0)).rgb);
+    outColor = vec4(a, 1.0);
 }
 )";
 
@@ -685,8 +691,9 @@ void RoomRenderer::collectModel(const GameObject* o, const Model& model, const M
                 continue;
             }
         }
-        // Turning parts move every frame: left out of the sun's map, which is kept while nothing else moves.
-        push(out, m, c, mat, outline, p.size * scaleOf, 1, !(p.spins && drive.running));
+        // Turning parts (fans, inside their shrouds) cast no sun shadow: the map is kept while they
+        // turn, and a rig starting or stopping does not draw it again.
+        push(out, m, c, mat, outline, p.size * scaleOf, 1, !p.spins);
     }
 }
 
@@ -762,7 +769,11 @@ void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool 
         const Renderer* r = o.getComponent<Renderer>();
         const bool drives = m->hasSpinning ||
                             std::any_of(m->parts.begin(), m->parts.end(), [](const ModelPart& p) { return p.blinks; });
+        // The floor, like the walls on it, casts on nothing inside the room.
+        const bool keep = movingNow_;
+        if (o.name() == style_.wallsAround) movingNow_ = true;
         collectModel(&o, *m, model, r ? r->color() : Color::white(), outline, drives ? driveFor(o) : Drive{}, out);
+        movingNow_ = keep;
     } else {
         trs(box.center(), Quat::identity(), box.size(), local.m);
         multiply(base.m, local.m, model.m);
@@ -786,7 +797,7 @@ void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool 
                 push(out, pmw, c, plain, outline, {s.x * part[1].x, s.y * part[1].y, s.z * part[1].z});
             }
         } else {
-            push(out, model, c, plain, outline, box.size());
+            push(out, model, c, plain, outline, box.size(), 1, o.name() != style_.wallsAround);
         }
     }
     if (o.name() == style_.wallsAround) collectRoom(o, box, out);
@@ -803,10 +814,11 @@ void RoomRenderer::collectRoom(const GameObject& floor, const BoxCollider& box, 
                               {{0, h / 2, -s.z / 2 - th / 2}, {s.x + 2 * th, h, th}},
                               {{s.x / 2 + th / 2, h / 2, 0}, {th, h, s.z}},
                               {{-s.x / 2 - th / 2, h / 2, 0}, {th, h, s.z}}};
+    // The shell casts no sun shadow: the ceiling would put the whole room in its shade.
     for (const auto& w : walls) {
         Mat4 m;
         trs(top + w[0], Quat::identity(), w[1], m.m);
-        push(out, m, style_.wallColor, wallMaterial_, false, w[1]);
+        push(out, m, style_.wallColor, wallMaterial_, false, w[1], 1, false);
     }
     const auto& mats = models_.materials();
     for (const ModelPart& p : models_.decor()) {
