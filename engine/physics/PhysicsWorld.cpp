@@ -161,7 +161,7 @@ PhysicsWorld::PairKey PhysicsWorld::keyOf(const Collider& a, const Collider& b) 
 }
 
 PhysicsWorld::PhysicsWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : bodyPool_(std::make_unique<BodyPool>()), config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())), broadphase_(std::make_unique<Broadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
@@ -184,7 +184,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (Rigidbody* b : bodies_) {
         if (b->body_ && b->body_->isInWorld()) world_->removeRigidBody(b->body_.get());
         b->body_.reset();
-        b->compound_.reset();
+        b->compound_ = nullptr;
         b->world_ = nullptr;
     }
     colliders_.clear();
@@ -359,9 +359,8 @@ void PhysicsWorld::add(Rigidbody& b) {
     b.world_ = this;
     b.transform().carryPhysics(1);
     addMember(bodies_, b);
-    b.compound_ = std::make_unique<btCompoundShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, b.compound_.get());
-    b.body_ = std::make_unique<btRigidBody>(info);
+    b.body_ = bodyPool_->make(b.mass_);
+    b.compound_ = &BodyPool::compoundOf(*b.body_);
     b.body_->setUserPointer(&b);
     Transform& t = b.transform();
     b.body_->setWorldTransform(pose(t.position(), t.rotation()));
@@ -379,7 +378,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
     for (int i = 0; i < b.compound_->getNumChildShapes(); ++i)
         if (auto* c = static_cast<Collider*>(b.compound_->getChildShape(i)->getUserPointer())) c->body_ = nullptr;
     b.body_.reset();
-    b.compound_.reset();
+    b.compound_ = nullptr;
     b.world_ = nullptr;
     b.transform().carryPhysics(-1);
     eraseMember(bodies_, b);
@@ -408,7 +407,7 @@ void PhysicsWorld::forget(Rigidbody& b) {
     for (Collider* c : colliders_)
         if (c->body_ == &b) c->body_ = nullptr;
     b.body_.reset();
-    b.compound_.reset();
+    b.compound_ = nullptr;
     b.world_ = nullptr;
     eraseMember(bodies_, b);
 }

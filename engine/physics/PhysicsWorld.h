@@ -26,6 +26,7 @@ class btTransform;
 
 namespace engine {
 
+class BodyPool;
 class Collider;
 class Rigidbody;
 class GameObject;
@@ -124,6 +125,8 @@ private:
     void reportTrigger(const TriggerPair& p, bool enter, const PairKey* key);
     void notifyObject(Handle<GameObject> target, Handle<Collider> other, bool enter, const PairKey* key);
 
+    // First, so it outlasts every body (the destructor lets them go before the rest).
+    std::unique_ptr<BodyPool> bodyPool_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
