@@ -412,16 +412,16 @@ void PhysicsWorld::forget(Rigidbody& b) {
     eraseMember(bodies_, b);
 }
 
-template <class T> void PhysicsWorld::addMember(std::vector<T*>& list, T& m) {
-    m.worldSlot_ = list.size();
+template <class T> void PhysicsWorld::addMember(std::vector<T*>& list, T& m, std::size_t T::*slot) {
+    m.*slot = list.size();
     list.push_back(&m);
 }
 
-template <class T> void PhysicsWorld::eraseMember(std::vector<T*>& list, T& m) {
-    std::size_t i = m.worldSlot_;
+template <class T> void PhysicsWorld::eraseMember(std::vector<T*>& list, T& m, std::size_t T::*slot) {
+    std::size_t i = m.*slot;
     if (i >= list.size() || list[i] != &m) return;
     list[i] = list.back();
-    list[i]->worldSlot_ = i;
+    list[i]->*slot = i;
     list.pop_back();
 }
 
@@ -429,6 +429,7 @@ void PhysicsWorld::makeStandalone(Collider& c) {
     markMembership();
     ensureShape(c);
     c.object_ = std::make_unique<btCollisionObject>();
+    addMember(standalone_, c, &Collider::standaloneSlot_);
     btCollisionObject& obj = *c.object_;
     obj.setCollisionShape(c.shape_.get());
     obj.setUserPointer(&c);
@@ -453,6 +454,7 @@ void PhysicsWorld::dropStandalone(Collider& c) {
     markMembership();
     world_->removeCollisionObject(c.object_.get());
     c.object_.reset();
+    eraseMember(standalone_, c, &Collider::standaloneSlot_);
 }
 
 // ---- stepping ----
@@ -460,7 +462,9 @@ void PhysicsWorld::dropStandalone(Collider& c) {
 // Neither sync adds or removes members, so both walk the lists in place.
 void PhysicsWorld::syncFromTransforms() {
     const uint64_t now = Transform::changeClock();
-    for (Rigidbody* b : bodies_) {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        prefetchBody(i);
+        Rigidbody* b = bodies_[i];
         Transform& t = b->transform();
         // Untouched since the last look: nothing to take over. A kinematic body left where it
         // was keeps Bullet's pose, and Bullet reads its velocity as zero.
@@ -504,8 +508,9 @@ void PhysicsWorld::syncStandalone() {
         if (!c.isTrigger_ && boundsOf(c, min, max)) wakeBodiesNear(min, max);
     };
     const uint64_t now = Transform::changeClock();
-    for (Collider* c : colliders_) {
-        if (!c->object_ || !c->transform().changedSince(c->syncedAt_)) continue;
+    for (std::size_t i = 0; i < standalone_.size(); ++i) {
+        Collider* c = standalone_[i];
+        if (!c->transform().changedSince(c->syncedAt_)) continue;
         c->syncedAt_ = now;
         if (!(c->appliedScale_ == c->transform().lossyScale())) {
             posesTaken_ = true;
@@ -513,6 +518,9 @@ void PhysicsWorld::syncStandalone() {
             dropStandalone(*c);
             makeStandalone(*c);
             wakeAround(*c);
+            // Rebuilt at the end of the list (synced, so skipped there); the last one took its
+            // place and is still to be looked at.
+            if (standalone_[i] != c) --i;
             continue;
         }
         Vec3 p = c->worldCenter();
@@ -528,8 +536,30 @@ void PhysicsWorld::syncStandalone() {
     }
 }
 
+namespace {
+// Bodies' components and objects lie wherever they were made; a walk over thousands asks for
+// those a few places on first, so their reads overlap instead of each waiting its turn.
+constexpr std::size_t kPrefetchAhead = 8;
+void prefetchLines(const void* p, std::size_t bytes) {
+    const char* first = static_cast<const char*>(p);
+    for (const char* at = first; at < first + bytes; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(first + bytes - 1); // the last line when the object starts mid-line
+}
+} // namespace
+
+void PhysicsWorld::prefetchBody(std::size_t at) const {
+    // Two stages: the component first, then (read by now) what it points to.
+    if (at + 2 * kPrefetchAhead < bodies_.size()) prefetchLines(bodies_[at + 2 * kPrefetchAhead], sizeof(Rigidbody));
+    if (at + kPrefetchAhead < bodies_.size()) {
+        GameObject& go = bodies_[at + kPrefetchAhead]->gameObject();
+        prefetchLines(&go, sizeof(GameObject));
+    }
+}
+
 void PhysicsWorld::writeBack(float dt) {
-    for (Rigidbody* b : bodies_) {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        prefetchBody(i);
+        Rigidbody* b = bodies_[i];
         if (b->isKinematic_ || !b->body_->isActive()) continue;
         const btTransform& tr = b->body_->getWorldTransform();
         settle(*b, tr, dt);
