@@ -57,7 +57,8 @@ private:
     Vec3 appliedScale_{1, 1, 1};
     Vec3 appliedPosition_;
     Quat appliedRotation_;
-    std::size_t worldSlot_ = 0; // index in the world's collider list
+    std::size_t worldSlot_ = 0;      // index in the world's collider list
+    std::size_t standaloneSlot_ = 0; // index in its list of colliders with their own object
     uint64_t syncedAt_ = 0;     // Transform::changeClock() when its own object last took the pose
 };
 

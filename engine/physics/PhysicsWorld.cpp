@@ -161,7 +161,7 @@ PhysicsWorld::PairKey PhysicsWorld::keyOf(const Collider& a, const Collider& b) 
 }
 
 PhysicsWorld::PhysicsWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : bodyPool_(std::make_unique<BodyPool>()), config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())), broadphase_(std::make_unique<Broadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
@@ -184,7 +184,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (Rigidbody* b : bodies_) {
         if (b->body_ && b->body_->isInWorld()) world_->removeRigidBody(b->body_.get());
         b->body_.reset();
-        b->compound_.reset();
+        b->compound_ = nullptr;
         b->world_ = nullptr;
     }
     colliders_.clear();
@@ -359,9 +359,8 @@ void PhysicsWorld::add(Rigidbody& b) {
     b.world_ = this;
     b.transform().carryPhysics(1);
     addMember(bodies_, b);
-    b.compound_ = std::make_unique<btCompoundShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, b.compound_.get());
-    b.body_ = std::make_unique<btRigidBody>(info);
+    b.body_ = bodyPool_->make(b.mass_);
+    b.compound_ = &BodyPool::compoundOf(*b.body_);
     b.body_->setUserPointer(&b);
     Transform& t = b.transform();
     b.body_->setWorldTransform(pose(t.position(), t.rotation()));
@@ -379,7 +378,7 @@ void PhysicsWorld::remove(Rigidbody& b) {
     for (int i = 0; i < b.compound_->getNumChildShapes(); ++i)
         if (auto* c = static_cast<Collider*>(b.compound_->getChildShape(i)->getUserPointer())) c->body_ = nullptr;
     b.body_.reset();
-    b.compound_.reset();
+    b.compound_ = nullptr;
     b.world_ = nullptr;
     b.transform().carryPhysics(-1);
     eraseMember(bodies_, b);
@@ -408,21 +407,21 @@ void PhysicsWorld::forget(Rigidbody& b) {
     for (Collider* c : colliders_)
         if (c->body_ == &b) c->body_ = nullptr;
     b.body_.reset();
-    b.compound_.reset();
+    b.compound_ = nullptr;
     b.world_ = nullptr;
     eraseMember(bodies_, b);
 }
 
-template <class T> void PhysicsWorld::addMember(std::vector<T*>& list, T& m) {
-    m.worldSlot_ = list.size();
+template <class T> void PhysicsWorld::addMember(std::vector<T*>& list, T& m, std::size_t T::*slot) {
+    m.*slot = list.size();
     list.push_back(&m);
 }
 
-template <class T> void PhysicsWorld::eraseMember(std::vector<T*>& list, T& m) {
-    std::size_t i = m.worldSlot_;
+template <class T> void PhysicsWorld::eraseMember(std::vector<T*>& list, T& m, std::size_t T::*slot) {
+    std::size_t i = m.*slot;
     if (i >= list.size() || list[i] != &m) return;
     list[i] = list.back();
-    list[i]->worldSlot_ = i;
+    list[i]->*slot = i;
     list.pop_back();
 }
 
@@ -430,6 +429,7 @@ void PhysicsWorld::makeStandalone(Collider& c) {
     markMembership();
     ensureShape(c);
     c.object_ = std::make_unique<btCollisionObject>();
+    addMember(standalone_, c, &Collider::standaloneSlot_);
     btCollisionObject& obj = *c.object_;
     obj.setCollisionShape(c.shape_.get());
     obj.setUserPointer(&c);
@@ -454,6 +454,7 @@ void PhysicsWorld::dropStandalone(Collider& c) {
     markMembership();
     world_->removeCollisionObject(c.object_.get());
     c.object_.reset();
+    eraseMember(standalone_, c, &Collider::standaloneSlot_);
 }
 
 // ---- stepping ----
@@ -461,7 +462,9 @@ void PhysicsWorld::dropStandalone(Collider& c) {
 // Neither sync adds or removes members, so both walk the lists in place.
 void PhysicsWorld::syncFromTransforms() {
     const uint64_t now = Transform::changeClock();
-    for (Rigidbody* b : bodies_) {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        prefetchBody(i);
+        Rigidbody* b = bodies_[i];
         Transform& t = b->transform();
         // Untouched since the last look: nothing to take over. A kinematic body left where it
         // was keeps Bullet's pose, and Bullet reads its velocity as zero.
@@ -505,8 +508,9 @@ void PhysicsWorld::syncStandalone() {
         if (!c.isTrigger_ && boundsOf(c, min, max)) wakeBodiesNear(min, max);
     };
     const uint64_t now = Transform::changeClock();
-    for (Collider* c : colliders_) {
-        if (!c->object_ || !c->transform().changedSince(c->syncedAt_)) continue;
+    for (std::size_t i = 0; i < standalone_.size(); ++i) {
+        Collider* c = standalone_[i];
+        if (!c->transform().changedSince(c->syncedAt_)) continue;
         c->syncedAt_ = now;
         if (!(c->appliedScale_ == c->transform().lossyScale())) {
             posesTaken_ = true;
@@ -514,6 +518,9 @@ void PhysicsWorld::syncStandalone() {
             dropStandalone(*c);
             makeStandalone(*c);
             wakeAround(*c);
+            // Rebuilt at the end of the list (synced, so skipped there); the last one took its
+            // place and is still to be looked at.
+            if (standalone_[i] != c) --i;
             continue;
         }
         Vec3 p = c->worldCenter();
@@ -529,8 +536,30 @@ void PhysicsWorld::syncStandalone() {
     }
 }
 
+namespace {
+// Bodies' components and objects lie wherever they were made; a walk over thousands asks for
+// those a few places on first, so their reads overlap instead of each waiting its turn.
+constexpr std::size_t kPrefetchAhead = 8;
+void prefetchLines(const void* p, std::size_t bytes) {
+    const char* first = static_cast<const char*>(p);
+    for (const char* at = first; at < first + bytes; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(first + bytes - 1); // the last line when the object starts mid-line
+}
+} // namespace
+
+void PhysicsWorld::prefetchBody(std::size_t at) const {
+    // Two stages: the component first, then (read by now) what it points to.
+    if (at + 2 * kPrefetchAhead < bodies_.size()) prefetchLines(bodies_[at + 2 * kPrefetchAhead], sizeof(Rigidbody));
+    if (at + kPrefetchAhead < bodies_.size()) {
+        GameObject& go = bodies_[at + kPrefetchAhead]->gameObject();
+        prefetchLines(&go, sizeof(GameObject));
+    }
+}
+
 void PhysicsWorld::writeBack(float dt) {
-    for (Rigidbody* b : bodies_) {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        prefetchBody(i);
+        Rigidbody* b = bodies_[i];
         if (b->isKinematic_ || !b->body_->isActive()) continue;
         const btTransform& tr = b->body_->getWorldTransform();
         settle(*b, tr, dt);

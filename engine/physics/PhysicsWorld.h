@@ -26,6 +26,7 @@ class btTransform;
 
 namespace engine {
 
+class BodyPool;
 class Collider;
 class Rigidbody;
 class GameObject;
@@ -118,18 +119,25 @@ private:
     // Bounds of the collider's Bullet side (its own object, or the body carrying it).
     bool boundsOf(const Collider& c, btVector3& min, btVector3& max) const;
     // Constant-time list membership; a member's slot is its index.
-    template <class T> static void addMember(std::vector<T*>& list, T& m);
-    template <class T> static void eraseMember(std::vector<T*>& list, T& m);
+    template <class T> static void addMember(std::vector<T*>& list, T& m, std::size_t T::*slot = &T::worldSlot_);
+    template <class T> static void eraseMember(std::vector<T*>& list, T& m, std::size_t T::*slot = &T::worldSlot_);
+    // Asks early for the components and objects of the bodies a few places after `at` in bodies_.
+    void prefetchBody(std::size_t at) const;
     // Tells both objects of the pair; with `key`, stops once a handler has ended the overlap.
     void reportTrigger(const TriggerPair& p, bool enter, const PairKey* key);
     void notifyObject(Handle<GameObject> target, Handle<Collider> other, bool enter, const PairKey* key);
 
+    // First, so it outlasts every body (the destructor lets them go before the rest).
+    std::unique_ptr<BodyPool> bodyPool_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::vector<Collider*> colliders_;
+    // Those with their own Bullet object (static ones and triggers): the only ones a sync of
+    // moved colliders has to look at, not every part's collider.
+    std::vector<Collider*> standalone_;
     std::vector<Rigidbody*> bodies_;
     std::map<PairKey, TriggerPair> pairs_;
     int frozenCount_ = 0; // bodies held still by freeze()

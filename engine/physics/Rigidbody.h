@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/physics/BodyPool.h"
 
 #include <memory>
 
@@ -84,8 +85,8 @@ private:
     float drag_ = 0;
     float angularDrag_ = 0.05f;
     PhysicsWorld* world_ = nullptr;
-    std::unique_ptr<btCompoundShape> compound_;
-    std::unique_ptr<btRigidBody> body_;
+    BodyPool::BodyPtr body_;               // in the world's pool
+    btCompoundShape* compound_ = nullptr; // body_'s shape, beside it in the pool
     Vec3 writtenPosition_; // pose last written to the transform, to spot moves from code
     Quat writtenRotation_;
     std::size_t worldSlot_ = 0; // index in the world's body list

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using engine::testing::makeBox;
@@ -197,5 +199,27 @@ TEST(PhysicsRaycast, RepeatedRaySeesEveryChangeBetweenAsks) {
         ASSERT_TRUE(hit->gameObject);
         EXPECT_EQ(hit->gameObject->name(), c.expected);
         EXPECT_NEAR(hit->distance, c.distance, 0.05f);
+    }
+}
+
+// Static colliders are synced from their own list, which changes under the sync as each one is
+// rebuilt for a new scale: every post rescaled in one frame answers at its new height, whether
+// it stood alone all along, lost its body again or still carries one.
+TEST(PhysicsRaycast, EveryColliderRescaledInOneFrameAnswersAtItsNewSize) {
+    Engine engine;
+    std::vector<Handle<GameObject>> posts;
+    for (int i = 0; i < 12; ++i) posts.push_back(makeBox("Post" + std::to_string(i), {float(i) * 3, 0, 0}));
+    for (int i : {2, 5, 7}) posts[static_cast<std::size_t>(i)]->addComponent<Rigidbody>().setIsKinematic(true);
+    engine.step(1.0 / 60);
+    for (int i : {2, 7}) posts[static_cast<std::size_t>(i)]->getComponent<Rigidbody>()->setEnabled(false);
+    engine.step(1.0 / 60);
+    ASSERT_NEAR(Physics::raycast({0, 10, 0}, {0, -1, 0})->distance, 9.5f, 1e-3f);
+
+    for (const Handle<GameObject>& p : posts) p->transform().setLocalScale({1, 4, 1});
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        std::optional<RaycastHit> hit = Physics::raycast({float(i) * 3, 10, 0}, {0, -1, 0});
+        ASSERT_TRUE(hit.has_value()) << i;
+        EXPECT_EQ(hit->gameObject, posts[i]) << i;
+        EXPECT_NEAR(hit->distance, 8.0f, 1e-3f) << i;
     }
 }
