@@ -825,7 +825,8 @@ void RoomRenderer::collectRoom(const GameObject& floor, const BoxCollider& box, 
         Mat4 m;
         trs(top + p.offset, Quat::fromEuler({0, p.turn, 0}), p.size, m.m);
         const Material& mat = mats[static_cast<std::size_t>(p.material)];
-        push(out, m, mat.color, mat, false, p.size);
+        // Nor do the ceiling's lamps: they are the light, not something standing in it.
+        push(out, m, mat.color, mat, false, p.size, 1, p.offset.y < h - 0.5f);
     }
 }
 
