@@ -542,8 +542,9 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
             text(t->text(), box, size, fade(t->color(), e.alpha), inControl || t->centred());
         }
     }
-    for (const auto& [f, cut] : rings) {
-        scissor_ = cut;
+    for (const auto& ring : rings) {
+        const Rect& f = ring.first;
+        scissor_ = ring.second;
         // A dark ring with a light rim outside it reads on light cards and on the room alike.
         const float out = (skin_.focusRingGap + skin_.focusRingWidth) * scale, rim = std::max(1.0f, scale);
         auto grown = [&](float by) { return Rect{f.x - by, f.y - by, f.width + 2 * by, f.height + 2 * by}; };
