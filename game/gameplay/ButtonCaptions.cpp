@@ -8,23 +8,52 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 
-std::map<std::string, std::string> ButtonCaptions::Load(const std::string& path) {
+namespace {
+
+constexpr const char* kCaptionsPath = "game/Captions";
+
+// The captions asset, read once per process for every section the game asks of it.
+const std::optional<nlohmann::json>& sharedDocument() {
+    static const std::optional<nlohmann::json> json = engine::DataFile::load(
+        kCaptionsPath, "ButtonCaptions", "buttons show their names, values and panels no words");
+    return json;
+}
+
+std::map<std::string, std::string> captionsOf(const nlohmann::json& json, const std::string& path) {
     std::map<std::string, std::string> captions;
-    std::optional<nlohmann::json> json = engine::DataFile::load(path, "ButtonCaptions", "buttons show their names");
-    if (!json) return captions;
-    if (!json->contains("Captions") || !(*json)["Captions"].is_object()) {
+    if (!json.contains("Captions") || !json["Captions"].is_object()) {
         engine::Log::warning("ButtonCaptions: data file \"" + path + "\" has no \"Captions\" object; buttons show their names");
         return captions;
     }
-    for (const auto& [name, caption] : (*json)["Captions"].items()) {
+    for (const auto& [name, caption] : json["Captions"].items()) {
         if (caption.is_string()) captions[name] = caption.get<std::string>();
         else engine::Log::warning("button captions \"" + path + "\": \"" + name + "\" is not text");
     }
     return captions;
 }
 
+// One object of texts from the shared asset, by name.
+std::map<std::string, std::string> section(const char* key) {
+    std::map<std::string, std::string> out;
+    const std::optional<nlohmann::json>& json = sharedDocument();
+    if (!json || !json->contains(key) || !(*json)[key].is_object()) return out;
+    for (const auto& [name, text] : (*json)[key].items()) {
+        if (text.is_string()) out[name] = text.get<std::string>();
+        else engine::Log::warning(std::string("captions \"") + kCaptionsPath + "\": " + key + " \"" + name + "\" is not text");
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<std::string, std::string> ButtonCaptions::Load(const std::string& path) {
+    std::optional<nlohmann::json> json = engine::DataFile::load(path, "ButtonCaptions", "buttons show their names");
+    return json ? captionsOf(*json, path) : std::map<std::string, std::string>{};
+}
+
 const std::map<std::string, std::string>& ButtonCaptions::Shared() {
-    static const std::map<std::string, std::string> captions = Load();
+    static const std::map<std::string, std::string> captions = sharedDocument() ? captionsOf(*sharedDocument(), kCaptionsPath)
+                                                                                : std::map<std::string, std::string>{};
     return captions;
 }
 
@@ -47,30 +76,13 @@ void ButtonCaptions::Apply(engine::GameObject& root, const std::map<std::string,
     });
 }
 
-namespace {
-
-// One object of texts from the captions asset, by name.
-std::map<std::string, std::string> section(const char* key, const char* without) {
-    std::map<std::string, std::string> out;
-    const std::string path = "game/Captions";
-    std::optional<nlohmann::json> json = engine::DataFile::load(path, "ButtonCaptions", without);
-    if (!json || !json->contains(key) || !(*json)[key].is_object()) return out;
-    for (const auto& [name, text] : (*json)[key].items()) {
-        if (text.is_string()) out[name] = text.get<std::string>();
-        else engine::Log::warning("captions \"" + path + "\": " + key + " \"" + name + "\" is not text");
-    }
-    return out;
-}
-
-} // namespace
-
 const std::map<std::string, std::string>& ButtonCaptions::SharedValues() {
-    static const std::map<std::string, std::string> values = section("Values", "values show without captions");
+    static const std::map<std::string, std::string> values = section("Values");
     return values;
 }
 
 const std::map<std::string, std::string>& ButtonCaptions::SharedMessages() {
-    static const std::map<std::string, std::string> messages = section("Messages", "panels show without words");
+    static const std::map<std::string, std::string> messages = section("Messages");
     return messages;
 }
 
