@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_store_icons import Canvas, hex_color  # noqa: E402
+from drawkit import hex_color, save_all  # noqa: E402
 
 SIZE = 128
 SKIN = "#e8b48f"
@@ -76,13 +76,7 @@ def tycoon(c):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "framework",
                                                              "Characters")
-    os.makedirs(out, exist_ok=True)
-    for name, draw in (("Rookie", rookie), ("Technician", technician), ("Tycoon", tycoon)):
-        c = Canvas(SIZE)
-        draw(c)
-        with open(os.path.join(out, name + ".png"), "wb") as f:
-            f.write(c.png())
-        print("wrote", os.path.join(out, name + ".png"))
+    save_all(out, (("Rookie", rookie), ("Technician", technician), ("Tycoon", tycoon)), SIZE)
 
 
 if __name__ == "__main__":

@@ -6,8 +6,11 @@ windows open. Plain Python, no image libraries. Run from the repository root:
     python3 tools/make_wallpaper.py
 """
 import math
-import struct
-import zlib
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from drawkit import encode_png  # noqa: E402
 
 W, H = 960, 540
 OUT = "assets/game/Computer/Wallpaper.png"
@@ -59,15 +62,6 @@ def pixel(x, y):
     return tuple(int(max(0, min(255, round(255 * ch * k)))) for ch in c)
 
 
-def png(w, h, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-
-
 def main():
     rows = bytearray()
     for y in range(H):
@@ -75,7 +69,7 @@ def main():
         for x in range(W):
             rows.extend(pixel(x, y))
     with open(OUT, "wb") as f:
-        f.write(png(W, H, bytes(rows)))
+        f.write(encode_png(W, H, bytes(rows), alpha=False))
     print(OUT, W, "x", H)
 
 
