@@ -453,8 +453,8 @@ void UiLayout::findLifted() {
     }
 }
 
-const UiPlacement* UiLayout::placementFor(const GameObject& o) const {
-    if (const GameObject* parent = o.parentPtr()) {
+const UiPlacement* UiLayout::placementFor(const GameObject& o, const GameObject* under) const {
+    if (const GameObject* parent = under ? under : o.parentPtr()) {
         auto it = placements_.find(parent->name() + "/" + o.name());
         if (it != placements_.end()) return &it->second;
     }
@@ -524,11 +524,7 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
         return r;
     };
     // The sheet's seat for `c` under this holder (its home, for a lifted one).
-    auto placementFor = [&](const GameObject& c) -> const UiPlacement* {
-        auto it = placements_.find(parent.name() + "/" + c.name());
-        if (it == placements_.end()) it = placements_.find(c.name());
-        return it == placements_.end() ? nullptr : &it->second;
-    };
+    auto placementFor = [&](const GameObject& c) { return this->placementFor(c, &parent); };
     for (GameObject* c : children) {
         if (!shown(*c) || folded(*c) || hiddenByScreen(*c)) continue;
         if (c->getComponent<Renderer>() || c->getComponent<Collider>()) continue;                     // world objects under UI

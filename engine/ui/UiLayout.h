@@ -134,7 +134,8 @@ public:
 private:
     void addRoot(GameObject& root, std::vector<std::pair<int, GameObject*>>& roots, int order);
     void layoutChildren(GameObject& parent, Rect parentRect, int rootIndex);
-    const UiPlacement* placementFor(const GameObject& object) const;
+    // The sheet's seat for `object` as a child of `under` (its own parent when none is given).
+    const UiPlacement* placementFor(const GameObject& object, const GameObject* under = nullptr) const;
     float intrinsicHeight(const GameObject& object) const;
 
     bool isGraphic(const GameObject& object) const;
