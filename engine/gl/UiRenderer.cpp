@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiLayout.h"
+#include "engine/ui/UiLayoutCheck.h"
 
 #include "engine/core/Log.h"
 
@@ -531,8 +532,8 @@ void UiRenderer::draw(const UiLayout& layout, int width, int height) {
                 icon(iconKind, {x0 + inset / 2, y0, iconSide, px.height}, e.alpha);
                 box = {x0 + iconSide + inset / 2, y0, px.width - iconSide - inset / 2, px.height};
             }
-            const Color& c = t->color();
-            if (!inControl && t->fontSize() >= 34 && 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b > 0.5f) {
+            const bool light = contrastRatio(t->color(), Color::black()) > contrastRatio(t->color(), Color::white());
+            if (!inControl && t->fontSize() >= 34 && light) {
                 // Big light headings over pictures stand off them on a soft shadow; dark ones
                 // sit on light cards, where a shadow only smudges them.
                 const float off = std::max(1.0f, size / 24);
