@@ -53,6 +53,30 @@ std::pair<int, int> pixelOf(const Camera& cam, Vec3 world) {
     return {static_cast<int>(std::lround(s.x)), kHeight - 1 - static_cast<int>(std::lround(s.y))};
 }
 
+// A room style of the test's own in a temp file (plain boxes only: no models beside it), gone
+// with the test.
+class PlainStyle {
+public:
+    explicit PlainStyle(const std::string& name, const std::string& json = R"({"wallsAround": "none"})")
+        : dir_(std::filesystem::temp_directory_path() / ("hr_gl_" + name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / "room_style.json") << json;
+    }
+    ~PlainStyle() { std::filesystem::remove_all(dir_); }
+    PlainStyle(const PlainStyle&) = delete;
+    PlainStyle& operator=(const PlainStyle&) = delete;
+    /// Sets `room` up from it, quietly (it says it has no models).
+    bool init(RoomRenderer& room) const {
+        Log::setSink([](LogLevel, std::string_view) {});
+        const bool ok = room.init(dir_ / "room_style.json");
+        Log::setSink({});
+        return ok;
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
 } // namespace
 
 TEST(ProductPicture, EachModelIsDrawnOnceIntoItsOwnPictureWithDetail) {
@@ -91,14 +115,10 @@ TEST(ProductPicture, EachModelIsDrawnOnceIntoItsOwnPictureWithDetail) {
 TEST(RoomShadow, TheFloorBesideARackDarkensInItsShadowWithShadowsOnAndNotAtLow) {
     HR_NEED_GL();
     // Plain boxes (no models beside this sheet): only the light differs across the floor.
-    const auto dir = std::filesystem::temp_directory_path() / ("hr_gl_shadow_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "room_style.json") << R"({"wallsAround": "none"})";
-    Log::setSink([](LogLevel, std::string_view) {});
+    const PlainStyle style("shadow");
     Engine engine;
     RoomRenderer room;
-    ASSERT_TRUE(room.init(dir / "room_style.json"));
-    Log::setSink({});
+    ASSERT_TRUE(style.init(room));
     box("Ground", {0, -1, 0}, {8, 1, 8});
     box("Rack", {0, 0, 0}, {0.5f, 1.2f, 0.5f});
     Camera& cam = *eye({0, 6, 0}, 90, 50)->getComponent<Camera>();
@@ -124,19 +144,14 @@ TEST(RoomShadow, TheFloorBesideARackDarkensInItsShadowWithShadowsOnAndNotAtLow) 
     EXPECT_LT(low, 12) << "no shadow at Low: the ring is lit alike";
     EXPECT_GT(medium, low + 30) << "Medium casts the rack's shadow";
     EXPECT_GT(high, low + 30) << "High casts the rack's shadow";
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RoomShadow, TheKeptSunMapFollowsACasterThatMovedAndLeavesOutOneStillMoving) {
     HR_NEED_GL();
-    const auto dir = std::filesystem::temp_directory_path() / ("hr_gl_shadow_moves_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "room_style.json") << R"({"wallsAround": "none"})";
-    Log::setSink([](LogLevel, std::string_view) {});
+    const PlainStyle style("shadow_moves");
     Engine engine;
     RoomRenderer room;
-    ASSERT_TRUE(room.init(dir / "room_style.json"));
-    Log::setSink({});
+    ASSERT_TRUE(style.init(room));
     room.setQuality(RoomRenderer::Quality::Medium);
     box("Ground", {0, -1, 0}, {8, 1, 8});
     Handle<GameObject> rack = box("Rack", {-1, 0, 0}, {0.5f, 1.2f, 0.5f});
@@ -168,20 +183,14 @@ TEST(RoomShadow, TheKeptSunMapFollowsACasterThatMovedAndLeavesOutOneStillMoving)
     for (int i = 0; i < 40; ++i) f = frame();
     EXPECT_GT(spread(f, 1), 30) << "standing still again, it casts where it stands now";
     EXPECT_LT(spread(f, -1), 12);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RoomEdges, HighSmoothsTheEdgesOfABoxAndLeavesTheFacesAlone) {
     HR_NEED_GL();
-    const auto dir = std::filesystem::temp_directory_path() / ("hr_gl_edges_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "room_style.json")
-        << R"({"wallsAround": "none", "colors": [{"match": "Bar", "color": [0.08, 0.08, 0.1]}]})";
-    Log::setSink([](LogLevel, std::string_view) {});
+    const PlainStyle style("edges", R"({"wallsAround": "none", "colors": [{"match": "Bar", "color": [0.08, 0.08, 0.1]}]})");
     Engine engine;
     RoomRenderer room;
-    ASSERT_TRUE(room.init(dir / "room_style.json"));
-    Log::setSink({});
+    ASSERT_TRUE(style.init(room));
     box("Ground", {0, -1, 0}, {8, 1, 8});
     // A dark flat bar turned across the view: its long edges step from pixel row to pixel row.
     Handle<GameObject> bar = box("Bar", {0, 0, 0}, {2.4f, 0.02f, 0.3f});
@@ -203,7 +212,6 @@ TEST(RoomEdges, HighSmoothsTheEdgesOfABoxAndLeavesTheFacesAlone) {
     const auto [bx, by] = pixelOf(cam, {1.3f, 0, 0.6f});
     EXPECT_GT(high.differing(medium, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)), 150)
         << "its edges blended into the floor";
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RigFans, AGpusFansTurnWhileItsRigsFanTurnsAndStandStillOtherwise) {
