@@ -68,13 +68,18 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(sheet_); }
 
-    Handle<Button> button(const char* name, Handle<GameObject> parent, int row) {
+    /// A 100 x 40 object in row `row` down from the top left of `parent`.
+    Handle<GameObject> placed(const char* name, Handle<GameObject> parent, int row) {
         Handle<GameObject> o = GameObject::create(name, parent);
         auto& rt = o->addComponent<RectTransform>();
         rt.setAnchors({0, 1}, {0, 1});
         rt.setPivot({0, 1});
         rt.setAnchoredPosition({0, -40.0f * row});
         rt.setSizeDelta({100, 40});
+        return o;
+    }
+    Handle<Button> button(const char* name, Handle<GameObject> parent, int row) {
+        Handle<GameObject> o = placed(name, parent, row);
         auto& b = o->addComponent<Button>();
         b.onClick.subscribe([this, n = std::string(name)] { ++clicks[n]; });
         return Handle<Button>(&b);
@@ -478,15 +483,7 @@ TEST_F(Room, ADropDownOpensItsListAndAClickOnARowPicksIt) {
 TEST_F(Room, TheKeysAloneTypeIntoAFieldAndMoveASlider) {
     // A name field and a volume slider under the buttons; Tab walks OkBtn, PauseBtn, then them.
     Handle<GameObject> hud = engine.scenes().findByName("HUD");
-    auto place = [&](const char* name, int row) {
-        Handle<GameObject> o = GameObject::create(name, hud);
-        auto& rt = o->addComponent<RectTransform>();
-        rt.setAnchors({0, 1}, {0, 1});
-        rt.setPivot({0, 1});
-        rt.setAnchoredPosition({0, -40.0f * row});
-        rt.setSizeDelta({100, 40});
-        return o;
-    };
+    auto place = [&](const char* name, int row) { return placed(name, hud, row); };
     auto& field = place("NameField", 5)->addComponent<InputField>();
     std::vector<std::string> submitted;
     field.onEndEdit.subscribe([&](const std::string& t) { submitted.push_back(t); });
