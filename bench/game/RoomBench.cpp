@@ -2,7 +2,11 @@
 //   Rebuild     rebuilding the room from a 1,000-component save, against parsing that save file
 //               alone (the floor: reading the same text into a record). Goal: ratio <= 1.5.
 //   FirstFrame  the frame after a rebuild, for 100, 1,000 and 10,000 components: should grow
-//               linearly (ratios about 10 and 10).
+//               linearly (ratios about 10 and 10). The time also shows the caches: 1,000 parts
+//               fit in the last-level cache, 10,000 do not. What the frame does itself is counted
+//               under callgrind (apt-get install valgrind):
+//                 valgrind --tool=callgrind --collect-atstart=no --cache-sim=yes bench_room
+//                   --benchmark_filter='BM_FirstFrame/10000$' --benchmark_min_time=0.000001
 //   Day         a game day of six mining rigs against its saves' floor (the same count of
 //               hashes and atomic replaces of the same bytes). Goal: ratio <= 2 on /dev/shm.
 //   Frame       one frame of the room with 50 racks and 500 loose parts, against 50 parts. The aim
@@ -46,6 +50,14 @@
 #include <vector>
 
 #include <unistd.h>
+
+// Under callgrind (--collect-atstart=no) only the timed frame is counted: its instructions and
+// cache misses per component show whether the work itself grows linearly.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 namespace {
 
@@ -164,7 +176,9 @@ void BM_FirstFrame(benchmark::State& state) {
         gm->cancelInvoke();
         gm->LoadPreviousGameplay();
         state.ResumeTiming();
+        CALLGRIND_TOGGLE_COLLECT;
         engine->step(1.0 / 60);
+        CALLGRIND_TOGGLE_COLLECT;
         state.PauseTiming();
         engine.reset();
         state.ResumeTiming();
