@@ -262,14 +262,26 @@ engine::Resources::Template nativeVideo(bool landscape, Texts t) {
 engine::Resources::Template video(bool landscape, Texts t) {
     return [landscape, t](Handle<GameObject> parent) {
         Handle<GameObject> root = canvasRoot("PelworthVideoAd", parent, landscape, 850);
-        Handle<GameObject> frame = node("VideoObject", root, landscape ? Vec2{620, -300} : Vec2{0, -600}, {640, 400});
+        // In the corner beside the menu's column, which reaches 345 units (230 on screen) right of
+        // the centre: the frame starts to its right with a little air.
+        const Vec2 size{560, 350};
+        Handle<GameObject> frame = node("VideoObject", root, landscape ? Vec2{650, -330} : Vec2{0, -600}, size);
         auto& view = root->addComponent<PelworthAdsVideo>();
         view.VideoObject = frame->getComponent<engine::RectTransform>()->handleAs<engine::RectTransform>();
-        // The frame is the button; the picture and the name sit on its face.
-        Handle<GameObject> face = button("DownloadBtn", t.Download, frame, {0, 0}, {640, 400})->gameObject().handle();
-        Handle<engine::RawImage> surface = picture("Surface", face, {0, 20}, {640, 360});
+        // The frame is the button; the picture sits on its face, and a strip under it names the
+        // title on the left with the call to action on the right.
+        Handle<engine::Button> download = button("DownloadBtn", t.Download, frame, {0, 0}, size);
+        Handle<GameObject> face = download->gameObject().handle();
+        const float strip = 35, surfaceHeight = size.y - strip;
+        Handle<engine::RawImage> surface = picture("Surface", face, {0, strip / 2}, {size.x, surfaceHeight});
         view.player = videoSurface(root, surface, 640, 360);
-        view.AppName = label("AppName", "", face, {0, -180}, {640, 40});
+        const float stripY = -size.y / 2 + strip / 2;
+        if (Handle<GameObject> cta = face->find("Text")) {
+            auto* rect = cta->getComponent<engine::RectTransform>();
+            rect->setAnchoredPosition({size.x / 2 - 100, stripY});
+            rect->setSizeDelta({180, strip});
+        }
+        view.AppName = label("AppName", "", face, {-100, stripY}, {size.x - 220, strip});
         return fitToScreen(root);
     };
 }
