@@ -113,6 +113,16 @@ bool InputRouter::pressFirstShown(const std::vector<std::string>& names) {
     return false;
 }
 
+bool InputRouter::pressFirstReachable(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::optional<Rect> rect = layout_.rectOf(name);
+        GameObject* hit = rect ? layout_.hitTest(rect->center()) : nullptr;
+        if (!hit || hit->name() != name) continue;
+        if (auto* b = hit->getComponent<Button>(); b && b->isInteractable() && b->press()) return true;
+    }
+    return false;
+}
+
 Button* InputRouter::shownButton(const std::string& name) {
     Button* found = nullptr;
     engine_.scenes().forEachObject([&](GameObject& o) {
@@ -256,8 +266,12 @@ void InputRouter::keyDown(const InputEvent& e) {
     if (e.key == "Escape") {
         buildLayout();
         if (layout_.closeOpenLists()) return;
-        // One level back: a window or the computer first, then the room's pause menu.
-        if (!pressFirstShown(backButtons_) && walkingAllowed()) pressFirstShown(pauseButtons_);
+        // One level back: a window or the computer first, then the room's pause menu; over a
+        // guide's page the pause button it leaves in reach, as a click would.
+        if (!pressFirstShown(backButtons_)) {
+            if (walkingAllowed()) pressFirstShown(pauseButtons_);
+            else pressFirstReachable(pauseButtons_);
+        }
         if (!walkingAllowed()) surface_.setPointerCaptured(false);
     } else if (e.key == "E") {
         usePressed_ = true;

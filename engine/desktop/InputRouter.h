@@ -79,6 +79,8 @@ private:
     bool touchDown(Vec2 at);
     void touchMove(Vec2 at, Vec2 delta);
     bool pressFirstShown(const std::vector<std::string>& names);
+    // Presses the first of `names` that a click on its middle would reach (nothing lies over it).
+    bool pressFirstReachable(const std::vector<std::string>& names);
     Button* shownButton(const std::string& name);
     void noteShownUseButtons();
     bool pressNewestUseButton();

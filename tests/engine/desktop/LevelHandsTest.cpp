@@ -59,6 +59,16 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
                        return !game.uirect("HideLevelBriefBtn");
                    }()) &&
              stage("the objective is shown", game.uirect("ObjectiveText") && !game.textOf("ObjectiveText").empty()) &&
+             stage("Escape over a guide page pauses, and Escape again comes back to the page",
+                   [&] {
+                       auto pageShown = [&] { return game.uirect("TutorialNextBtn") || game.uirect("TutorialDoneBtn"); };
+                       for (int i = 0; i < 5 && !pageShown(); ++i) game.run("wait 1");
+                       if (!pageShown()) return false;
+                       game.run("key Escape");
+                       if (!game.uirect("PauseRestartBtn")) return false;
+                       game.run("key Escape");
+                       return !game.uirect("PauseRestartBtn") && pageShown();
+                   }()) &&
              stage("the guide read to its end moves the objective on",
                    [&] {
                        // Pages and cards, each read and closed by its button as it comes.
@@ -67,6 +77,8 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
                        auto pressSeen = [&](const std::string& name) { return game.uirect(name) && game.clickOn(name); };
                        int misses = 0, read = 0;
                        while (misses < 4 && read < 16) {
+                           // The pause screen's interstitial may come up over the page a moment later.
+                           if (game.uirect("TestAdCloseBtn")) game.clickOn("TestAdCloseBtn");
                            if (game.uirect("TutorialNextBtn") || game.uirect("TutorialDoneBtn"))
                                checkLayout("guide-" + std::to_string(read + 1));
                            if (pressSeen("TutorialNextBtn") || pressSeen("TutorialDoneBtn")) {
