@@ -162,6 +162,12 @@ bool UiLayout::loadSheet(const std::filesystem::path& file) {
         if (j.contains(key) && j[key].is_array())
             for (const auto& v : j[key])
                 if (v.is_string()) (*into)[v.get<std::string>()] = true;
+    if (j.contains("grids") && j["grids"].is_object())
+        for (const auto& [key, v] : j["grids"].items()) {
+            const Vec2 size = readVec2(j["grids"], key.c_str(), Vec2{0, 0});
+            if (size.x > 0 && size.y > 0) grids_[key] = size;
+            else Log::warning("UI layout: grid \"" + key + "\" needs a card size [width, height]; laid out as a column");
+        }
     if (j.contains("heights") && j["heights"].is_object())
         for (const auto& [key, v] : j["heights"].items())
             if (v.is_number() && v.get<float>() > 0) heights_[key] = v.get<float>();
@@ -555,10 +561,39 @@ void UiLayout::layoutChildren(GameObject& parent, Rect pr, int rootIndex) {
             all.emplace_back(flow[i], Rect{x, pr.y, w, pr.height});
             x += w;
         }
+    } else if (inControl && !flow.empty() && parent.parentPtr() && grids_.count(parent.parentPtr()->name())) {
+        // A card: its picture on top as large as the card leaves it, square; its words under it,
+        // a line each, in their order.
+        constexpr float kLine = 24;
+        float lines = 0;
+        for (GameObject* c : flow)
+            if (!c->getComponent<Image>()) lines += 1;
+        const float side = std::max(0.0f, std::min(pr.width - 2 * kPad, pr.height - 2 * kPad - lines * kLine - kGap));
+        float below = pr.y + kPad + lines * kLine;
+        for (GameObject* c : flow) {
+            if (c->getComponent<Image>()) {
+                all.emplace_back(c, Rect{pr.x + (pr.width - side) / 2, pr.y + pr.height - kPad - side, side, side});
+            } else {
+                below -= kLine;
+                all.emplace_back(c, Rect{pr.x + kPad, below, pr.width - 2 * kPad, kLine});
+            }
+        }
     } else if (inControl && !flow.empty()) {
         const float w = pr.width / static_cast<float>(flow.size());
         for (std::size_t i = 0; i < flow.size(); ++i)
             all.emplace_back(flow[i], Rect{pr.x + w * static_cast<float>(i), pr.y, w, pr.height});
+    } else if (auto grid = grids_.find(parent.name()); grid != grids_.end()) {
+        // Cards from the top left, as many to a row as fit, then the next row.
+        const Vec2 card = grid->second;
+        const int across = std::max(1, static_cast<int>((pr.width - 2 * kPad + kGap) / (card.x + kGap)));
+        int i = 0;
+        for (GameObject* c : flow) {
+            const float x = pr.x + kPad + static_cast<float>(i % across) * (card.x + kGap);
+            const float y = pr.y + pr.height - kPad - static_cast<float>(i / across + 1) * card.y -
+                            static_cast<float>(i / across) * kGap;
+            all.emplace_back(c, Rect{x, y, card.x, card.y});
+            ++i;
+        }
     } else {
         auto column = columns_.find(parent.name());
         const float width = column != columns_.end() ? std::max(0.0f, std::min(pr.width - 2 * kPad, column->second))

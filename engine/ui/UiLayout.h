@@ -147,6 +147,7 @@ private:
     std::map<std::string, float, std::less<>> heights_;         // flowed elements given their own height
     std::map<std::string, bool, std::less<>> hugs_;             // placed holders only as tall as what they hold
     std::map<std::string, bool, std::less<>> packs_;            // rows whose labels stand at their own widths
+    std::map<std::string, Vec2, std::less<>> grids_;            // holders whose controls stand as cards of this size
     std::map<std::string, float, std::less<>> designedHeights_; // roots built for another canvas height
     // Lists taller than their holder: how far each is turned, and where each stood last build.
     std::map<std::string, bool, std::less<>> scrolls_;

@@ -192,12 +192,14 @@ static void checkBoughtBoxStandsOnItsShelf(DesktopTour& t) {
     EXPECT_GT(boxes.count({at.x - 30, at.y - 30, 60, 60}, cardboard), 1200);
 }
 
-static void checkStorePageListsProductsAsButtons(DesktopTour& t) {
+static void checkStorePageShowsProductsAsCards(DesktopTour& t) {
     Shot store = t.shot("store.png");
     if (!store.ok()) return;
+    // A card: the product's picture over its name and price, on the button's face.
     const Box product = t.box("uirect Open Frame Rack");
-    EXPECT_GT(product.w, 200);
-    EXPECT_GT(store.count(product, buttonFace), product.w * product.h / 3);
+    EXPECT_GT(product.w, 150);
+    EXPECT_GT(product.h, 150);
+    EXPECT_GT(store.count(product, buttonFace), product.w * product.h / 5);
     EXPECT_GT(store.count(product, darkInk), 40) << "name and price";
 }
 
@@ -263,8 +265,8 @@ TEST_F(DesktopTour, PlaysFromTheSplashToARunningRigAndShowsEachScreen) {
         checkBoughtBoxStandsOnItsShelf(*this);
     }
     {
-        SCOPED_TRACE("StorePageListsProductsAsButtons");
-        checkStorePageListsProductsAsButtons(*this);
+        SCOPED_TRACE("StorePageShowsProductsAsCards");
+        checkStorePageShowsProductsAsCards(*this);
     }
     {
         SCOPED_TRACE("MiningManagerAndRigPanelShowTheRunningRig");

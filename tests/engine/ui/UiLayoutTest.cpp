@@ -464,3 +464,49 @@ TEST(UiLayout, APackedRowSetsItsLabelsAtTheirOwnWidthsFromTheLeft) {
     EXPECT_FLOAT_EQ(amount->x + amount->width, row->x + row->width) << "the last takes what is left";
     EXPECT_NEAR(shared->x - row->x, row->width / 2, 0.01f) << "an ordinary row still shares its width";
 }
+
+TEST(UiLayout, AGridSetsItsControlsAsCardsInRowsWithThePictureOverTheWords) {
+    // A store page: five products on a page 600 wide take two rows of cards 180 x 196.
+    Engine engine;
+    const SheetFile sheet("grid", R"({"placements": {
+        "Canvas/Page": {"anchorMin": [0, 1], "pivot": [0, 1], "position": [0, 0], "size": [600, 500]}},
+        "grids": {"Page": [180, 196], "Broken": [180]}})");
+    Handle<GameObject> canvas = GameObject::create("Canvas");
+    canvas->addComponent<Canvas>();
+    Handle<GameObject> page = GameObject::create("Page", canvas);
+    for (int i = 0; i < 5; ++i) {
+        Handle<GameObject> card = GameObject::create("Card" + std::to_string(i), page);
+        card->addComponent<Button>();
+        GameObject::create("Picture" + std::to_string(i), card)->addComponent<Image>();
+        GameObject::create("Name" + std::to_string(i), card)->addComponent<Text>("Open Frame Rack");
+        GameObject::create("Price" + std::to_string(i), card)->addComponent<Text>("600");
+    }
+    UiLayout layout;
+    ASSERT_TRUE(layout.loadSheet(sheet.file()));
+    layout.build(engine.scenes(), kWide);
+    const auto pageRect = layout.rectOf("Page");
+    ASSERT_TRUE(pageRect);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        const auto card = layout.rectOf("Card" + n), picture = layout.rectOf("Picture" + n);
+        const auto name = layout.rectOf("Name" + n), price = layout.rectOf("Price" + n);
+        ASSERT_TRUE(card && picture && name && price);
+        EXPECT_FLOAT_EQ(card->width, 180);
+        EXPECT_FLOAT_EQ(card->height, 196);
+        // Three to a row (3 x 180 and the gaps fit in 600, four do not), from the page's top left.
+        const int row = i / 3, col = i % 3;
+        EXPECT_NEAR(card->x, pageRect->x + 6 + col * 184.0f, 0.01f);
+        EXPECT_NEAR(card->y + card->height, pageRect->y + pageRect->height - 6 - row * 200.0f, 0.01f);
+        EXPECT_FLOAT_EQ(picture->width, picture->height) << "square";
+        EXPECT_GT(picture->width, 100);
+        EXPECT_GE(picture->y, name->y + name->height) << "the picture over the name";
+        EXPECT_GE(name->y, price->y + price->height) << "the name over the price";
+        for (const Rect& r : {*picture, *name, *price}) {
+            EXPECT_GE(r.x, card->x);
+            EXPECT_GE(r.y, card->y);
+            EXPECT_LE(r.x + r.width, card->x + card->width + 0.01f);
+            EXPECT_LE(r.y + r.height, card->y + card->height + 0.01f);
+        }
+    }
+}
