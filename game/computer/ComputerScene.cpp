@@ -75,6 +75,22 @@ Handle<engine::RectTransform> makeRect(const std::string& name, Handle<GameObjec
     return Handle<engine::RectTransform>(&rect);
 }
 
+// The row's value columns, in the order they stand; the two buttons a row shows come after.
+constexpr const char* kMinerColumns[] = {"Id", "Mb", "CPU", "RAM", "GPU", "SSD", "GeneretedCoins"};
+constexpr int kMinerRowButtons = 2;
+
+// Over the rows, what each column is: a heading a column, blank over the buttons.
+Handle<GameObject> minerHeadings(Handle<GameObject> parent) {
+    Handle<GameObject> row = make("MinerHeadings", parent, false);
+    const auto& words = ButtonCaptions::SharedHeadings();
+    for (const char* column : kMinerColumns) {
+        auto found = words.find(column);
+        makeText(std::string(column) + "Heading", row, found != words.end() ? found->second : std::string());
+    }
+    for (int i = 0; i < kMinerRowButtons; ++i) makeText("ButtonHeading", row, " ");
+    return row;
+}
+
 Handle<GameObject> minerRow(Handle<GameObject> parent) {
     Handle<GameObject> row = make("MinnerBtn", parent);
     auto& btn = row->addComponent<MinnerBtn>();
@@ -302,6 +318,7 @@ void ComputerScene::Build(const GameContent& c, Handle<GameObject> computerObj, 
 
     Handle<GameObject> minerPanel = make("MinnerManagerPanel", desktop, false);
     pc.MinnerManagerPanel = minerPanel;
+    miner.headings = minerHeadings(minerPanel);
     miner.btnPartent = make("btnPartent", minerPanel);
     miner.emptyNote = make("NoRigsNote", minerPanel, false);
     ButtonCaptions::Message(miner.emptyNote);

@@ -24,6 +24,7 @@ void MinnerManager::SetMiningManager() {
         }
     }
     if (emptyNote) emptyNote->setActive(!listed);
+    if (headings) headings->setActive(listed);
 }
 
 void MinnerManager::EmptyContainer() {

@@ -13,6 +13,7 @@ public:
     engine::Handle<engine::ObjectPool> solBtnPrfab; ///< rows of the list; each carries a MinnerBtn
     engine::Handle<engine::GameObject> btnPartent;
     engine::Handle<engine::GameObject> emptyNote; ///< says how to get a rig here while the list is empty
+    engine::Handle<engine::GameObject> headings;  ///< what each column of the rows is, shown over them
     double netwrokHashRate = 0;                   ///< hashes per second of the whole network (scene setting)
     float blockTime = 14.91f;                     ///< seconds per block
 

@@ -81,6 +81,11 @@ const std::map<std::string, std::string>& ButtonCaptions::SharedValues() {
     return values;
 }
 
+const std::map<std::string, std::string>& ButtonCaptions::SharedHeadings() {
+    static const std::map<std::string, std::string> headings = section("Headings");
+    return headings;
+}
+
 const std::map<std::string, std::string>& ButtonCaptions::SharedMessages() {
     static const std::map<std::string, std::string> messages = section("Messages");
     return messages;

@@ -34,6 +34,10 @@ public:
     static engine::Handle<engine::Text> CaptionedValue(const std::string& name, engine::Handle<engine::GameObject> parent,
                                                        bool captionAfter = false);
 
+    /// Column name -> its heading over a table's rows, from the asset's "Headings" object (read
+    /// once per process).
+    static const std::map<std::string, std::string>& SharedHeadings();
+
     /// Panel name -> what the panel tells the player, from the asset's "Messages" object (read
     /// once per process).
     static const std::map<std::string, std::string>& SharedMessages();

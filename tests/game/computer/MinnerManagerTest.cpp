@@ -18,6 +18,7 @@ TEST_F(ComputerRoom, RowsShowCompleteRigsOnlyAndFollowTheRigFromInstallToStop) {
     EXPECT_TRUE(rows().empty());
     ASSERT_TRUE(shown(MinnerManager::Instance()->emptyNote));
     EXPECT_NE(words(MinnerManager::Instance()->emptyNote), "");
+    EXPECT_FALSE(shown(MinnerManager::Instance()->headings)) << "no headings over an empty list";
     runAll({"press LeaveComputer"});
     engine.runFor(pc().computerCamSpeed + 0.2);
     const std::string rack = buildStarterRig();
@@ -30,6 +31,19 @@ TEST_F(ComputerRoom, RowsShowCompleteRigsOnlyAndFollowTheRigFromInstallToStop) {
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_FALSE(shown(MinnerManager::Instance()->emptyNote));
     MinnerBtn& row = *rows()[0];
+    // The headings share the row's width cell for cell, so each stands over its column.
+    {
+        engine::Handle<engine::GameObject> headings = MinnerManager::Instance()->headings;
+        ASSERT_TRUE(shown(headings));
+        auto shownChildren = [](engine::GameObject& o) {
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < o.childCount(); ++i)
+                if (o.child(i)->activeSelf()) ++n;
+            return n;
+        };
+        EXPECT_EQ(shownChildren(*headings), shownChildren(row.gameObject()));
+        EXPECT_EQ(headings->child(1)->getComponent<engine::Text>()->text(), "Motherboard");
+    }
     EXPECT_EQ(row.Id->text(), std::to_string(save().Rigs.at(0)->RigID));
     EXPECT_EQ(row.Mb->text(), "Basic Motherboard");
     EXPECT_EQ(row.CPU->text(), "Dual Core CPU");
