@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,7 +76,14 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
                        // Pages and cards, each read and closed by its button as it comes.
                        const std::string first = game.textOf("ObjectiveText");
                        // In the middle of its button, where a player aims.
-                       auto pressSeen = [&](const std::string& name) { return game.uirect(name) && game.clickOn(name); };
+                       // A card's Next stays where the last page had it, whatever its words: a
+                       // second click in the same place is the next page's Next.
+                       std::map<int, std::set<int>> nextAt; // x -> the tops seen there
+                       auto pressSeen = [&](const std::string& name) {
+                           const auto r = game.uirect(name);
+                           if (r && name == "TutorialNextBtn") nextAt[static_cast<int>(r->x)].insert(static_cast<int>(r->y));
+                           return r && game.clickOn(name);
+                       };
                        int misses = 0, read = 0;
                        while (misses < 4 && read < 16) {
                            // The pause screen's interstitial may come up over the page a moment later.
@@ -89,6 +98,8 @@ TEST(LevelHands, LevelOneEnteredByClicksAndLeftByThePauseMenusHome) {
                            }
                            game.run("wait 1");
                        }
+                       for (const auto& [x, tops] : nextAt)
+                           if (tops.size() != 1) return false;
                        return read > 0 && !game.uirect("TutorialPanel") && game.textOf("ObjectiveText") != first;
                    }()) &&
              stage("Escape pauses with Restart and Home; Home goes back to the main menu", [&] {
