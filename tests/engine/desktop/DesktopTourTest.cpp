@@ -201,6 +201,10 @@ static void checkStorePageShowsProductsAsCards(DesktopTour& t) {
     EXPECT_GT(product.h, 150);
     EXPECT_GT(store.count(product, buttonFace), product.w * product.h / 5);
     EXPECT_GT(store.count(product, darkInk), 40) << "name and price";
+    // The open category's tab stands out from the others (white, as the page it opens).
+    const Box open = t.box("uirect Rack"), other = t.box("uirect CPU");
+    EXPECT_GT(store.count(other, buttonFace), other.w * other.h / 2);
+    EXPECT_LT(store.count(open, buttonFace), open.w * open.h / 10);
 }
 
 static void checkMiningManagerAndRigPanelShowTheRunningRig(DesktopTour& t) {
