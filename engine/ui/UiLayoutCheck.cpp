@@ -101,6 +101,8 @@ float luminance(Color c) {
 bool saysSomething(const GameObject& o) {
     if (const Text* t = o.getComponent<Text>(); t && !t->text().empty()) return true;
     if (const Image* img = o.getComponent<Image>(); img && img->sprite() && !o.getComponent<Selectable>()) return true;
+    // A bar's fill tells how far something has come, nothing yet included.
+    if (const Image* img = o.getComponent<Image>(); img && img->type() == Image::Type::Filled) return true;
     for (std::size_t i = 0; i < o.childCount(); ++i)
         if (const GameObject* c = o.childPtr(i); c && c->activeInHierarchy() && saysSomething(*c)) return true;
     return false;

@@ -168,9 +168,20 @@ TEST(UiLayoutCheck, NamesTheElementAndTheFault) {
              label("Label", ad, {0, 0}, {468, 60}, "Test Ad: banner");
          },
          "Canvas/Date", "lies over"},
+        {"a coloured plate with nothing on it",
+         [](Handle<GameObject> c) { rect("Plate", c, {100, 100}, {300, 30}); },
+         "Canvas/Plate", "nothing on it"},
+        {"a loading bar's track before its fill has grown",
+         [](Handle<GameObject> c) {
+             Handle<GameObject> track = rect("Plate", c, {100, 100}, {300, 30});
+             auto& fill = rect("Fill", track, {0, 0}, {300, 30})->addComponent<Image>();
+             fill.setType(Image::Type::Filled);
+             fill.setFillAmount(0);
+         },
+         nullptr, ""},
     };
     const std::filesystem::path sheet = std::filesystem::temp_directory_path() / "hr_layout_check_ads.json";
-    std::ofstream(sheet) << R"({"placements": {}, "adSpaces": ["AdBanner"]})";
+    std::ofstream(sheet) << R"({"placements": {}, "adSpaces": ["AdBanner"], "panels": {"Plate": [0.2, 0.2, 0.25, 1]}})";
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Engine engine;
