@@ -1,6 +1,7 @@
 #include "engine/desktop/DesktopRunner.h"
 
 #include "engine/desktop/DialogOverlay.h"
+#include "engine/desktop/FramePacer.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/console/Console.h"
@@ -462,7 +463,10 @@ int DesktopRunner::run(const std::filesystem::path& script) {
         }
     }
     int lineNumber = 0;
+    FramePacer pacer(window_.refreshRate(), options_.vsync);
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     while (!quit_ && !engine_.quitRequested()) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
         const double now = static_cast<double>(SDL_GetTicks64()) / 1000.0;
         const double dt = std::clamp(now - lastTicks_, 0.001, 0.1);
         lastTicks_ = now;
@@ -474,7 +478,8 @@ int DesktopRunner::run(const std::filesystem::path& script) {
                 if (runner.quitRequested()) quit_ = true;
             }
         }
-        if (!options_.vsync) SDL_Delay(1);
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
+        if (const double wait = pacer.waitAfter(spent); wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
     }
     savePlacement();
     Log::setSink(previous);

@@ -78,6 +78,14 @@ bool DesktopWindow::open(const std::string& title, Placement placement, bool vsy
     return true;
 }
 
+double DesktopWindow::refreshRate() const {
+    if (!window_) return 0;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 int DesktopWindow::width() const {
     int w = 0, h = 0;
     if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);

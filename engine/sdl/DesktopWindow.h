@@ -47,6 +47,8 @@ public:
     void setFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     void swap();
+    /// The refresh rate of the display the window stands on, in hertz (0 when it is not known).
+    double refreshRate() const;
     /// Locks the pointer to the window and reports relative motion (walking), or frees it.
     void setPointerCaptured(bool captured);
     bool pointerCaptured() const { return captured_; }
