@@ -202,6 +202,11 @@ void buildRigPanels(const GameContent& c, UIManager& ui, Handle<GameObject> hud)
     });
     ui.rigInfoImgs = c.rigInfoImgs;
     Handle<GameObject> editPanel = make("editPanel", hud);
+    // The panel's heading, over the rig's parts.
+    if (Handle<engine::Text> heading = ButtonCaptions::Message(editPanel)) {
+        heading->setFontSize(20);
+        heading->setCentred(true);
+    }
     ui.editPanelParent = make("editPanelParent", editPanel);
     engine::Widgets::closeButton("CloseEditBtn", editPanel);
     editPanel->setActive(false);
