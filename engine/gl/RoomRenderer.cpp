@@ -29,11 +29,11 @@ namespace {
 // CHEAP: the sun's diffuse and the ambient only (Low); OCCLUSION: the baked foot and floor
 // darkening; SHADOWS: one filtered tap of the sun's map.
 const char* kVertex = R"(
+// A face's corner, placed in the world on the CPU (see Corner): its normal is the box's axis.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 aModel;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aMaterial;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aMaterial; // roughness metalness emission occlusion
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
 uniform vec3 uSun;
@@ -44,10 +44,9 @@ flat out vec3 vMaterial;
 out vec3 vShadow;
 out float vOcclusion;
 void main() {
-    // Boxes only: a face normal scaled by the model stays along its rotated axis.
-    vNormal = mat3(aModel) * aNormal;
-    vec4 world = aModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
+    vNormal = aNormal;
+    vec4 world = vec4(aPos, 1.0);
+    vWorld = aPos;
     // Per box (flat): the colour, already in linear light.
     vAlbedo = aColor;
     vMaterial = aMaterial.xyz;
@@ -60,15 +59,11 @@ void main() {
     float grazing = 1.0 - abs(dot(n, uSun));
     vShadow = (uLightVP * vec4(world.xyz + n * (0.012 + 0.03 * grazing), 1.0)).xyz * 0.5 + 0.5;
 #endif
-    float occlusion = 1.0;
 #if OCCLUSION
-    // Baked per vertex: a box darkens towards its foot (over its lowest 40 cm) and near the floor.
-    float h = length(aModel[1].xyz);
-    float up = (aPos.y + 0.5) * h / min(h, 0.4);
-    occlusion = aMaterial.w * (0.62 + 0.38 * clamp(up, 0.0, 1.0));
-    occlusion *= mix(0.8, 1.0, clamp(world.y * 3.0, 0.0, 1.0));
+    vOcclusion = aMaterial.w;
+#else
+    vOcclusion = 1.0;
 #endif
-    vOcclusion = occlusion;
     gl_Position = uViewProj * world;
 }
 )";
@@ -228,9 +223,8 @@ void main() {
 
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 2) in mat4 aModel;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * aModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); }
 )";
 
 const char* kDepthFragment = R"(#version 330 core
@@ -332,11 +326,12 @@ const Vec3 kSun = Vec3{0.38f, 1.0f, -0.52f}.normalized();
 RoomRenderer::RoomRenderer() = default;
 
 RoomRenderer::~RoomRenderer() {
-    const GLuint buffers[] = {vbo_, ibo_, instances_, sparkVbo_};
+    const GLuint buffers[] = {vbo_, ibo_, instances_, sparkVbo_, faceVbo_, faceIbo_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (sparkVao_) glDeleteVertexArrays(1, &sparkVao_);
+    if (faceVao_) glDeleteVertexArrays(1, &faceVao_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (msColor_) glDeleteRenderbuffers(1, &msColor_);
@@ -464,6 +459,18 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
         glEnableVertexAttribArray(2 + c);
         glVertexAttribDivisor(2 + c, 1);
     }
+    // The faces' corners (drawFaces): a buffer refilled every draw, indices four corners a face.
+    glGenVertexArrays(1, &faceVao_);
+    glGenBuffers(1, &faceVbo_);
+    glGenBuffers(1, &faceIbo_);
+    glBindVertexArray(faceVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, faceVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, faceIbo_);
+    const int sizes[] = {3, 3, 4, 4};
+    for (int a = 0, at = 0; a < 4; at += sizes[a], ++a) {
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, sizeof(Corner), reinterpret_cast<void*>(at * sizeof(float)));
+        glEnableVertexAttribArray(a);
+    }
     glGenVertexArrays(1, &sparkVao_);
     glGenBuffers(1, &sparkVbo_);
     glBindVertexArray(sparkVao_);
@@ -544,6 +551,80 @@ void RoomRenderer::drawBoxes(const std::vector<Instance>& boxes) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(boxes.size() * sizeof(Instance)), boxes.data(), GL_STREAM_DRAW);
     glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(boxes.size()));
     boxes_ += static_cast<int>(boxes.size());
+}
+
+void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion) {
+    if (boxes.empty()) return;
+    // A software rasteriser pays per corner and per triangle on its one submitting thread, and
+    // per instance more than for a plain list: the boxes go as one list of world-placed faces,
+    // each box only with the faces turned towards the eye (or the sun), at most three of six.
+    corners_.clear();
+    corners_.reserve(boxes.size() * 12);
+    for (const Instance& in : boxes) {
+        const float* m = in.v;
+        const Vec3 axis[3] = {{m[0], m[1], m[2]}, {m[4], m[5], m[6]}, {m[8], m[9], m[10]}};
+        const Vec3 c{m[12], m[13], m[14]};
+        // Occlusion baked per corner (Medium, High): a box darkens towards its foot (over its
+        // lowest 40 cm) and near the floor.
+        const float h = axis[1].length();
+        const float rise = h / std::max(std::min(h, 0.4f), 1e-6f);
+        for (int f = 0; f < 6; ++f) {
+            const int k = f / 2;
+            const float sign = f % 2 ? -1.0f : 1.0f;
+            const Vec3 n = axis[k] * sign;
+            const Vec3 centre = c + n * 0.5f;
+            if (facing != Facing::All) {
+                // The face's true normal (the other two axes' cross), turned outwards.
+                Vec3 g = axis[(k + 1) % 3].cross(axis[(k + 2) % 3]);
+                if (g.dot(n) < 0) g = g * -1.0f;
+                const float d = facing == Facing::Eye ? g.dot(toward - centre) : g.dot(toward);
+                if (d <= 0) continue;
+            }
+            // The unit cube's face corners (as the screens' cube has them): +x, -x, +y, -y, +z, -z.
+            static const int kA[6] = {2, 2, 0, 0, 0, 0}, kB[6] = {1, 1, 2, 2, 1, 1};
+            static const float kSa[6] = {1, -1, 1, 1, -1, 1}, kSb[6] = {1, 1, 1, -1, 1, 1};
+            const Vec3 a = axis[kA[f]] * (0.5f * kSa[f]), b = axis[kB[f]] * (0.5f * kSb[f]);
+            const Vec3 p[4] = {centre - a - b, centre + a - b, centre + a + b, centre - a + b};
+            // Each corner's height in the box, 0 at its foot, 1 at its top.
+            auto upOf = [&](float sa, float sb) {
+                return 0.5f + 0.5f * ((k == 1 ? sign : 0.0f) + (kA[f] == 1 ? sa * kSa[f] : 0.0f) + (kB[f] == 1 ? sb * kSb[f] : 0.0f));
+            };
+            const float ups[4] = {upOf(-1, -1), upOf(1, -1), upOf(1, 1), upOf(-1, 1)};
+            for (int i = 0; i < 4; ++i) {
+                Corner q;
+                q.v[0] = p[i].x;
+                q.v[1] = p[i].y;
+                q.v[2] = p[i].z;
+                q.v[3] = n.x;
+                q.v[4] = n.y;
+                q.v[5] = n.z;
+                std::copy(in.v + 16, in.v + 23, q.v + 6);
+                float o = 1;
+                if (occlusion) {
+                    o = in.v[23] * (0.62f + 0.38f * std::clamp(ups[i] * rise, 0.0f, 1.0f));
+                    o *= 0.8f + 0.2f * std::clamp(p[i].y * 3.0f, 0.0f, 1.0f);
+                }
+                q.v[13] = o;
+                corners_.push_back(q);
+            }
+        }
+    }
+    boxes_ += static_cast<int>(boxes.size());
+    if (corners_.empty()) return;
+    const std::size_t quads = corners_.size() / 4;
+    glBindVertexArray(faceVao_);
+    if (quads > faceQuads_) {
+        faceQuads_ = std::max(quads, faceQuads_ * 2);
+        std::vector<uint32_t> idx;
+        idx.reserve(faceQuads_ * 6);
+        for (std::size_t q = 0; q < faceQuads_; ++q)
+            for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(static_cast<uint32_t>(4 * q) + i);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, faceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners_.size() * sizeof(Corner)), corners_.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(vao_);
 }
 
 void RoomRenderer::advanceSparks(std::size_t first, float dt) {
@@ -926,7 +1007,8 @@ void RoomRenderer::drawShadowMap(const Batches& b, const float* lightVP) {
     glUniformMatrix4fv(depthProgram_.uniform("uViewProj"), 1, GL_FALSE, lightVP);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    drawBoxes(b.opaque);
+    // Closed boxes: the faces turned to the sun are the nearest to it, the rest add no depth.
+    drawFaces(b.opaque, Facing::Sun, kSun, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -958,7 +1040,12 @@ void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
         if (l > 0)
             for (float& x : p) x /= l;
     }
-    std::vector<std::pair<float, const Instance*>> order;
+    struct Seen {
+        float d2;
+        bool whole; // wholly inside the view: its corners need no clipping
+        const Instance* in;
+    };
+    std::vector<Seen> order;
     order.reserve(b.opaque.size() + b.moving.size());
     auto take = [&](const std::vector<Instance>& list) {
         for (const Instance& in : list) {
@@ -966,25 +1053,31 @@ void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
             const Vec3 c{m[12], m[13], m[14]};
             const float r = 0.5f * std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[4] * m[4] + m[5] * m[5] + m[6] * m[6] +
                                              m[8] * m[8] + m[9] * m[9] + m[10] * m[10]);
-            bool inside = true;
-            for (const auto& p : planes)
-                if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) {
+            bool inside = true, whole = true;
+            for (const auto& p : planes) {
+                const float d = p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3];
+                if (d < -r) {
                     inside = false;
                     break;
                 }
+                whole = whole && d > r;
+            }
             const float d2 = (c - eye).dot(c - eye);
             // Smaller than a pixel across (pixelsPerUnit_ says how large one is): no visible detail,
             // only the cost of its corners.
             if (inside && pixelsPerUnit_ > 0 && 2 * r * pixelsPerUnit_ < std::sqrt(d2)) inside = false;
-            if (inside) order.emplace_back(d2, &in);
+            if (inside) order.push_back({d2, whole, &in});
         }
     };
     take(b.opaque);
     take(b.moving);
-    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(order.begin(), order.end(), [](const Seen& x, const Seen& y) { return x.d2 < y.d2; });
+    // Those crossing the view's edges go on their own: a software rasteriser sends every corner
+    // of a list with one triangle to clip through its slow clipping path.
     visible_.clear();
     visible_.reserve(order.size());
-    for (const auto& [d, in] : order) visible_.push_back(*in);
+    crossing_.clear();
+    for (const Seen& s : order) (s.whole ? visible_ : crossing_).push_back(*s.in);
 }
 
 void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool shadows) {
@@ -1004,15 +1097,17 @@ void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool s
     glUniform3fv(program.uniform("uFillAt"), 2, fillAt);
     glUniform3fv(program.uniform("uFillColor"), 2, fillColor);
     cullAndSort(b, vp, eye);
-    drawBoxes(visible_);
+    const bool occlusion = quality_ != Quality::Low;
+    drawFaces(visible_, Facing::Eye, eye, occlusion);
+    drawFaces(crossing_, Facing::Eye, eye, occlusion);
     if (!b.outlined.empty()) {
         // Highlight: the grown boxes behind the object, then the object again over them.
         glDepthMask(GL_FALSE);
-        drawBoxes(b.rims);
+        drawFaces(b.rims, Facing::Eye, eye, occlusion);
         glDepthMask(GL_TRUE);
         // Same depth as the first pass: equal must pass for the object to show inside its rim.
         glDepthFunc(GL_LEQUAL);
-        drawBoxes(b.outlined);
+        drawFaces(b.outlined, Facing::Eye, eye, occlusion);
         glDepthFunc(GL_LESS);
     }
 }
@@ -1140,7 +1235,8 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawBoxes(batches.clear);
+        // See-through: the far faces show through the near ones.
+        drawFaces(batches.clear, Facing::All, {}, quality_ != Quality::Low);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -147,6 +147,16 @@ private:
     void push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao = 1,
               bool casts = true) const;
     void drawBoxes(const std::vector<Instance>& boxes);
+    // A face's corner in the world: position, the box's axis (normal), linear colour, roughness
+    // metalness emission occlusion.
+    struct Corner {
+        float v[14];
+    };
+    enum class Facing { All, Eye, Sun }; // which faces: all, those turned to an eye point, to the sun's direction
+    void drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion);
+    GLuint faceVao_ = 0, faceVbo_ = 0, faceIbo_ = 0;
+    std::size_t faceQuads_ = 0;
+    std::vector<Corner> corners_;
     void drawScene(const Batches& batches, const float* viewProj, Vec3 eye, bool shadows);
     void drawShadowMap(const Batches& batches, const float* lightVP);
     void drawScreens(const Batches& batches, const float* viewProj);
@@ -178,7 +188,7 @@ private:
     bool shadowDrawn_ = false;
     static uint64_t casterKey(const std::vector<Instance>& casters);
     // This frame's boxes inside the camera's view, nearest first.
-    std::vector<Instance> visible_;
+    std::vector<Instance> visible_, crossing_; // wholly inside the view, crossing its edges
     float pixelsPerUnit_ = 0; // a pixel's worth at one metre, for dropping boxes too small to see; 0 keeps all
     void cullAndSort(const Batches& batches, const float* viewProj, Vec3 eye);
     Style style_;
