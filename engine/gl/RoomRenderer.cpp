@@ -671,14 +671,22 @@ void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
     }
 }
 
+Color RoomRenderer::linear(Color c) {
+    // In linear light once a box (or a model part) on the CPU, not once a corner in the shader.
+    return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a};
+}
+
 RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c, const Material& mat, float ao) {
+    return placed(m, linear(c), mat, ao);
+}
+
+RoomRenderer::Instance RoomRenderer::placed(const Mat4& m, Color lin, const Material& mat, float ao) {
     Instance i;
     std::copy(m.m, m.m + 16, i.v);
-    // In linear light once a box here, not once a corner in the shader.
-    i.v[16] = std::pow(c.r, 2.2f);
-    i.v[17] = std::pow(c.g, 2.2f);
-    i.v[18] = std::pow(c.b, 2.2f);
-    i.v[19] = c.a;
+    i.v[16] = lin.r;
+    i.v[17] = lin.g;
+    i.v[18] = lin.b;
+    i.v[19] = lin.a;
     i.v[20] = mat.roughness;
     i.v[21] = mat.metalness;
     i.v[22] = mat.emission;
@@ -688,10 +696,15 @@ RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c, const Mate
 
 void RoomRenderer::push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao,
                         bool casts) const {
-    const Instance in = instance(m, c, mat, ao);
-    (c.a < 0.99f ? out.clear : casts && !movingNow_ ? out.opaque : out.moving).push_back(in);
+    pushPlaced(out, instance(m, c, mat, ao), outline, worldSize, casts);
+}
+
+void RoomRenderer::pushPlaced(Batches& out, const Instance& in, bool outline, Vec3 worldSize, bool casts) const {
+    (in.v[19] < 0.99f ? out.clear : casts && !movingNow_ ? out.opaque : out.moving).push_back(in);
     if (!outline) return;
     out.outlined.push_back(in);
+    Mat4 m;
+    std::copy(in.v, in.v + 16, m.m);
     // The rim: the same box grown by a couple of centimetres on every side.
     auto grow = [](float s) { return s > 1e-4f ? (s + 0.025f) / s : 1.0f; };
     Mat4 g, rim;
@@ -734,47 +747,68 @@ RoomRenderer::Drive RoomRenderer::driveFor(const GameObject& o) {
     return {};
 }
 
+const std::vector<RoomRenderer::PartPlace>& RoomRenderer::placesOf(const Model& model) const {
+    // A part's place in its model and its colour in linear light never change: worked out once.
+    auto [at, fresh] = partPlaces_.try_emplace(&model);
+    if (fresh) {
+        const auto& mats = models_.materials();
+        for (const ModelPart& p : model.parts) {
+            PartPlace place;
+            trs(p.offset, Quat::fromEuler({0, p.turn, 0}), p.size, place.local.m);
+            place.color = linear(mats[static_cast<std::size_t>(p.material)].color);
+            at->second.push_back(place);
+        }
+    }
+    return at->second;
+}
+
 void RoomRenderer::collectModel(const GameObject* o, const Model& model, const Mat4& base, Color tint, bool outline, Drive drive,
                                 Batches& out) const {
     const auto& mats = models_.materials();
+    const auto& places = placesOf(model);
     const float scaleOf = std::sqrt(std::fabs(base.m[0] * base.m[0] + base.m[1] * base.m[1] + base.m[2] * base.m[2]));
+    const Color tintLinear = linear(tint);
+    static const float kDark = std::pow(0.35f, 2.2f); // an LED off, in linear light
     for (std::size_t i = 0; i < model.parts.size(); ++i) {
         const ModelPart& p = model.parts[i];
-        Material mat = mats[static_cast<std::size_t>(p.material)];
-        Color c = mul(mat.color, tint);
+        const Material* mat = &mats[static_cast<std::size_t>(p.material)];
+        Color c = mul(places[i].color, tintLinear);
+        Material off;
         if (p.blinks) {
             // LEDs: off on a rig at rest, blinking in their own rhythm while it runs.
             const bool on = drive.running &&
                             std::fmod(time_ * (1.3f + 0.4f * static_cast<float>(i % 3)) + 0.37f * static_cast<float>(i), 1.0f) <
                                 0.6f;
             if (!on && o) {
-                mat.emission = 0.04f;
-                c = {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
+                off = *mat;
+                off.emission = 0.04f;
+                mat = &off;
+                c = {c.r * kDark, c.g * kDark, c.b * kDark, c.a};
             }
         }
-        Mat4 local, m;
-        trs(p.offset, Quat::fromEuler({0, p.turn, 0}), p.size, local.m);
+        Mat4 m;
         if (p.spins && drive.angle != 0) {
             Mat4 spin, moved;
             const Quat q = Quat::fromEuler({0, drive.angle, 0});
             // About the pivot: p' = pivot + q (p - pivot).
             const Vec3 shift = p.pivot - q * p.pivot;
             trs(shift, q, {1, 1, 1}, spin.m);
-            multiply(spin.m, local.m, moved.m);
-            local = moved;
+            multiply(spin.m, places[i].local.m, moved.m);
+            multiply(base.m, moved.m, m.m);
+        } else {
+            multiply(base.m, places[i].local.m, m.m);
         }
-        multiply(base.m, local.m, m.m);
-        if (!mat.texture.empty() && o) {
+        if (!mat->texture.empty() && o) {
             // A screen showing a canvas: drawn with its texture while there is one.
-            if (const GLuint tex = screenTexture(mat.texture)) {
-                out.screens.emplace_back(tex, instance(m, c, mat));
+            if (const GLuint tex = screenTexture(mat->texture)) {
+                out.screens.emplace_back(tex, placed(m, c, *mat));
                 if (outline) out.outlined.push_back(out.screens.back().second);
                 continue;
             }
         }
         // Turning parts (fans, inside their shrouds) cast no sun shadow: the map is kept while they
         // turn, and a rig starting or stopping does not draw it again.
-        push(out, m, c, mat, outline, p.size * scaleOf, 1, !p.spins);
+        pushPlaced(out, placed(m, c, *mat), outline, p.size * scaleOf, !p.spins);
     }
 }
 

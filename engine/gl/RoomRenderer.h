@@ -136,6 +136,16 @@ private:
         std::vector<std::pair<GLuint, Instance>> screens;            // faces showing a canvas texture
     };
     static Instance instance(const Mat4& model, Color color, const Material& m, float ao = 1);
+    static Instance placed(const Mat4& model, Color linearColor, const Material& m, float ao = 1);
+    static Color linear(Color c);
+    // A model part's matrix in its model and its colour in linear light, per model (worked out once).
+    struct PartPlace {
+        Mat4 local;
+        Color color;
+    };
+    mutable std::unordered_map<const Model*, std::vector<PartPlace>> partPlaces_;
+    const std::vector<PartPlace>& placesOf(const Model& model) const;
+    void pushPlaced(Batches& out, const Instance& in, bool outline, Vec3 worldSize, bool casts) const;
     static Mat4 viewProjection(const Camera& camera);
     void collect(SceneManager& scenes, const Camera& camera, Batches& out, std::vector<ParticleEffect*>& effects);
     void collectBox(const GameObject& object, const BoxCollider& box, bool outline, Batches& out);
