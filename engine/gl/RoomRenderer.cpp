@@ -861,10 +861,19 @@ bool RoomRenderer::moved(const GameObject& o) {
                            q.z * 2000, q.w * 2000, s.x * 1000, s.y * 1000, s.z * 1000};
     uint64_t key = 1469598103934665603ull;
     for (float f : parts) key = (key ^ static_cast<uint32_t>(std::lrint(f))) * 1099511628211ull;
-    constexpr int kStill = 30;
-    Placement now{key, kStill};
-    if (auto last = lastPlacements_.find(o.id()); last != lastPlacements_.end())
+    constexpr int kStill = kStillFrames;
+    Placement now{key, kStill, p};
+    const auto last = lastPlacements_.find(o.id());
+    if (last != lastPlacements_.end()) {
         now.stillFrames = last->second.key == key ? std::min(last->second.stillFrames + 1, kStill) : 0;
+        if (now.stillFrames < kStill) now.restAt = last->second.restAt;
+        // Gone a couple of centimetres from where it stood casting: the shadow it left there is
+        // plainly wrong (once, as it goes). A nudge of a millimetre, a turn in place (a fan) wait
+        // for the next map.
+        const Vec3 d = p - now.restAt;
+        now.away = now.stillFrames < kStill && d.dot(d) > 0.02f * 0.02f;
+        if (now.away && !last->second.away) castersLeft_ = true;
+    }
     placements_[o.id()] = now;
     return now.stillFrames < kStill;
 }
@@ -1042,7 +1051,10 @@ void RoomRenderer::drawShadowMap(const Batches& b, const float* lightVP) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     // Closed boxes: the faces turned to the sun are the nearest to it, the rest add no depth.
-    drawFaces(b.opaque, Facing::Sun, kSun, false);
+    // Boxes under a texel across leave no mark worth its corners.
+    cull({&b.opaque}, lightVP, {}, 0, 23.0f / static_cast<float>(shadowSize_), false);
+    drawFaces(visible_, Facing::Sun, kSun, false);
+    drawFaces(crossing_, Facing::Sun, kSun, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1061,6 +1073,11 @@ uint64_t RoomRenderer::casterKey(const std::vector<Instance>& casters) {
 }
 
 void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
+    cull({&b.opaque, &b.moving}, vp, eye, pixelsPerUnit_, 0, true);
+}
+
+void RoomRenderer::cull(std::initializer_list<const std::vector<Instance>*> lists, const float* vp, Vec3 eye,
+                        float pixelsPerUnit, float smallest, bool nearestFirst) {
     // The view's six planes from the projection's rows; a box goes when its bounding sphere lies
     // wholly outside one. The rest nearest first, so the depth test spares the shading of what is hidden.
     float planes[6][4];
@@ -1080,7 +1097,9 @@ void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
         const Instance* in;
     };
     std::vector<Seen> order;
-    order.reserve(b.opaque.size() + b.moving.size());
+    std::size_t total = 0;
+    for (const auto* list : lists) total += list->size();
+    order.reserve(total);
     auto take = [&](const std::vector<Instance>& list) {
         for (const Instance& in : list) {
             const float* m = in.v;
@@ -1099,13 +1118,14 @@ void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
             const float d2 = (c - eye).dot(c - eye);
             // Smaller than a pixel across (pixelsPerUnit_ says how large one is): no visible detail,
             // only the cost of its corners.
-            if (inside && pixelsPerUnit_ > 0 && 2 * r * pixelsPerUnit_ < std::sqrt(d2)) inside = false;
+            if (inside && pixelsPerUnit > 0 && 2 * r * pixelsPerUnit < std::sqrt(d2)) inside = false;
+            // Under `smallest` across (an orthographic view's texel): the same.
+            if (2 * r < smallest) inside = false;
             if (inside) order.push_back({d2, whole, &in});
         }
     };
-    take(b.opaque);
-    take(b.moving);
-    std::sort(order.begin(), order.end(), [](const Seen& x, const Seen& y) { return x.d2 < y.d2; });
+    for (const auto* list : lists) take(*list);
+    if (nearestFirst) std::sort(order.begin(), order.end(), [](const Seen& x, const Seen& y) { return x.d2 < y.d2; });
     // Those crossing the view's edges go on their own: a software rasteriser sends every corner
     // of a list with one triangle to clip through its slow clipping path.
     visible_.clear();
@@ -1221,6 +1241,12 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     lastFanAngles_.swap(fanAngles_);
     fanAngles_.clear();
     lastPlacements_.swap(placements_);
+    // What stood still last frame and is not there now (destroyed, hidden) took its shadow along.
+    for (const auto& [id, place] : placements_)
+        if (place.stillFrames >= kStillFrames && !lastPlacements_.count(id)) {
+            castersLeft_ = true;
+            break;
+        }
     placements_.clear();
     movingNow_ = false;
     mark(passTimes_.collect);
@@ -1240,14 +1266,27 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     glBindVertexArray(vao_);
     if (shadows) {
         const uint64_t key = casterKey(batches.opaque) ^ static_cast<uint64_t>(shadowSize_);
-        if (!shadowDrawn_ || key != shadowKey_) {
+        // A caster that left (started moving, gone) leaves a wrong shadow: drawn again now. One that
+        // only joined (came to rest) lacks its shadow a little longer: a loaded room's parts come to
+        // rest a few frames apart, and one map drawn once they all have serves them all.
+        if (key != pendingKey_) {
+            pendingKey_ = key;
+            calmFrames_ = 0;
+        } else {
+            ++calmFrames_;
+        }
+        staleFrames_ = key == shadowKey_ ? 0 : staleFrames_ + 1;
+        if (!shadowDrawn_ ||
+            (key != shadowKey_ && (castersLeft_ || calmFrames_ >= kShadowCalm || staleFrames_ >= kShadowStale))) {
             Mat4 light;
             lightMatrix(light.m);
             drawShadowMap(batches, light.m);
+            ++shadowDraws_;
             shadowKey_ = key;
             shadowDrawn_ = true;
         }
     }
+    castersLeft_ = false;
     mark(passTimes_.shadow);
     glBindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : edges ? sceneFbo_ : static_cast<GLuint>(target));
     glViewport(0, 0, width, height);

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,6 +105,8 @@ public:
     void redrawScreens(SceneManager& scenes);
     /// Boxes drawn by the last frame (the benchmark's sanity check).
     int lastBoxCount() const { return boxes_; }
+    /// Times the sun's map was drawn so far.
+    int shadowDraws() const { return shadowDraws_; }
     /// Live sparks.
     std::size_t sparkCount() const { return sparks_.size(); }
     const Style& style() const { return style_; }
@@ -196,11 +199,23 @@ private:
     // The sun's map is drawn again only when a shadow caster moved (or the map changed size).
     uint64_t shadowKey_ = 0;
     bool shadowDrawn_ = false;
+    int shadowDraws_ = 0;
+    // Casters that only joined (came to rest) are drawn into the map once the casters have not
+    // changed for kShadowCalm frames, or kShadowStale frames after the first change; one that
+    // left (castersLeft_: started moving, gone) at once.
+    static constexpr int kShadowCalm = 6, kShadowStale = 20;
+    uint64_t pendingKey_ = 0;
+    int calmFrames_ = 0, staleFrames_ = 0;
+    bool castersLeft_ = false;
     static uint64_t casterKey(const std::vector<Instance>& casters);
     // This frame's boxes inside the camera's view, nearest first.
     std::vector<Instance> visible_, crossing_; // wholly inside the view, crossing its edges
     float pixelsPerUnit_ = 0; // a pixel's worth at one metre, for dropping boxes too small to see; 0 keeps all
     void cullAndSort(const Batches& batches, const float* viewProj, Vec3 eye);
+    // The boxes of `lists` inside the view into visible_ (wholly) and crossing_ (across its edges),
+    // without those under a pixel (pixelsPerUnit at one metre) or under `smallest` metres across.
+    void cull(std::initializer_list<const std::vector<Instance>*> lists, const float* viewProj, Vec3 eye, float pixelsPerUnit,
+              float smallest, bool nearestFirst);
     Style style_;
     ModelLibrary models_;
     std::filesystem::path styleDir_;
@@ -220,8 +235,11 @@ private:
     struct Placement {
         uint64_t key = 0;
         int stillFrames = 0;
+        Vec3 restAt{};     // where it last stood still
+        bool away = false; // moving, and a couple of centimetres from there
     };
     std::unordered_map<ObjectId, Placement> placements_, lastPlacements_;
+    static constexpr int kStillFrames = 30; // half a second at 60 fps
     bool movingNow_ = false;
     bool moved(const GameObject& object);
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> pictures_;
