@@ -623,7 +623,16 @@ void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, 
     }
     glBindBuffer(GL_ARRAY_BUFFER, faceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners_.size() * sizeof(Corner)), corners_.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    // A software rasteriser bins every triangle on this thread and shades them on its own
+    // threads only once the work is handed over (a flush): handed over in parts, the near boxes
+    // are shaded while the far ones are still binned.
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(flushParts_, quads / 512));
+    for (std::size_t k = 0; k < parts; ++k) {
+        const std::size_t from = quads * k / parts, to = quads * (k + 1) / parts;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((to - from) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(from * 6 * sizeof(uint32_t)));
+        if (k + 1 < parts) glFlush();
+    }
     glBindVertexArray(vao_);
 }
 
@@ -1053,7 +1062,9 @@ void RoomRenderer::drawShadowMap(const Batches& b, const float* lightVP) {
     // Closed boxes: the faces turned to the sun are the nearest to it, the rest add no depth.
     // Boxes under a texel across leave no mark worth its corners.
     cull({&b.opaque}, lightVP, {}, 0, 23.0f / static_cast<float>(shadowSize_), false);
+    flushParts_ = softwareGl() ? kFlushParts : 1;
     drawFaces(visible_, Facing::Sun, kSun, false);
+    flushParts_ = 1;
     drawFaces(crossing_, Facing::Sun, kSun, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -1152,7 +1163,10 @@ void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool s
     glUniform3fv(program.uniform("uFillColor"), 2, fillColor);
     cullAndSort(b, vp, eye);
     const bool occlusion = quality_ != Quality::Low;
+    flushParts_ = softwareGl() ? kFlushParts : 1;
     drawFaces(visible_, Facing::Eye, eye, occlusion);
+    flushParts_ = 1;
+    if (softwareGl()) glFlush();
     drawFaces(crossing_, Facing::Eye, eye, occlusion);
     if (!b.outlined.empty()) {
         // Highlight: the grown boxes behind the object, then the object again over them.
@@ -1336,6 +1350,8 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     }
     mark(passTimes_.resolve);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    // The room handed over now: shaded while the caller lays out and draws the UI.
+    if (softwareGl()) glFlush();
 }
 
 bool RoomRenderer::ensureSceneTarget(int width, int height) {

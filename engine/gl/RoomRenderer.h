@@ -169,6 +169,8 @@ private:
     void drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion);
     GLuint faceVao_ = 0, faceVbo_ = 0, faceIbo_ = 0;
     std::size_t faceQuads_ = 0;
+    static constexpr std::size_t kFlushParts = 4;
+    std::size_t flushParts_ = 1; // drawFaces hands its list over in up to this many parts
     std::vector<Corner> corners_;
     void drawScene(const Batches& batches, const float* viewProj, Vec3 eye, bool shadows);
     void drawShadowMap(const Batches& batches, const float* lightVP);
