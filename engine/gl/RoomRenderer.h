@@ -10,8 +10,9 @@
 // sheet's "screens", see CanvasTexture). Quality levels: 0 Low (no shadows, no occlusion, no
 // edge smoothing), 1 Medium (a 1024 shadow map; occlusion), 2 High (a 2048 shadow map;
 // occlusion; edges smoothed: 4x multisampling on a GPU, the edge pass on a software rasteriser).
-// The sun's map is drawn again only when a shadow caster moved; boxes outside the view or
-// smaller than a pixel (three at Low) are not drawn, the rest nearest first.
+// The sun's map is drawn again only when a shadow caster moved (casters coming to rest taken in
+// together); boxes outside the view or smaller than a pixel (three at Low) are not drawn, the rest
+// nearest first, as world-placed faces turned to the eye (see README.md).
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
@@ -159,7 +160,7 @@ private:
     Drive driveFor(const GameObject& object);
     void push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao = 1,
               bool casts = true) const;
-    void drawBoxes(const std::vector<Instance>& boxes);
+    void drawBoxes(const std::vector<Instance>& boxes); // instanced unit cubes: the screens' faces
     // A face's corner in the world: position, the box's axis (normal), linear colour, roughness
     // metalness emission occlusion.
     struct Corner {
