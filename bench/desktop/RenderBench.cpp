@@ -233,6 +233,7 @@ void BM_QualityPasses(benchmark::State& state) {
     w.room.setPassTiming(true);
     engine::RoomRenderer::PassTimes sum;
     double ui = 0;
+    const int shadowDraws = w.room.shadowDraws();
     for (auto _ : state) {
         state.PauseTiming();
         engine.step(1.0 / 60);
@@ -270,6 +271,7 @@ void BM_QualityPasses(benchmark::State& state) {
     state.counters["screens_ms"] = sum.screens / n;
     state.counters["ui_ms"] = ui / n;
     state.counters["boxes"] = w.room.lastBoxCount();
+    state.counters["shadow_draws"] = w.room.shadowDraws() - shadowDraws;
 }
 
 } // namespace

@@ -29,11 +29,11 @@ namespace {
 // CHEAP: the sun's diffuse and the ambient only (Low); OCCLUSION: the baked foot and floor
 // darkening; SHADOWS: one filtered tap of the sun's map.
 const char* kVertex = R"(
+// A face's corner, placed in the world on the CPU (see Corner): its normal is the box's axis.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 aModel;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aMaterial;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aMaterial; // roughness metalness emission occlusion
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
 uniform vec3 uSun;
@@ -44,10 +44,9 @@ flat out vec3 vMaterial;
 out vec3 vShadow;
 out float vOcclusion;
 void main() {
-    // Boxes only: a face normal scaled by the model stays along its rotated axis.
-    vNormal = mat3(aModel) * aNormal;
-    vec4 world = aModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
+    vNormal = aNormal;
+    vec4 world = vec4(aPos, 1.0);
+    vWorld = aPos;
     // Per box (flat): the colour, already in linear light.
     vAlbedo = aColor;
     vMaterial = aMaterial.xyz;
@@ -60,15 +59,11 @@ void main() {
     float grazing = 1.0 - abs(dot(n, uSun));
     vShadow = (uLightVP * vec4(world.xyz + n * (0.012 + 0.03 * grazing), 1.0)).xyz * 0.5 + 0.5;
 #endif
-    float occlusion = 1.0;
 #if OCCLUSION
-    // Baked per vertex: a box darkens towards its foot (over its lowest 40 cm) and near the floor.
-    float h = length(aModel[1].xyz);
-    float up = (aPos.y + 0.5) * h / min(h, 0.4);
-    occlusion = aMaterial.w * (0.62 + 0.38 * clamp(up, 0.0, 1.0));
-    occlusion *= mix(0.8, 1.0, clamp(world.y * 3.0, 0.0, 1.0));
+    vOcclusion = aMaterial.w;
+#else
+    vOcclusion = 1.0;
 #endif
-    vOcclusion = occlusion;
     gl_Position = uViewProj * world;
 }
 )";
@@ -228,9 +223,8 @@ void main() {
 
 const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 2) in mat4 aModel;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * aModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); }
 )";
 
 const char* kDepthFragment = R"(#version 330 core
@@ -332,11 +326,12 @@ const Vec3 kSun = Vec3{0.38f, 1.0f, -0.52f}.normalized();
 RoomRenderer::RoomRenderer() = default;
 
 RoomRenderer::~RoomRenderer() {
-    const GLuint buffers[] = {vbo_, ibo_, instances_, sparkVbo_};
+    const GLuint buffers[] = {vbo_, ibo_, instances_, sparkVbo_, faceVbo_, faceIbo_};
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (sparkVao_) glDeleteVertexArrays(1, &sparkVao_);
+    if (faceVao_) glDeleteVertexArrays(1, &faceVao_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (msColor_) glDeleteRenderbuffers(1, &msColor_);
@@ -464,6 +459,18 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
         glEnableVertexAttribArray(2 + c);
         glVertexAttribDivisor(2 + c, 1);
     }
+    // The faces' corners (drawFaces): a buffer refilled every draw, indices four corners a face.
+    glGenVertexArrays(1, &faceVao_);
+    glGenBuffers(1, &faceVbo_);
+    glGenBuffers(1, &faceIbo_);
+    glBindVertexArray(faceVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, faceVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, faceIbo_);
+    const int sizes[] = {3, 3, 4, 4};
+    for (int a = 0, at = 0; a < 4; at += sizes[a], ++a) {
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, sizeof(Corner), reinterpret_cast<void*>(at * sizeof(float)));
+        glEnableVertexAttribArray(a);
+    }
     glGenVertexArrays(1, &sparkVao_);
     glGenBuffers(1, &sparkVbo_);
     glBindVertexArray(sparkVao_);
@@ -546,6 +553,89 @@ void RoomRenderer::drawBoxes(const std::vector<Instance>& boxes) {
     boxes_ += static_cast<int>(boxes.size());
 }
 
+void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion) {
+    if (boxes.empty()) return;
+    // A software rasteriser pays per corner and per triangle on its one submitting thread, and
+    // per instance more than for a plain list: the boxes go as one list of world-placed faces,
+    // each box only with the faces turned towards the eye (or the sun), at most three of six.
+    corners_.clear();
+    corners_.reserve(boxes.size() * 12);
+    for (const Instance& in : boxes) {
+        const float* m = in.v;
+        const Vec3 axis[3] = {{m[0], m[1], m[2]}, {m[4], m[5], m[6]}, {m[8], m[9], m[10]}};
+        const Vec3 c{m[12], m[13], m[14]};
+        // Occlusion baked per corner (Medium, High): a box darkens towards its foot (over its
+        // lowest 40 cm) and near the floor.
+        const float h = axis[1].length();
+        const float rise = h / std::max(std::min(h, 0.4f), 1e-6f);
+        for (int f = 0; f < 6; ++f) {
+            const int k = f / 2;
+            const float sign = f % 2 ? -1.0f : 1.0f;
+            const Vec3 n = axis[k] * sign;
+            const Vec3 centre = c + n * 0.5f;
+            if (facing != Facing::All) {
+                // The face's true normal (the other two axes' cross), turned outwards.
+                Vec3 g = axis[(k + 1) % 3].cross(axis[(k + 2) % 3]);
+                if (g.dot(n) < 0) g = g * -1.0f;
+                const float d = facing == Facing::Eye ? g.dot(toward - centre) : g.dot(toward);
+                if (d <= 0) continue;
+            }
+            // The unit cube's face corners (as the screens' cube has them): +x, -x, +y, -y, +z, -z.
+            static const int kA[6] = {2, 2, 0, 0, 0, 0}, kB[6] = {1, 1, 2, 2, 1, 1};
+            static const float kSa[6] = {1, -1, 1, 1, -1, 1}, kSb[6] = {1, 1, 1, -1, 1, 1};
+            const Vec3 a = axis[kA[f]] * (0.5f * kSa[f]), b = axis[kB[f]] * (0.5f * kSb[f]);
+            const Vec3 p[4] = {centre - a - b, centre + a - b, centre + a + b, centre - a + b};
+            // Each corner's height in the box, 0 at its foot, 1 at its top.
+            auto upOf = [&](float sa, float sb) {
+                return 0.5f + 0.5f * ((k == 1 ? sign : 0.0f) + (kA[f] == 1 ? sa * kSa[f] : 0.0f) + (kB[f] == 1 ? sb * kSb[f] : 0.0f));
+            };
+            const float ups[4] = {upOf(-1, -1), upOf(1, -1), upOf(1, 1), upOf(-1, 1)};
+            for (int i = 0; i < 4; ++i) {
+                Corner q;
+                q.v[0] = p[i].x;
+                q.v[1] = p[i].y;
+                q.v[2] = p[i].z;
+                q.v[3] = n.x;
+                q.v[4] = n.y;
+                q.v[5] = n.z;
+                std::copy(in.v + 16, in.v + 23, q.v + 6);
+                float o = 1;
+                if (occlusion) {
+                    o = in.v[23] * (0.62f + 0.38f * std::clamp(ups[i] * rise, 0.0f, 1.0f));
+                    o *= 0.8f + 0.2f * std::clamp(p[i].y * 3.0f, 0.0f, 1.0f);
+                }
+                q.v[13] = o;
+                corners_.push_back(q);
+            }
+        }
+    }
+    boxes_ += static_cast<int>(boxes.size());
+    if (corners_.empty()) return;
+    const std::size_t quads = corners_.size() / 4;
+    glBindVertexArray(faceVao_);
+    if (quads > faceQuads_) {
+        faceQuads_ = std::max(quads, faceQuads_ * 2);
+        std::vector<uint32_t> idx;
+        idx.reserve(faceQuads_ * 6);
+        for (std::size_t q = 0; q < faceQuads_; ++q)
+            for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(static_cast<uint32_t>(4 * q) + i);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, faceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners_.size() * sizeof(Corner)), corners_.data(), GL_STREAM_DRAW);
+    // A software rasteriser bins every triangle on this thread and shades them on its own
+    // threads only once the work is handed over (a flush): handed over in parts, the near boxes
+    // are shaded while the far ones are still binned.
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(flushParts_, quads / 512));
+    for (std::size_t k = 0; k < parts; ++k) {
+        const std::size_t from = quads * k / parts, to = quads * (k + 1) / parts;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((to - from) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(from * 6 * sizeof(uint32_t)));
+        if (k + 1 < parts) glFlush();
+    }
+    glBindVertexArray(vao_);
+}
+
 void RoomRenderer::advanceSparks(std::size_t first, float dt) {
     for (std::size_t i = first; i < sparks_.size(); ++i) {
         Spark& s = sparks_[i];
@@ -590,14 +680,22 @@ void RoomRenderer::spawnBursts(const std::vector<ParticleEffect*>& effects) {
     }
 }
 
+Color RoomRenderer::linear(Color c) {
+    // In linear light once a box (or a model part) on the CPU, not once a corner in the shader.
+    return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f), c.a};
+}
+
 RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c, const Material& mat, float ao) {
+    return placed(m, linear(c), mat, ao);
+}
+
+RoomRenderer::Instance RoomRenderer::placed(const Mat4& m, Color lin, const Material& mat, float ao) {
     Instance i;
     std::copy(m.m, m.m + 16, i.v);
-    // In linear light once a box here, not once a corner in the shader.
-    i.v[16] = std::pow(c.r, 2.2f);
-    i.v[17] = std::pow(c.g, 2.2f);
-    i.v[18] = std::pow(c.b, 2.2f);
-    i.v[19] = c.a;
+    i.v[16] = lin.r;
+    i.v[17] = lin.g;
+    i.v[18] = lin.b;
+    i.v[19] = lin.a;
     i.v[20] = mat.roughness;
     i.v[21] = mat.metalness;
     i.v[22] = mat.emission;
@@ -607,10 +705,15 @@ RoomRenderer::Instance RoomRenderer::instance(const Mat4& m, Color c, const Mate
 
 void RoomRenderer::push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao,
                         bool casts) const {
-    const Instance in = instance(m, c, mat, ao);
-    (c.a < 0.99f ? out.clear : casts && !movingNow_ ? out.opaque : out.moving).push_back(in);
+    pushPlaced(out, instance(m, c, mat, ao), outline, worldSize, casts);
+}
+
+void RoomRenderer::pushPlaced(Batches& out, const Instance& in, bool outline, Vec3 worldSize, bool casts) const {
+    (in.v[19] < 0.99f ? out.clear : casts && !movingNow_ ? out.opaque : out.moving).push_back(in);
     if (!outline) return;
     out.outlined.push_back(in);
+    Mat4 m;
+    std::copy(in.v, in.v + 16, m.m);
     // The rim: the same box grown by a couple of centimetres on every side.
     auto grow = [](float s) { return s > 1e-4f ? (s + 0.025f) / s : 1.0f; };
     Mat4 g, rim;
@@ -653,47 +756,68 @@ RoomRenderer::Drive RoomRenderer::driveFor(const GameObject& o) {
     return {};
 }
 
+const std::vector<RoomRenderer::PartPlace>& RoomRenderer::placesOf(const Model& model) const {
+    // A part's place in its model and its colour in linear light never change: worked out once.
+    auto [at, fresh] = partPlaces_.try_emplace(&model);
+    if (fresh) {
+        const auto& mats = models_.materials();
+        for (const ModelPart& p : model.parts) {
+            PartPlace place;
+            trs(p.offset, Quat::fromEuler({0, p.turn, 0}), p.size, place.local.m);
+            place.color = linear(mats[static_cast<std::size_t>(p.material)].color);
+            at->second.push_back(place);
+        }
+    }
+    return at->second;
+}
+
 void RoomRenderer::collectModel(const GameObject* o, const Model& model, const Mat4& base, Color tint, bool outline, Drive drive,
                                 Batches& out) const {
     const auto& mats = models_.materials();
+    const auto& places = placesOf(model);
     const float scaleOf = std::sqrt(std::fabs(base.m[0] * base.m[0] + base.m[1] * base.m[1] + base.m[2] * base.m[2]));
+    const Color tintLinear = linear(tint);
+    static const float kDark = std::pow(0.35f, 2.2f); // an LED off, in linear light
     for (std::size_t i = 0; i < model.parts.size(); ++i) {
         const ModelPart& p = model.parts[i];
-        Material mat = mats[static_cast<std::size_t>(p.material)];
-        Color c = mul(mat.color, tint);
+        const Material* mat = &mats[static_cast<std::size_t>(p.material)];
+        Color c = mul(places[i].color, tintLinear);
+        Material off;
         if (p.blinks) {
             // LEDs: off on a rig at rest, blinking in their own rhythm while it runs.
             const bool on = drive.running &&
                             std::fmod(time_ * (1.3f + 0.4f * static_cast<float>(i % 3)) + 0.37f * static_cast<float>(i), 1.0f) <
                                 0.6f;
             if (!on && o) {
-                mat.emission = 0.04f;
-                c = {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
+                off = *mat;
+                off.emission = 0.04f;
+                mat = &off;
+                c = {c.r * kDark, c.g * kDark, c.b * kDark, c.a};
             }
         }
-        Mat4 local, m;
-        trs(p.offset, Quat::fromEuler({0, p.turn, 0}), p.size, local.m);
+        Mat4 m;
         if (p.spins && drive.angle != 0) {
             Mat4 spin, moved;
             const Quat q = Quat::fromEuler({0, drive.angle, 0});
             // About the pivot: p' = pivot + q (p - pivot).
             const Vec3 shift = p.pivot - q * p.pivot;
             trs(shift, q, {1, 1, 1}, spin.m);
-            multiply(spin.m, local.m, moved.m);
-            local = moved;
+            multiply(spin.m, places[i].local.m, moved.m);
+            multiply(base.m, moved.m, m.m);
+        } else {
+            multiply(base.m, places[i].local.m, m.m);
         }
-        multiply(base.m, local.m, m.m);
-        if (!mat.texture.empty() && o) {
+        if (!mat->texture.empty() && o) {
             // A screen showing a canvas: drawn with its texture while there is one.
-            if (const GLuint tex = screenTexture(mat.texture)) {
-                out.screens.emplace_back(tex, instance(m, c, mat));
+            if (const GLuint tex = screenTexture(mat->texture)) {
+                out.screens.emplace_back(tex, placed(m, c, *mat));
                 if (outline) out.outlined.push_back(out.screens.back().second);
                 continue;
             }
         }
         // Turning parts (fans, inside their shrouds) cast no sun shadow: the map is kept while they
         // turn, and a rig starting or stopping does not draw it again.
-        push(out, m, c, mat, outline, p.size * scaleOf, 1, !p.spins);
+        pushPlaced(out, placed(m, c, *mat), outline, p.size * scaleOf, !p.spins);
     }
 }
 
@@ -746,10 +870,19 @@ bool RoomRenderer::moved(const GameObject& o) {
                            q.z * 2000, q.w * 2000, s.x * 1000, s.y * 1000, s.z * 1000};
     uint64_t key = 1469598103934665603ull;
     for (float f : parts) key = (key ^ static_cast<uint32_t>(std::lrint(f))) * 1099511628211ull;
-    constexpr int kStill = 30;
-    Placement now{key, kStill};
-    if (auto last = lastPlacements_.find(o.id()); last != lastPlacements_.end())
+    constexpr int kStill = kStillFrames;
+    Placement now{key, kStill, p};
+    const auto last = lastPlacements_.find(o.id());
+    if (last != lastPlacements_.end()) {
         now.stillFrames = last->second.key == key ? std::min(last->second.stillFrames + 1, kStill) : 0;
+        if (now.stillFrames < kStill) now.restAt = last->second.restAt;
+        // Gone a couple of centimetres from where it stood casting: the shadow it left there is
+        // plainly wrong (once, as it goes). A nudge of a millimetre, a turn in place (a fan) wait
+        // for the next map.
+        const Vec3 d = p - now.restAt;
+        now.away = now.stillFrames < kStill && d.dot(d) > 0.02f * 0.02f;
+        if (now.away && !last->second.away) castersLeft_ = true;
+    }
     placements_[o.id()] = now;
     return now.stillFrames < kStill;
 }
@@ -926,7 +1059,13 @@ void RoomRenderer::drawShadowMap(const Batches& b, const float* lightVP) {
     glUniformMatrix4fv(depthProgram_.uniform("uViewProj"), 1, GL_FALSE, lightVP);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    drawBoxes(b.opaque);
+    // Closed boxes: the faces turned to the sun are the nearest to it, the rest add no depth.
+    // Boxes under a texel across leave no mark worth its corners.
+    cull({&b.opaque}, lightVP, {}, 0, 23.0f / static_cast<float>(shadowSize_), false);
+    flushParts_ = softwareGl() ? kFlushParts : 1;
+    drawFaces(visible_, Facing::Sun, kSun, false);
+    flushParts_ = 1;
+    drawFaces(crossing_, Facing::Sun, kSun, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -945,6 +1084,11 @@ uint64_t RoomRenderer::casterKey(const std::vector<Instance>& casters) {
 }
 
 void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
+    cull({&b.opaque, &b.moving}, vp, eye, pixelsPerUnit_, 0, true);
+}
+
+void RoomRenderer::cull(std::initializer_list<const std::vector<Instance>*> lists, const float* vp, Vec3 eye,
+                        float pixelsPerUnit, float smallest, bool nearestFirst) {
     // The view's six planes from the projection's rows; a box goes when its bounding sphere lies
     // wholly outside one. The rest nearest first, so the depth test spares the shading of what is hidden.
     float planes[6][4];
@@ -958,33 +1102,47 @@ void RoomRenderer::cullAndSort(const Batches& b, const float* vp, Vec3 eye) {
         if (l > 0)
             for (float& x : p) x /= l;
     }
-    std::vector<std::pair<float, const Instance*>> order;
-    order.reserve(b.opaque.size() + b.moving.size());
+    struct Seen {
+        float d2;
+        bool whole; // wholly inside the view: its corners need no clipping
+        const Instance* in;
+    };
+    std::vector<Seen> order;
+    std::size_t total = 0;
+    for (const auto* list : lists) total += list->size();
+    order.reserve(total);
     auto take = [&](const std::vector<Instance>& list) {
         for (const Instance& in : list) {
             const float* m = in.v;
             const Vec3 c{m[12], m[13], m[14]};
             const float r = 0.5f * std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[4] * m[4] + m[5] * m[5] + m[6] * m[6] +
                                              m[8] * m[8] + m[9] * m[9] + m[10] * m[10]);
-            bool inside = true;
-            for (const auto& p : planes)
-                if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) {
+            bool inside = true, whole = true;
+            for (const auto& p : planes) {
+                const float d = p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3];
+                if (d < -r) {
                     inside = false;
                     break;
                 }
+                whole = whole && d > r;
+            }
             const float d2 = (c - eye).dot(c - eye);
             // Smaller than a pixel across (pixelsPerUnit_ says how large one is): no visible detail,
             // only the cost of its corners.
-            if (inside && pixelsPerUnit_ > 0 && 2 * r * pixelsPerUnit_ < std::sqrt(d2)) inside = false;
-            if (inside) order.emplace_back(d2, &in);
+            if (inside && pixelsPerUnit > 0 && 2 * r * pixelsPerUnit < std::sqrt(d2)) inside = false;
+            // Under `smallest` across (an orthographic view's texel): the same.
+            if (2 * r < smallest) inside = false;
+            if (inside) order.push_back({d2, whole, &in});
         }
     };
-    take(b.opaque);
-    take(b.moving);
-    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto* list : lists) take(*list);
+    if (nearestFirst) std::sort(order.begin(), order.end(), [](const Seen& x, const Seen& y) { return x.d2 < y.d2; });
+    // Those crossing the view's edges go on their own: a software rasteriser sends every corner
+    // of a list with one triangle to clip through its slow clipping path.
     visible_.clear();
     visible_.reserve(order.size());
-    for (const auto& [d, in] : order) visible_.push_back(*in);
+    crossing_.clear();
+    for (const Seen& s : order) (s.whole ? visible_ : crossing_).push_back(*s.in);
 }
 
 void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool shadows) {
@@ -1004,15 +1162,20 @@ void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool s
     glUniform3fv(program.uniform("uFillAt"), 2, fillAt);
     glUniform3fv(program.uniform("uFillColor"), 2, fillColor);
     cullAndSort(b, vp, eye);
-    drawBoxes(visible_);
+    const bool occlusion = quality_ != Quality::Low;
+    flushParts_ = softwareGl() ? kFlushParts : 1;
+    drawFaces(visible_, Facing::Eye, eye, occlusion);
+    flushParts_ = 1;
+    if (softwareGl()) glFlush();
+    drawFaces(crossing_, Facing::Eye, eye, occlusion);
     if (!b.outlined.empty()) {
         // Highlight: the grown boxes behind the object, then the object again over them.
         glDepthMask(GL_FALSE);
-        drawBoxes(b.rims);
+        drawFaces(b.rims, Facing::Eye, eye, occlusion);
         glDepthMask(GL_TRUE);
         // Same depth as the first pass: equal must pass for the object to show inside its rim.
         glDepthFunc(GL_LEQUAL);
-        drawBoxes(b.outlined);
+        drawFaces(b.outlined, Facing::Eye, eye, occlusion);
         glDepthFunc(GL_LESS);
     }
 }
@@ -1092,6 +1255,12 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     lastFanAngles_.swap(fanAngles_);
     fanAngles_.clear();
     lastPlacements_.swap(placements_);
+    // What stood still last frame and is not there now (destroyed, hidden) took its shadow along.
+    for (const auto& [id, place] : placements_)
+        if (place.stillFrames >= kStillFrames && !lastPlacements_.count(id)) {
+            castersLeft_ = true;
+            break;
+        }
     placements_.clear();
     movingNow_ = false;
     mark(passTimes_.collect);
@@ -1111,14 +1280,27 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     glBindVertexArray(vao_);
     if (shadows) {
         const uint64_t key = casterKey(batches.opaque) ^ static_cast<uint64_t>(shadowSize_);
-        if (!shadowDrawn_ || key != shadowKey_) {
+        // A caster that left (started moving, gone) leaves a wrong shadow: drawn again now. One that
+        // only joined (came to rest) lacks its shadow a little longer: a loaded room's parts come to
+        // rest a few frames apart, and one map drawn once they all have serves them all.
+        if (key != pendingKey_) {
+            pendingKey_ = key;
+            calmFrames_ = 0;
+        } else {
+            ++calmFrames_;
+        }
+        staleFrames_ = key == shadowKey_ ? 0 : staleFrames_ + 1;
+        if (!shadowDrawn_ ||
+            (key != shadowKey_ && (castersLeft_ || calmFrames_ >= kShadowCalm || staleFrames_ >= kShadowStale))) {
             Mat4 light;
             lightMatrix(light.m);
             drawShadowMap(batches, light.m);
+            ++shadowDraws_;
             shadowKey_ = key;
             shadowDrawn_ = true;
         }
     }
+    castersLeft_ = false;
     mark(passTimes_.shadow);
     glBindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : edges ? sceneFbo_ : static_cast<GLuint>(target));
     glViewport(0, 0, width, height);
@@ -1140,7 +1322,8 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawBoxes(batches.clear);
+        // See-through: the far faces show through the near ones.
+        drawFaces(batches.clear, Facing::All, {}, quality_ != Quality::Low);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -1167,6 +1350,8 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     }
     mark(passTimes_.resolve);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    // The room handed over now: shaded while the caller lays out and draws the UI.
+    if (softwareGl()) glFlush();
 }
 
 bool RoomRenderer::ensureSceneTarget(int width, int height) {

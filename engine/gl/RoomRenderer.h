@@ -10,8 +10,9 @@
 // sheet's "screens", see CanvasTexture). Quality levels: 0 Low (no shadows, no occlusion, no
 // edge smoothing), 1 Medium (a 1024 shadow map; occlusion), 2 High (a 2048 shadow map;
 // occlusion; edges smoothed: 4x multisampling on a GPU, the edge pass on a software rasteriser).
-// The sun's map is drawn again only when a shadow caster moved; boxes outside the view or
-// smaller than a pixel (three at Low) are not drawn, the rest nearest first.
+// The sun's map is drawn again only when a shadow caster moved (casters coming to rest taken in
+// together); boxes outside the view or smaller than a pixel (three at Low) are not drawn, the rest
+// nearest first, as world-placed faces turned to the eye (see README.md).
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,6 +106,8 @@ public:
     void redrawScreens(SceneManager& scenes);
     /// Boxes drawn by the last frame (the benchmark's sanity check).
     int lastBoxCount() const { return boxes_; }
+    /// Times the sun's map was drawn so far.
+    int shadowDraws() const { return shadowDraws_; }
     /// Live sparks.
     std::size_t sparkCount() const { return sparks_.size(); }
     const Style& style() const { return style_; }
@@ -136,6 +140,16 @@ private:
         std::vector<std::pair<GLuint, Instance>> screens;            // faces showing a canvas texture
     };
     static Instance instance(const Mat4& model, Color color, const Material& m, float ao = 1);
+    static Instance placed(const Mat4& model, Color linearColor, const Material& m, float ao = 1);
+    static Color linear(Color c);
+    // A model part's matrix in its model and its colour in linear light, per model (worked out once).
+    struct PartPlace {
+        Mat4 local;
+        Color color;
+    };
+    mutable std::unordered_map<const Model*, std::vector<PartPlace>> partPlaces_;
+    const std::vector<PartPlace>& placesOf(const Model& model) const;
+    void pushPlaced(Batches& out, const Instance& in, bool outline, Vec3 worldSize, bool casts) const;
     static Mat4 viewProjection(const Camera& camera);
     void collect(SceneManager& scenes, const Camera& camera, Batches& out, std::vector<ParticleEffect*>& effects);
     void collectBox(const GameObject& object, const BoxCollider& box, bool outline, Batches& out);
@@ -146,7 +160,19 @@ private:
     Drive driveFor(const GameObject& object);
     void push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao = 1,
               bool casts = true) const;
-    void drawBoxes(const std::vector<Instance>& boxes);
+    void drawBoxes(const std::vector<Instance>& boxes); // instanced unit cubes: the screens' faces
+    // A face's corner in the world: position, the box's axis (normal), linear colour, roughness
+    // metalness emission occlusion.
+    struct Corner {
+        float v[14];
+    };
+    enum class Facing { All, Eye, Sun }; // which faces: all, those turned to an eye point, to the sun's direction
+    void drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion);
+    GLuint faceVao_ = 0, faceVbo_ = 0, faceIbo_ = 0;
+    std::size_t faceQuads_ = 0;
+    static constexpr std::size_t kFlushParts = 4;
+    std::size_t flushParts_ = 1; // drawFaces hands its list over in up to this many parts
+    std::vector<Corner> corners_;
     void drawScene(const Batches& batches, const float* viewProj, Vec3 eye, bool shadows);
     void drawShadowMap(const Batches& batches, const float* lightVP);
     void drawScreens(const Batches& batches, const float* viewProj);
@@ -176,11 +202,23 @@ private:
     // The sun's map is drawn again only when a shadow caster moved (or the map changed size).
     uint64_t shadowKey_ = 0;
     bool shadowDrawn_ = false;
+    int shadowDraws_ = 0;
+    // Casters that only joined (came to rest) are drawn into the map once the casters have not
+    // changed for kShadowCalm frames, or kShadowStale frames after the first change; one that
+    // left (castersLeft_: started moving, gone) at once.
+    static constexpr int kShadowCalm = 6, kShadowStale = 20;
+    uint64_t pendingKey_ = 0;
+    int calmFrames_ = 0, staleFrames_ = 0;
+    bool castersLeft_ = false;
     static uint64_t casterKey(const std::vector<Instance>& casters);
     // This frame's boxes inside the camera's view, nearest first.
-    std::vector<Instance> visible_;
+    std::vector<Instance> visible_, crossing_; // wholly inside the view, crossing its edges
     float pixelsPerUnit_ = 0; // a pixel's worth at one metre, for dropping boxes too small to see; 0 keeps all
     void cullAndSort(const Batches& batches, const float* viewProj, Vec3 eye);
+    // The boxes of `lists` inside the view into visible_ (wholly) and crossing_ (across its edges),
+    // without those under a pixel (pixelsPerUnit at one metre) or under `smallest` metres across.
+    void cull(std::initializer_list<const std::vector<Instance>*> lists, const float* viewProj, Vec3 eye, float pixelsPerUnit,
+              float smallest, bool nearestFirst);
     Style style_;
     ModelLibrary models_;
     std::filesystem::path styleDir_;
@@ -200,8 +238,11 @@ private:
     struct Placement {
         uint64_t key = 0;
         int stillFrames = 0;
+        Vec3 restAt{};     // where it last stood still
+        bool away = false; // moving, and a couple of centimetres from there
     };
     std::unordered_map<ObjectId, Placement> placements_, lastPlacements_;
+    static constexpr int kStillFrames = 30; // half a second at 60 fps
     bool movingNow_ = false;
     bool moved(const GameObject& object);
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> pictures_;

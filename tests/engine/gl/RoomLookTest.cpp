@@ -1,5 +1,5 @@
 // The room renderer in a real context: product pictures, the sun's shadow by quality level, the
-// kept sun map following a caster that moved, High's smoothed edges, and a rig's GPU fans turning
+// kept sun map following a caster that moved and taking in casters coming to rest together, High's smoothed edges, and a rig's GPU fans turning
 // with the rig's own fans.
 
 #include "tests/engine/gl/GlWindow.h"
@@ -22,6 +22,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace engine;
 using gltest::Frame;
@@ -183,6 +184,51 @@ TEST(RoomShadow, TheKeptSunMapFollowsACasterThatMovedAndLeavesOutOneStillMoving)
     for (int i = 0; i < 40; ++i) f = frame();
     EXPECT_GT(spread(f, 1), 30) << "standing still again, it casts where it stands now";
     EXPECT_LT(spread(f, -1), 12);
+}
+
+TEST(RoomShadow, CastersComingToRestFramesApartAreDrawnIntoTheMapTogether) {
+    HR_NEED_GL();
+    const PlainStyle style("shadow_settle");
+    Engine engine;
+    RoomRenderer room;
+    ASSERT_TRUE(style.init(room));
+    room.setQuality(RoomRenderer::Quality::Medium);
+    box("Ground", {0, -1, 0}, {8, 1, 8});
+    std::vector<Handle<GameObject>> racks;
+    for (int i = 0; i < 4; ++i) racks.push_back(box("Rack", {-1.5f + static_cast<float>(i), 0, 0}, {0.4f, 1.2f, 0.4f}));
+    Camera& cam = *eye({0, 6, 0}, 90, 50)->getComponent<Camera>();
+    auto spread = [&](const Frame& f, float cx) {
+        double lo = 1e9, hi = -1e9;
+        for (int i = 0; i < 24; ++i) {
+            const float a = static_cast<float>(i) * 6.2831853f / 24;
+            const auto [x, y] = pixelOf(cam, {cx + 0.5f * std::cos(a), 0, 0.5f * std::sin(a)});
+            const double l = f.luma(x, y, 2);
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+        return hi - lo;
+    };
+    auto frame = [&] {
+        room.draw(engine.scenes(), kWidth, kHeight, 1.0f / 60);
+        glFinish();
+        return Frame::read();
+    };
+    Frame f = frame();
+    ASSERT_GT(spread(f, 1.5f), 30) << "each rack casts where it stands";
+    const int first = room.shadowDraws();
+    // A loaded room settling: its parts nudged a few millimetres a frame apart, coming to rest a
+    // frame apart half a second later. Once a part left and once it came back, each, would be eight maps.
+    for (std::size_t i = 0; i < racks.size(); ++i) {
+        racks[i]->transform().setPosition(racks[i]->transform().position() + Vec3{0.005f, 0, 0});
+        f = frame();
+    }
+    for (int i = 0; i < 50; ++i) f = frame();
+    const int settling = room.shadowDraws() - first;
+    EXPECT_GE(settling, 1) << "the map takes in the parts at rest";
+    EXPECT_LE(settling, 2) << "drawn together, not once a part";
+    EXPECT_GT(spread(f, 1.5f + 0.005f), 30) << "the last part to rest casts where it stands";
+    for (int i = 0; i < 10; ++i) f = frame();
+    EXPECT_EQ(room.shadowDraws() - first, settling) << "all at rest: the map is kept";
 }
 
 TEST(RoomEdges, HighSmoothsTheEdgesOfABoxAndLeavesTheFacesAlone) {
