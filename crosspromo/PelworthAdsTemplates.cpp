@@ -270,17 +270,12 @@ engine::Resources::Template video(bool landscape, Texts t) {
         view.VideoObject = frame->getComponent<engine::RectTransform>()->handleAs<engine::RectTransform>();
         // The frame is the button; the picture sits on its face, and a strip under it names the
         // title on the left with the call to action on the right.
-        Handle<engine::Button> download = button("DownloadBtn", t.Download, frame, {0, 0}, size);
-        Handle<GameObject> face = download->gameObject().handle();
-        const float strip = 35, surfaceHeight = size.y - strip;
-        Handle<engine::RawImage> surface = picture("Surface", face, {0, strip / 2}, {size.x, surfaceHeight});
+        Handle<GameObject> face = node("DownloadBtn", frame, {0, 0}, size);
+        face->addComponent<engine::Button>();
+        const float strip = 35, stripY = -size.y / 2 + strip / 2;
+        label("Text", t.Download, face, {size.x / 2 - 100, stripY}, {180, strip});
+        Handle<engine::RawImage> surface = picture("Surface", face, {0, strip / 2}, {size.x, size.y - strip});
         view.player = videoSurface(root, surface, 640, 360);
-        const float stripY = -size.y / 2 + strip / 2;
-        if (Handle<GameObject> cta = face->find("Text")) {
-            auto* rect = cta->getComponent<engine::RectTransform>();
-            rect->setAnchoredPosition({size.x / 2 - 100, stripY});
-            rect->setSizeDelta({180, strip});
-        }
         view.AppName = label("AppName", "", face, {-100, stripY}, {size.x - 220, strip});
         return fitToScreen(root);
     };

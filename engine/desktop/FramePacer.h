@@ -15,7 +15,6 @@ public:
     /// How long to wait (seconds) after a frame whose work, the swap included, took `frameSeconds`.
     double waitAfter(double frameSeconds);
 
-    double period() const { return period_; }
     /// Whether the swap has been seen to wait for the display (only ever with vsync asked for).
     bool swapPaces() const { return swapPaces_; }
 

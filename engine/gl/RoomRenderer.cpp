@@ -553,7 +553,8 @@ void RoomRenderer::drawBoxes(const std::vector<Instance>& boxes) {
     boxes_ += static_cast<int>(boxes.size());
 }
 
-void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion) {
+void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion,
+                             std::size_t flushParts) {
     if (boxes.empty()) return;
     // A software rasteriser pays per corner and per triangle on its one submitting thread, and
     // per instance more than for a plain list: the boxes go as one list of world-placed faces,
@@ -626,7 +627,7 @@ void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, 
     // A software rasteriser bins every triangle on this thread and shades them on its own
     // threads only once the work is handed over (a flush): handed over in parts, the near boxes
     // are shaded while the far ones are still binned.
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(flushParts_, quads / 512));
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(flushParts, quads / 512));
     for (std::size_t k = 0; k < parts; ++k) {
         const std::size_t from = quads * k / parts, to = quads * (k + 1) / parts;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((to - from) * 6), GL_UNSIGNED_INT,
@@ -634,6 +635,13 @@ void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, 
         if (k + 1 < parts) glFlush();
     }
     glBindVertexArray(vao_);
+}
+
+void RoomRenderer::drawCulled(Facing facing, Vec3 toward, bool occlusion) {
+    const bool software = softwareGl();
+    drawFaces(visible_, facing, toward, occlusion, software ? kFlushParts : 1);
+    if (software) glFlush();
+    drawFaces(crossing_, facing, toward, occlusion);
 }
 
 void RoomRenderer::advanceSparks(std::size_t first, float dt) {
@@ -772,7 +780,7 @@ const std::vector<RoomRenderer::PartPlace>& RoomRenderer::placesOf(const Model& 
 }
 
 void RoomRenderer::collectModel(const GameObject* o, const Model& model, const Mat4& base, Color tint, bool outline, Drive drive,
-                                Batches& out) const {
+                                Batches& out, bool casts) const {
     const auto& mats = models_.materials();
     const auto& places = placesOf(model);
     const float scaleOf = std::sqrt(std::fabs(base.m[0] * base.m[0] + base.m[1] * base.m[1] + base.m[2] * base.m[2]));
@@ -817,7 +825,7 @@ void RoomRenderer::collectModel(const GameObject* o, const Model& model, const M
         }
         // Turning parts (fans, inside their shrouds) cast no sun shadow: the map is kept while they
         // turn, and a rig starting or stopping does not draw it again.
-        pushPlaced(out, placed(m, c, *mat), outline, p.size * scaleOf, !p.spins);
+        pushPlaced(out, placed(m, c, *mat), outline, p.size * scaleOf, casts && !p.spins);
     }
 }
 
@@ -903,10 +911,8 @@ void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool 
         const bool drives = m->hasSpinning ||
                             std::any_of(m->parts.begin(), m->parts.end(), [](const ModelPart& p) { return p.blinks; });
         // The floor, like the walls on it, casts on nothing inside the room.
-        const bool keep = movingNow_;
-        if (o.name() == style_.wallsAround) movingNow_ = true;
-        collectModel(&o, *m, model, r ? r->color() : Color::white(), outline, drives ? driveFor(o) : Drive{}, out);
-        movingNow_ = keep;
+        collectModel(&o, *m, model, r ? r->color() : Color::white(), outline, drives ? driveFor(o) : Drive{}, out,
+                     o.name() != style_.wallsAround);
     } else {
         trs(box.center(), Quat::identity(), box.size(), local.m);
         multiply(base.m, local.m, model.m);
@@ -972,10 +978,8 @@ void RoomRenderer::collectShape(const GameObject& o, const Shape* s, const Model
         // A model replaces the shape's boxes; it stands where the object is.
         trs(s && !s->extra.empty() ? tr.position() : at, tr.rotation(), tr.lossyScale(), m.m);
         const Renderer* r = o.getComponent<Renderer>();
-        const bool keep = movingNow_;
-        if (s && s->bob) movingNow_ = true;
-        collectModel(&o, *model, m, r ? r->color() : Color::white(), outline, Drive{}, out);
-        movingNow_ = keep;
+        // A bobbing one moves every frame: it casts no shadow, as a moving object does not.
+        collectModel(&o, *model, m, r ? r->color() : Color::white(), outline, Drive{}, out, !(s && s->bob));
         return;
     }
     const Material plain;
@@ -1062,10 +1066,7 @@ void RoomRenderer::drawShadowMap(const Batches& b, const float* lightVP) {
     // Closed boxes: the faces turned to the sun are the nearest to it, the rest add no depth.
     // Boxes under a texel across leave no mark worth its corners.
     cull({&b.opaque}, lightVP, {}, 0, 23.0f / static_cast<float>(shadowSize_), false);
-    flushParts_ = softwareGl() ? kFlushParts : 1;
-    drawFaces(visible_, Facing::Sun, kSun, false);
-    flushParts_ = 1;
-    drawFaces(crossing_, Facing::Sun, kSun, false);
+    drawCulled(Facing::Sun, kSun, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1163,11 +1164,7 @@ void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool s
     glUniform3fv(program.uniform("uFillColor"), 2, fillColor);
     cullAndSort(b, vp, eye);
     const bool occlusion = quality_ != Quality::Low;
-    flushParts_ = softwareGl() ? kFlushParts : 1;
-    drawFaces(visible_, Facing::Eye, eye, occlusion);
-    flushParts_ = 1;
-    if (softwareGl()) glFlush();
-    drawFaces(crossing_, Facing::Eye, eye, occlusion);
+    drawCulled(Facing::Eye, eye, occlusion);
     if (!b.outlined.empty()) {
         // Highlight: the grown boxes behind the object, then the object again over them.
         glDepthMask(GL_FALSE);

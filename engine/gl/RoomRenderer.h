@@ -155,7 +155,7 @@ private:
     void collectBox(const GameObject& object, const BoxCollider& box, bool outline, Batches& out);
     void collectShape(const GameObject& object, const Shape* shape, const Model* model, bool outline, Batches& out);
     void collectModel(const GameObject* object, const Model& model, const Mat4& base, Color tint, bool outline, Drive drive,
-                      Batches& out) const;
+                      Batches& out, bool casts = true) const;
     void collectRoom(const GameObject& floor, const BoxCollider& box, Batches& out) const;
     Drive driveFor(const GameObject& object);
     void push(Batches& out, const Mat4& m, Color c, const Material& mat, bool outline, Vec3 worldSize, float ao = 1,
@@ -167,11 +167,13 @@ private:
         float v[14];
     };
     enum class Facing { All, Eye, Sun }; // which faces: all, those turned to an eye point, to the sun's direction
-    void drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion);
+    // `parts` > 1 hands the list to a software rasteriser's shading threads in that many pieces.
+    void drawFaces(const std::vector<Instance>& boxes, Facing facing, Vec3 toward, bool occlusion, std::size_t parts = 1);
+    // What the last cull kept: the boxes wholly inside the view in parts, then those crossing its edges.
+    void drawCulled(Facing facing, Vec3 toward, bool occlusion);
     GLuint faceVao_ = 0, faceVbo_ = 0, faceIbo_ = 0;
     std::size_t faceQuads_ = 0;
     static constexpr std::size_t kFlushParts = 4;
-    std::size_t flushParts_ = 1; // drawFaces hands its list over in up to this many parts
     std::vector<Corner> corners_;
     void drawScene(const Batches& batches, const float* viewProj, Vec3 eye, bool shadows);
     void drawShadowMap(const Batches& batches, const float* lightVP);

@@ -25,6 +25,7 @@
 #include "game/records/ComponentType.h"
 
 #include <functional>
+#include <utility>
 #include <string>
 
 using engine::GameObject;
@@ -76,14 +77,17 @@ Handle<engine::RectTransform> makeRect(const std::string& name, Handle<GameObjec
 }
 
 // The row's value columns, in the order they stand; the two buttons a row shows come after.
-constexpr const char* kMinerColumns[] = {"Id", "Mb", "CPU", "RAM", "GPU", "SSD", "GeneretedCoins"};
+const std::pair<const char*, Handle<engine::Text> MinnerBtn::*> kMinerColumns[] = {
+    {"Id", &MinnerBtn::Id},   {"Mb", &MinnerBtn::Mb},   {"CPU", &MinnerBtn::CPU},
+    {"RAM", &MinnerBtn::RAM}, {"GPU", &MinnerBtn::GPU}, {"SSD", &MinnerBtn::SSD},
+    {"GeneretedCoins", &MinnerBtn::GeneretedCoins}};
 constexpr int kMinerRowButtons = 2;
 
 // Over the rows, what each column is: a heading a column, blank over the buttons.
 Handle<GameObject> minerHeadings(Handle<GameObject> parent) {
     Handle<GameObject> row = make("MinerHeadings", parent, false);
     const auto& words = ButtonCaptions::SharedHeadings();
-    for (const char* column : kMinerColumns) {
+    for (const auto& [column, field] : kMinerColumns) {
         auto found = words.find(column);
         makeText(std::string(column) + "Heading", row, found != words.end() ? found->second : std::string());
     }
@@ -94,13 +98,7 @@ Handle<GameObject> minerHeadings(Handle<GameObject> parent) {
 Handle<GameObject> minerRow(Handle<GameObject> parent) {
     Handle<GameObject> row = make("MinnerBtn", parent);
     auto& btn = row->addComponent<MinnerBtn>();
-    btn.Id = makeText("Id", row);
-    btn.Mb = makeText("Mb", row);
-    btn.CPU = makeText("CPU", row);
-    btn.RAM = makeText("RAM", row);
-    btn.GPU = makeText("GPU", row);
-    btn.SSD = makeText("SSD", row);
-    btn.GeneretedCoins = makeText("GeneretedCoins", row);
+    for (const auto& [column, field] : kMinerColumns) btn.*field = makeText(column, row);
     btn.osInstall = makeButton("InstallOS", row, nullptr);
     btn.startMining = makeButton("StartMining", row, nullptr);
     btn.stopMining = makeButton("StopMinig", row, nullptr);

@@ -54,6 +54,26 @@ std::pair<int, int> pixelOf(const Camera& cam, Vec3 world) {
     return {static_cast<int>(std::lround(s.x)), kHeight - 1 - static_cast<int>(std::lround(s.y))};
 }
 
+// The room drawn once (`dt` seconds on) and read back.
+Frame drawn(RoomRenderer& room, Engine& engine, float dt = 1.0f / 60) {
+    room.draw(engine.scenes(), kWidth, kHeight, dt);
+    glFinish();
+    return Frame::read();
+}
+
+// Darkest minus lightest floor on a ring of `radius` around (cx, 0, 0): a shadow's edge on it.
+double ringSpread(const Frame& f, const Camera& cam, float cx, float radius) {
+    double lo = 1e9, hi = -1e9;
+    for (int i = 0; i < 24; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / 24;
+        const auto [x, y] = pixelOf(cam, {cx + radius * std::cos(a), 0, radius * std::sin(a)});
+        const double l = f.luma(x, y, 2);
+        lo = std::min(lo, l);
+        hi = std::max(hi, l);
+    }
+    return hi - lo;
+}
+
 // A room style of the test's own in a temp file (plain boxes only: no models beside it), gone
 // with the test.
 class PlainStyle {
@@ -126,18 +146,7 @@ TEST(RoomShadow, TheFloorBesideARackDarkensInItsShadowWithShadowsOnAndNotAtLow) 
     // The floor on a ring around the rack, just outside its foot.
     auto spread = [&](RoomRenderer::Quality q) {
         room.setQuality(q);
-        room.draw(engine.scenes(), kWidth, kHeight, 0);
-        glFinish();
-        const Frame f = Frame::read();
-        double lo = 1e9, hi = -1e9;
-        for (int i = 0; i < 24; ++i) {
-            const float a = static_cast<float>(i) * 6.2831853f / 24;
-            const auto [x, y] = pixelOf(cam, {0.55f * std::cos(a), 0, 0.55f * std::sin(a)});
-            const double l = f.luma(x, y, 2);
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
-        }
-        return hi - lo;
+        return ringSpread(drawn(room, engine, 0), cam, 0, 0.55f);
     };
     const double low = spread(RoomRenderer::Quality::Low);
     const double medium = spread(RoomRenderer::Quality::Medium);
@@ -158,22 +167,8 @@ TEST(RoomShadow, TheKeptSunMapFollowsACasterThatMovedAndLeavesOutOneStillMoving)
     Handle<GameObject> rack = box("Rack", {-1, 0, 0}, {0.5f, 1.2f, 0.5f});
     Camera& cam = *eye({0, 6, 0}, 90, 50)->getComponent<Camera>();
     // Darkest minus lightest floor on a ring around a spot.
-    auto spread = [&](const Frame& f, float cx) {
-        double lo = 1e9, hi = -1e9;
-        for (int i = 0; i < 24; ++i) {
-            const float a = static_cast<float>(i) * 6.2831853f / 24;
-            const auto [x, y] = pixelOf(cam, {cx + 0.55f * std::cos(a), 0, 0.55f * std::sin(a)});
-            const double l = f.luma(x, y, 2);
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
-        }
-        return hi - lo;
-    };
-    auto frame = [&] {
-        room.draw(engine.scenes(), kWidth, kHeight, 1.0f / 60);
-        glFinish();
-        return Frame::read();
-    };
+    auto spread = [&](const Frame& f, float cx) { return ringSpread(f, cam, cx, 0.55f); };
+    auto frame = [&] { return drawn(room, engine); };
     Frame f = frame();
     EXPECT_GT(spread(f, -1), 30) << "the rack's shadow where it stands";
     EXPECT_LT(spread(f, 1), 12);
@@ -197,22 +192,8 @@ TEST(RoomShadow, CastersComingToRestFramesApartAreDrawnIntoTheMapTogether) {
     std::vector<Handle<GameObject>> racks;
     for (int i = 0; i < 4; ++i) racks.push_back(box("Rack", {-1.5f + static_cast<float>(i), 0, 0}, {0.4f, 1.2f, 0.4f}));
     Camera& cam = *eye({0, 6, 0}, 90, 50)->getComponent<Camera>();
-    auto spread = [&](const Frame& f, float cx) {
-        double lo = 1e9, hi = -1e9;
-        for (int i = 0; i < 24; ++i) {
-            const float a = static_cast<float>(i) * 6.2831853f / 24;
-            const auto [x, y] = pixelOf(cam, {cx + 0.5f * std::cos(a), 0, 0.5f * std::sin(a)});
-            const double l = f.luma(x, y, 2);
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
-        }
-        return hi - lo;
-    };
-    auto frame = [&] {
-        room.draw(engine.scenes(), kWidth, kHeight, 1.0f / 60);
-        glFinish();
-        return Frame::read();
-    };
+    auto spread = [&](const Frame& f, float cx) { return ringSpread(f, cam, cx, 0.5f); };
+    auto frame = [&] { return drawn(room, engine); };
     Frame f = frame();
     ASSERT_GT(spread(f, 1.5f), 30) << "each rack casts where it stands";
     const int first = room.shadowDraws();
@@ -244,9 +225,7 @@ TEST(RoomEdges, HighSmoothsTheEdgesOfABoxAndLeavesTheFacesAlone) {
     Camera& cam = *eye({0, 4, 0}, 90, 50)->getComponent<Camera>();
     auto frame = [&](RoomRenderer::Quality q) {
         room.setQuality(q);
-        room.draw(engine.scenes(), kWidth, kHeight, 0);
-        glFinish();
-        return Frame::read();
+        return drawn(room, engine, 0);
     };
     const Frame medium = frame(RoomRenderer::Quality::Medium);
     const Frame high = frame(RoomRenderer::Quality::High);
@@ -277,11 +256,7 @@ TEST(RigFans, AGpusFansTurnWhileItsRigsFanTurnsAndStandStillOtherwise) {
     const int x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
     ASSERT_GT((x1 - x0) * (y1 - y0), 2000) << "the GPU fills part of the view";
 
-    auto frame = [&] {
-        room.draw(engine.scenes(), kWidth, kHeight, 1.0f / 60);
-        glFinish();
-        return Frame::read();
-    };
+    auto frame = [&] { return drawn(room, engine); };
     const Frame still = frame();
     fan->transform().setLocalEulerAngles({0, 0, 40}); // the rig mines: its fan turns
     const Frame turning = frame();
