@@ -132,7 +132,9 @@ bool promo(engine::ConsoleCall& call) {
                 default: return a->isNativeVideoAdReady;
                 }
             },
-            "the cross-promotion " + call[2] + " did not become ready", seconds);
+            "the cross-promotion " + call[2] +
+                " did not become ready (its titles come from the product server: is one answering? scripts/run.sh starts one)",
+            seconds);
         return true;
     }
     if (!kind) return call.fail("expected icon, banner, interstitial, interstitial-video, video, native or native-video");

@@ -212,7 +212,14 @@ void Console::registerBuiltins() {
         int nth = 1;
         if (!optionalIndex(call, 1, 1, nth)) return false;
         Button* button = findControl<Button>(scenes, call[0], nth);
-        if (!button) return call.fail("no active interactable button named \"" + call[0] + "\"" + ordinal(nth));
+        if (!button) {
+            // Say so when one is there but cannot be pressed now: a locked level, a step not reached.
+            bool shown = false;
+            for (Button* b : scenes.findObjectsOfType<Button>())
+                shown = shown || (b->isActiveAndEnabled() && b->gameObject().name() == call[0]);
+            return call.fail("no active interactable button named \"" + call[0] + "\"" + ordinal(nth) +
+                             (shown ? " (one is shown but cannot be pressed now)" : ""));
+        }
         button->press();
         return true;
     });

@@ -84,6 +84,7 @@ TEST_F(ConsoleTest, PressUsesOnlyTheFirstActiveInteractableButtonOfThatName) {
     EXPECT_TRUE(run("press Buy", 9)); // an error does not stop a script
     EXPECT_EQ(clicks, (std::vector<int>{0, 0, 0, 0, 1, 0}));
     EXPECT_TRUE(log.contains(LogLevel::Error, "line 9: press: no active interactable button named \"Buy\""));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "(one is shown but cannot be pressed now)")) << "the locked one is named as such";
     EXPECT_EQ(runner.errorCount(), 1);
 }
 
