@@ -401,10 +401,14 @@ TEST_F(ProductServerTest, SlowClientsAreCutOffAtTheRequestBoundAndOthersGetAnswe
         slow.emplace_back([&, port = srv->port()] {
             int fd = idleConnection(port);
             const std::string head = "GET /healthz HTTP/1.1\r\nX-Slow: " + std::string(1000, 'a');
+            // Cut off is any end the server chose: a close, a reset, or an answer (a queued
+            // client can get its 503 before the close).
             for (char c : head) {
-                if (done || ::send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+                if (done) break;
                 char b;
-                if (::recv(fd, &b, 1, MSG_DONTWAIT) == 0) {
+                const bool sent = ::send(fd, &c, 1, MSG_NOSIGNAL) == 1;
+                const ssize_t got = sent ? ::recv(fd, &b, 1, MSG_DONTWAIT) : -1;
+                if (!sent || got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                     ++cutOff;
                     break;
                 }
