@@ -755,6 +755,9 @@ TEST_P(StorageSuite, ARemovalWhileAnotherStorageWritesToTheProjectSucceedsAndLea
                         second->addCreative({37, 1, name});
                         second->saveAdId(37, {"Google", name, "k"});
                         ++added;
+                        // A peer that never pauses starves SQLite's busy handler: a client's
+                        // rounds come with a gap.
+                        std::this_thread::sleep_for(std::chrono::microseconds(300));
                     } catch (const std::exception& e) {
                         if (!removing && early[static_cast<size_t>(w)].empty()) early[static_cast<size_t>(w)] = e.what();
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
