@@ -28,8 +28,21 @@ namespace {
 // branch of a shader for every pixel, so what a quality level leaves out must not be there at all.
 // CHEAP: the sun's diffuse and the ambient only (Low); OCCLUSION: the baked foot and floor
 // darkening; SHADOWS: one filtered tap of the sun's map.
+// What both stages of the room's shader share: the ambient and the display's tone curve.
+const char* kCommon = R"(
+const float PI = 3.14159265;
+vec3 ambientOf(vec3 n) { return mix(vec3(0.16, 0.13, 0.1), vec3(0.3, 0.34, 0.42), n.y * 0.5 + 0.5); }
+// Filmic curve, then back to the display's gamma: x^(1/2.2) within a hundredth over the range,
+// from a square root.
+vec3 display(vec3 c) {
+    c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+    return 1.138 * sqrt(c) - 0.138 * c;
+}
+)";
+
 const char* kVertex = R"(
-// A face's corner, placed in the world on the CPU (see Corner): its normal is the box's axis.
+// A face's corner, placed in the world on the CPU (see Corner): its normal is the box's axis,
+// the same at its four corners, so it goes flat, normalised once a corner and not once a pixel.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -37,39 +50,53 @@ layout(location = 3) in vec4 aMaterial; // roughness metalness emission occlusio
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
 uniform vec3 uSun;
-out vec3 vNormal;
+uniform vec3 uEye;
+flat out vec3 vNormal;
 out vec3 vWorld;
 flat out vec4 vAlbedo;
 flat out vec3 vMaterial;
 out vec3 vShadow;
 out float vOcclusion;
 void main() {
-    vNormal = aNormal;
-    vec4 world = vec4(aPos, 1.0);
+    vec3 n = normalize(aNormal);
+    // Seen from behind (the eye on the plane's far side, at every corner alike): lit as its front.
+    if (dot(n, uEye - aPos) < 0.0) n = -n;
+    vNormal = n;
     vWorld = aPos;
-    // Per box (flat): the colour, already in linear light.
-    vAlbedo = aColor;
     vMaterial = aMaterial.xyz;
     vShadow = vec3(0.0);
+#if CHEAP
+    // Low: no light varies across a face, so its colour is worked out at its corners and the
+    // rasteriser only fills (the sun's diffuse and the ambient).
+    vec3 albedo = aColor.rgb;
+    vec3 diffuse = albedo * (1.0 - aMaterial.y);
+    vec3 f0 = mix(vec3(0.04), albedo, aMaterial.y);
+    vec3 c = diffuse * (1.25 / PI) * vec3(2.7, 2.55, 2.35) * max(dot(n, uSun), 0.0);
+    c += ambientOf(n) * (diffuse + f0 * (1.2 - aMaterial.x));
+    c += albedo * aMaterial.z;
+    vAlbedo = vec4(display(c), aColor.a);
+#else
+    // Per box (flat): the colour, already in linear light.
+    vAlbedo = aColor;
+#endif
 #if SHADOWS
     // The sun's view is orthographic: its map coordinates interpolate straight. Pushed out along
     // the normal, further the more the face turns from the sun: a face the light grazes crosses
     // several of the map's depth steps within one of its texels (a dotted pattern otherwise).
-    vec3 n = normalize(vNormal);
     float grazing = 1.0 - abs(dot(n, uSun));
-    vShadow = (uLightVP * vec4(world.xyz + n * (0.012 + 0.03 * grazing), 1.0)).xyz * 0.5 + 0.5;
+    vShadow = (uLightVP * vec4(aPos + n * (0.012 + 0.03 * grazing), 1.0)).xyz * 0.5 + 0.5;
 #endif
 #if OCCLUSION
     vOcclusion = aMaterial.w;
 #else
     vOcclusion = 1.0;
 #endif
-    gl_Position = uViewProj * world;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
 const char* kFragment = R"(
-in vec3 vNormal;
+flat in vec3 vNormal;
 in vec3 vWorld;
 flat in vec4 vAlbedo;
 flat in vec3 vMaterial;
@@ -81,7 +108,6 @@ uniform vec3 uEye;
 uniform vec3 uFillAt[2];
 uniform vec3 uFillColor[2];
 out vec4 outColor;
-const float PI = 3.14159265;
 
 float lit() {
     // Outside the map the border (depth 1) reads lit.
@@ -111,16 +137,15 @@ vec3 shade(vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 diffuse, vec3 f0, float p
 }
 
 void main() {
+#if CHEAP
+    outColor = vAlbedo;
+#else
     vec3 albedo = vAlbedo.rgb;
     float rough = vMaterial.x, metal = vMaterial.y, glow = vMaterial.z;
-    vec3 n = normalize(vNormal);
+    vec3 n = vNormal;
     vec3 v = normalize(uEye - vWorld);
-    if (dot(n, v) < 0.0) n = -n;
     vec3 f0 = mix(vec3(0.04), albedo, metal);
     vec3 diffuse = albedo * (1.0 - metal);
-#if CHEAP
-    vec3 c = diffuse * (1.25 / PI) * vec3(2.7, 2.55, 2.35) * max(dot(n, uSun), 0.0);
-#else
     float a = rough * rough;
     float power = min(2.0 / max(a * a, 0.0005) - 2.0, 2048.0);
     vec3 c = shade(n, v, uSun, vec3(2.7, 2.55, 2.35) * lit(), diffuse, f0, power);
@@ -133,14 +158,10 @@ void main() {
         fill += uFillColor[i] * (max(dot(n, d), 0.0) * inversesqrt(d2) / (1.0 + 0.35 * d2));
     }
     c += diffuse * (1.0 - f0) * (1.0 / PI) * fill;
-#endif
-    vec3 ambient = mix(vec3(0.16, 0.13, 0.1), vec3(0.3, 0.34, 0.42), n.y * 0.5 + 0.5) * vOcclusion;
-    c += ambient * (diffuse + f0 * (1.2 - rough));
+    c += ambientOf(n) * vOcclusion * (diffuse + f0 * (1.2 - rough));
     c += albedo * glow;
-    // Filmic curve, then back to the display's gamma.
-    c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-    // x^(1/2.2) within a hundredth over the range, from a square root.
-    outColor = vec4(1.138 * sqrt(c) - 0.138 * c, vAlbedo.a);
+    outColor = vec4(display(c), vAlbedo.a);
+#endif
 }
 )";
 
@@ -414,7 +435,7 @@ bool RoomRenderer::init(const std::filesystem::path& styleFile) {
                               "#define CHEAP 0\n#define OCCLUSION 1\n#define SHADOWS 0\n",
                               "#define CHEAP 0\n#define OCCLUSION 1\n#define SHADOWS 1\n"};
     for (std::size_t i = 0; i < std::size(variants); ++i) {
-        const std::string head = std::string("#version 330 core\n") + variants[i];
+        const std::string head = std::string("#version 330 core\n") + variants[i] + kCommon;
         if (!programs_[i].build((head + kVertex).c_str(), (head + kFragment).c_str(), "room " + std::to_string(i))) return false;
     }
     if (!depthProgram_.build(kDepthVertex, kDepthFragment, "room depth") ||
