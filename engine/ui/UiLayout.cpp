@@ -244,9 +244,18 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
     list.push_back(&scenes.survivorsScene());
     hiddenNow_.clear();
     findLifted();
-    for (const auto& [screen, names] : hiddenWhile_) {
-        Handle<GameObject> h = scenes.findByName(screen);
-        if (h && h->activeInHierarchy()) hiddenNow_.insert(hiddenNow_.end(), names.begin(), names.end());
+    // Which of the screens that hide others are up: one walk over the shown objects for all of
+    // them (a search per screen walked a full room ten times a frame).
+    if (!hiddenWhile_.empty()) {
+        std::vector<const std::vector<std::string>*> up;
+        scenes.forEachObject([&](GameObject& o) {
+            if (auto it = hiddenWhile_.find(o.name()); it != hiddenWhile_.end() &&
+                                                       std::find(up.begin(), up.end(), &it->second) == up.end())
+                up.push_back(&it->second);
+            return up.size() < hiddenWhile_.size();
+        });
+        for (const auto& [screen, names] : hiddenWhile_)
+            if (std::find(up.begin(), up.end(), &names) != up.end()) hiddenNow_.insert(hiddenNow_.end(), names.begin(), names.end());
     }
     int order = 0;
     for (Scene* s : list) {
