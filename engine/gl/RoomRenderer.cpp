@@ -607,6 +607,15 @@ void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, 
             static const float kSa[6] = {1, -1, 1, 1, -1, 1}, kSb[6] = {1, 1, 1, -1, 1, 1};
             const Vec3 a = axis[kA[f]] * (0.5f * kSa[f]), b = axis[kB[f]] * (0.5f * kSb[f]);
             const Vec3 p[4] = {centre - a - b, centre + a - b, centre + a + b, centre - a + b};
+            if (faceCut_ > 0 && facing == Facing::Eye) {
+                // What the face covers on the screen: its area turned to the eye over the distance
+                // squared, in pixels (|g.e| / d^3 * metre^2), compared squared: under two pixels it
+                // is only cost.
+                const Vec3 g = axis[(k + 1) % 3].cross(axis[(k + 2) % 3]);
+                const Vec3 e = toward - centre;
+                const float d2 = e.dot(e), ge = g.dot(e);
+                if (ge * ge * faceCut_ * faceCut_ < 4.0f * d2 * d2 * d2) continue;
+            }
             // Each corner's height in the box, 0 at its foot, 1 at its top.
             auto upOf = [&](float sa, float sb) {
                 return 0.5f + 0.5f * ((k == 1 ? sign : 0.0f) + (kA[f] == 1 ? sa * kSa[f] : 0.0f) + (kB[f] == 1 ? sb * kSb[f] : 0.0f));
@@ -1198,7 +1207,7 @@ void RoomRenderer::drawScene(const Batches& b, const float* vp, Vec3 eye, bool s
     }
 }
 
-void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float dt, const float* vp, int height) {
+void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float dt, const float* vp, float metre) {
     advanceSparks(0, dt);
     spawnBursts(effects);
     std::erase_if(sparks_, [](const Spark& s) { return s.life <= 0; });
@@ -1214,8 +1223,8 @@ void RoomRenderer::drawSparks(const std::vector<ParticleEffect*>& effects, float
     }
     glUseProgram(sparkProgram_.id());
     glUniformMatrix4fv(sparkProgram_.uniform("uViewProj"), 1, GL_FALSE, vp);
-    // Points are given in metres: the projection's vertical scale turns them into pixels.
-    glUniform1f(sparkProgram_.uniform("uPixelsPerUnit"), vp[5] * 0.5f * static_cast<float>(height) * 1.0f);
+    // Points are given in metres: a metre's pixels at a metre turn them into pixels.
+    glUniform1f(sparkProgram_.uniform("uPixelsPerUnit"), metre);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // coins cover, sparks add
@@ -1328,13 +1337,19 @@ void RoomRenderer::draw(SceneManager& scenes, int width, int height, float dt) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(kFrontFace);
-    // Low also leaves out what is under three pixels across (chips, pins and screws far off).
-    pixelsPerUnit_ = vp.m[5] * 0.5f * static_cast<float>(height) / (quality_ == Quality::Low ? 3.0f : 1.0f);
+    // A metre's height in pixels at a metre's distance: the projection's vertical scale (the
+    // combined matrix's own shrinks as the view tilts).
+    const float metre = 0.5f * static_cast<float>(height) / std::tan(cam->fieldOfView() * kPi / 360.0f);
+    // Low also leaves out what is under three pixels across (chips, pins and screws far off),
+    // and faces under two pixels of the screen (the sides of chips and sticks).
+    pixelsPerUnit_ = metre / (quality_ == Quality::Low ? 3.0f : 1.0f);
+    if (quality_ == Quality::Low) faceCut_ = metre * metre;
     drawScene(batches, vp.m, cam->transform().position(), shadows);
     pixelsPerUnit_ = 0;
+    faceCut_ = 0;
     drawScreens(batches, vp.m);
     glDisable(GL_CULL_FACE);
-    drawSparks(effects, dt, vp.m, height);
+    drawSparks(effects, dt, vp.m, metre);
     if (!batches.clear.empty()) {
         glUseProgram(shading(shadows).id());
         glEnable(GL_BLEND);

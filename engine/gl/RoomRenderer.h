@@ -178,7 +178,8 @@ private:
     void drawScene(const Batches& batches, const float* viewProj, Vec3 eye, bool shadows);
     void drawShadowMap(const Batches& batches, const float* lightVP);
     void drawScreens(const Batches& batches, const float* viewProj);
-    void drawSparks(const std::vector<ParticleEffect*>& effects, float dt, const float* viewProj, int height);
+    // `metre`: a metre's height in pixels at a metre's distance.
+    void drawSparks(const std::vector<ParticleEffect*>& effects, float dt, const float* viewProj, float metre);
     Color colorFor(const GameObject& object) const;
     void advanceSparks(std::size_t first, float dt);
     void spawnBursts(const std::vector<ParticleEffect*>& effects);
@@ -216,6 +217,7 @@ private:
     // This frame's boxes inside the camera's view, nearest first.
     std::vector<Instance> visible_, crossing_; // wholly inside the view, crossing its edges
     float pixelsPerUnit_ = 0; // a pixel's worth at one metre, for dropping boxes too small to see; 0 keeps all
+    float faceCut_ = 0;       // Low: a metre's pixels at a metre, squared, for dropping faces under two pixels; 0 keeps all
     void cullAndSort(const Batches& batches, const float* viewProj, Vec3 eye);
     // The boxes of `lists` inside the view into visible_ (wholly) and crossing_ (across its edges),
     // without those under a pixel (pixelsPerUnit at one metre) or under `smallest` metres across.

@@ -264,3 +264,34 @@ TEST(RigFans, AGpusFansTurnWhileItsRigsFanTurnsAndStandStillOtherwise) {
     EXPECT_GT(turning.differing(still, x0, y0, x1, y1), 150) << "the GPU's fan region changes while the rig runs";
     EXPECT_EQ(stopped.differing(turning, x0, y0, x1, y1), 0) << "and holds still when its rig's fan does";
 }
+
+TEST(RoomDetail, LowLeavesOutWhatIsSmallOnTheScreenHoweverTheViewIsTilted) {
+    HR_NEED_GL();
+    const PlainStyle style("detail");
+    Engine engine;
+    RoomRenderer room;
+    ASSERT_TRUE(style.init(room));
+    room.setQuality(RoomRenderer::Quality::Low);
+    // A cube a metre ahead: 2 cm is about eight pixels wide here, 7 mm under three (its corners
+    // about five apart), 3 mm about one.
+    struct Case {
+        float pitch;
+        float size;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, 0.02f, true}, Case{60, 0.02f, true}, Case{90, 0.02f, true}, Case{0, 0.007f, true},
+                          Case{60, 0.007f, true}, Case{0, 0.003f, false}, Case{60, 0.003f, false}, Case{90, 0.003f, false}}) {
+        SCOPED_TRACE(testing::Message() << "looking down " << c.pitch << " degrees, a cube of " << c.size << " m");
+        Handle<GameObject> view = eye({0, 2, 0}, c.pitch, 50);
+        Camera& cam = *view->getComponent<Camera>();
+        cam.setPixelSize(kWidth, kHeight);
+        const Vec3 at = view->transform().position() + view->transform().forward() * 1.0f;
+        const Frame empty = drawn(room, engine, 0);
+        Handle<GameObject> cube = box("Cube", at - Vec3{0, c.size / 2, 0}, {c.size, c.size, c.size});
+        const Frame with = drawn(room, engine, 0);
+        const auto [x, y] = pixelOf(cam, at);
+        EXPECT_EQ(with.differing(empty, x - 8, y - 8, x + 8, y + 8) > 0, c.shown);
+        GameObject::destroyImmediate(cube);
+        GameObject::destroyImmediate(view);
+    }
+}
