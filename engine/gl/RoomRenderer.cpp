@@ -596,26 +596,26 @@ void RoomRenderer::drawFaces(const std::vector<Instance>& boxes, Facing facing, 
             const Vec3 n = axis[k] * sign;
             const Vec3 centre = c + n * 0.5f;
             if (facing != Facing::All) {
-                // The face's true normal (the other two axes' cross), turned outwards.
+                // The face's true normal (the other two axes' cross, as long as the face's area),
+                // turned outwards.
                 Vec3 g = axis[(k + 1) % 3].cross(axis[(k + 2) % 3]);
                 if (g.dot(n) < 0) g = g * -1.0f;
-                const float d = facing == Facing::Eye ? g.dot(toward - centre) : g.dot(toward);
+                const Vec3 e = facing == Facing::Eye ? toward - centre : toward;
+                const float d = g.dot(e);
                 if (d <= 0) continue;
+                if (faceCut_ > 0 && facing == Facing::Eye) {
+                    // What the face covers on the screen: its area turned to the eye over the
+                    // distance squared, in pixels (g.e / |e|^3 * metre^2), compared squared: under
+                    // two pixels it is only cost.
+                    const float e2 = e.dot(e);
+                    if (d * d * faceCut_ * faceCut_ < 4.0f * e2 * e2 * e2) continue;
+                }
             }
             // The unit cube's face corners (as the screens' cube has them): +x, -x, +y, -y, +z, -z.
             static const int kA[6] = {2, 2, 0, 0, 0, 0}, kB[6] = {1, 1, 2, 2, 1, 1};
             static const float kSa[6] = {1, -1, 1, 1, -1, 1}, kSb[6] = {1, 1, 1, -1, 1, 1};
             const Vec3 a = axis[kA[f]] * (0.5f * kSa[f]), b = axis[kB[f]] * (0.5f * kSb[f]);
             const Vec3 p[4] = {centre - a - b, centre + a - b, centre + a + b, centre - a + b};
-            if (faceCut_ > 0 && facing == Facing::Eye) {
-                // What the face covers on the screen: its area turned to the eye over the distance
-                // squared, in pixels (|g.e| / d^3 * metre^2), compared squared: under two pixels it
-                // is only cost.
-                const Vec3 g = axis[(k + 1) % 3].cross(axis[(k + 2) % 3]);
-                const Vec3 e = toward - centre;
-                const float d2 = e.dot(e), ge = g.dot(e);
-                if (ge * ge * faceCut_ * faceCut_ < 4.0f * d2 * d2 * d2) continue;
-            }
             // Each corner's height in the box, 0 at its foot, 1 at its top.
             auto upOf = [&](float sa, float sb) {
                 return 0.5f + 0.5f * ((k == 1 ? sign : 0.0f) + (kA[f] == 1 ? sa * kSa[f] : 0.0f) + (kB[f] == 1 ? sb * kSb[f] : 0.0f));
@@ -908,21 +908,20 @@ bool RoomRenderer::moved(const GameObject& o) {
                            q.z * 2000, q.w * 2000, s.x * 1000, s.y * 1000, s.z * 1000};
     uint64_t key = 1469598103934665603ull;
     for (float f : parts) key = (key ^ static_cast<uint32_t>(std::lrint(f))) * 1099511628211ull;
-    constexpr int kStill = kStillFrames;
-    Placement now{key, kStill, p};
+    Placement now{key, kStillFrames, p};
     const auto last = lastPlacements_.find(o.id());
     if (last != lastPlacements_.end()) {
-        now.stillFrames = last->second.key == key ? std::min(last->second.stillFrames + 1, kStill) : 0;
-        if (now.stillFrames < kStill) now.restAt = last->second.restAt;
+        now.stillFrames = last->second.key == key ? std::min(last->second.stillFrames + 1, kStillFrames) : 0;
+        if (now.stillFrames < kStillFrames) now.restAt = last->second.restAt;
         // Gone a couple of centimetres from where it stood casting: the shadow it left there is
         // plainly wrong (once, as it goes). A nudge of a millimetre, a turn in place (a fan) wait
         // for the next map.
         const Vec3 d = p - now.restAt;
-        now.away = now.stillFrames < kStill && d.dot(d) > 0.02f * 0.02f;
+        now.away = now.stillFrames < kStillFrames && d.dot(d) > 0.02f * 0.02f;
         if (now.away && !last->second.away) castersLeft_ = true;
     }
     placements_[o.id()] = now;
-    return now.stillFrames < kStill;
+    return now.stillFrames < kStillFrames;
 }
 
 void RoomRenderer::collectBox(const GameObject& o, const BoxCollider& box, bool outline, Batches& out) {

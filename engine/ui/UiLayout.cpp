@@ -254,8 +254,7 @@ void UiLayout::build(SceneManager& scenes, float aspect) {
                 up.push_back(&it->second);
             return up.size() < hiddenWhile_.size();
         });
-        for (const auto& [screen, names] : hiddenWhile_)
-            if (std::find(up.begin(), up.end(), &names) != up.end()) hiddenNow_.insert(hiddenNow_.end(), names.begin(), names.end());
+        for (const auto* names : up) hiddenNow_.insert(hiddenNow_.end(), names->begin(), names->end());
     }
     int order = 0;
     for (Scene* s : list) {
