@@ -75,7 +75,10 @@ if [ "$want_server" = 1 ]; then
   HASHROOM_USER_SIGNATURE="$("$server" --data-dir "$server_dir" admin rotate-signature demo)"
   export HASHROOM_USER_SIGNATURE
   rm -f "$server_dir/port"
+  # The studio side on too, for the game's analytics endpoint (its console, with no users, listens
+  # on a free local port).
   "$server" --data-dir "$server_dir" serve --host 127.0.0.1 --port 0 --port-file "$server_dir/port" \
+    --studio on --studio-listen 127.0.0.1:0 \
     2> >(head -c 4194304 >"$server_dir/server.log"; cat >/dev/null) &
   server_pid=$!
   trap 'kill -TERM "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT
